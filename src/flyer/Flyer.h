@@ -1,0 +1,92 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "flyer/ItemEffects.h"
+#include "platform/Surface.h"
+
+// One player's craft in a race: the local flyer steered here, or the rival's replica.
+class Flyer {
+public:
+    void beginRace(int32_t craftChoice);
+    void releasePictures();
+
+    void keyDown(uintptr_t virtualKey);
+    void keyUp(uintptr_t virtualKey);
+    void pickUpItem();
+    void useItem();
+
+    void runLocalFrame(Surface& windowContext, Surface& backBuffer, int32_t frameNo,
+                       bool liftHeld);
+    void runRivalFrame(Surface& windowContext, Surface& courseSurface, Surface& backBuffer,
+                       int32_t cameraX, int32_t frameNo, bool liftHeld, bool boostHeld,
+                       bool& rivalCrashed);
+
+    bool isConnected() const { return connected; }
+    void setConnected(bool value) { connected = value; }
+    int32_t raceStatus() const;
+    int32_t usedItemKindValue() const { return usedItemKind; }
+    bool isPickupBlocked() const { return pickupBlocked; }
+    void setPickupBlocked(bool value) { pickupBlocked = value; }
+    bool isShielded() const { return shielded; }
+    void setShielded(bool value) { shielded = value; }
+    void setSpinning(bool value) { spinning = value; }
+    bool isStalled() const { return stalled; }
+    int32_t speedBonusValue() const { return speedBonus; }
+    int32_t spriteX() const { return positionX + drawOffsetX; }
+    int32_t baseYValue() const { return baseY; }
+    int32_t liftValue() const { return lift; }
+    bool isBoosting() const { return boosting; }
+    int32_t positionXValue() const { return positionX; }
+    void setPositionX(int32_t value) { positionX = value; }
+    int32_t craftValue() const { return craft; }
+    void setCraft(int32_t value) { craft = value; }
+    bool isReady() const { return ready; }
+    void setReady(bool value) { ready = value; }
+    int32_t positionYValue() const { return positionY; }
+    void setPositionY(int32_t value) { positionY = value; }
+
+    // The record, in its order. Drawing scratch of the platform (device contexts, pens, brushes,
+    // bitmap descriptions) has no place in the pixel model and is left out.
+    bool connected = false;
+    bool shielded = false;
+    bool pickupBlocked = false;
+    int32_t shieldTicks = 0;
+    int32_t pickupBlockTicks = 0;
+    int32_t speedBonus = 0;
+    int32_t drawOffsetX = 0;
+    int32_t baseY = 0;
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
+    int32_t energy = 0;
+    int32_t lift = 0;
+    std::array<int32_t, 2> itemSlots{};
+    int32_t usedItemKind = 0;
+    int32_t animCounter = 0;
+    int32_t liftStep = 0;
+    int32_t usedItemTicks = 0;
+    int32_t positionY = 0;
+    int32_t craft = 0;
+    ItemEffects effects;
+    bool showingUsedItem = false;
+    bool boosting = false;
+    bool spinning = false;
+    int32_t spinTicks = 0;
+    bool ready = false;
+    bool crashSoundPending = false;
+    std::array<Surface, 5> normalPictures;
+    std::array<Surface, 7> boostPictures;
+    std::array<Surface, 5> spinPictures;
+    std::array<Surface, 5> usedItemPictures;
+    std::array<Surface, 5> heldItemPictures;
+    Surface lifePicture;
+    Surface crashPicture;
+    Surface explosionPicture;
+    int32_t health = 0;
+    bool outOfRace = false;
+    bool stalled = false;
+    int32_t positionX = 0;
+    int32_t pendingItemKind = 0;
+    bool itemPending = false;
+    int32_t role = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+constexpr int32_t ITEM_NONE = -1;
+constexpr int32_t ITEM_HEALTH = 0;
+constexpr int32_t ITEM_SPEED_UP = 1;
+constexpr int32_t ITEM_SLOW_DOWN = 2;
+constexpr int32_t ITEM_ENERGY = 3;
+constexpr int32_t ITEM_SHIELD = 4;
+constexpr int32_t ITEM_KIND_COUNT = 5;
+
+// The item kind that a draw r in 1..100 gives.
+int32_t itemKindForDraw(int r);
+
+// Each operation changes the one field it is given.
+class ItemEffects {
+public:
+    void grantShield(bool& shielded) const;
+    void refillEnergy(int32_t& energy) const;
+    void slowDown(int32_t& speedBonus) const;
+    void speedUp(int32_t& speedBonus) const;
+    void addHealth(int32_t& health) const;
+    // Applies kind 0..4 to the flyer's fields; any other kind applies nothing.
+    void apply(int32_t kind, int32_t& health, int32_t& speedBonus, int32_t& energy,
+               bool& shielded) const;
+};

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+// Starts the file looping at once, replacing whatever track plays (sndPlaySound, async, loop).
+void playMusicLoop(const char* path);
+
+// The effect device (an MCI wave-audio device): 0 when the file or the device did not open.
+uint32_t openEffectDevice(const char* path);
+// Rewinds to the start and plays to the end without waiting; a playing effect restarts.
+void playEffectFromStart(uint32_t device);
+void closeEffectDevice(uint32_t device);

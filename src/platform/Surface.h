@@ -1,0 +1,41 @@
+#pragma once
+// Pixels are ours: every picture and drawing surface is a Surface of 0x00BBGGRR pixels, and all
+// composition happens here in portable code, so every backend and every test sees the same pixels.
+#include <cstdint>
+#include <vector>
+
+using Colour = uint32_t;  // 0x00BBGGRR, red in the low byte, as the game compares colours
+
+constexpr Colour rgb(int r, int g, int b) {
+    return static_cast<Colour>(r & 0xFF) | static_cast<Colour>(g & 0xFF) << 8 |
+           static_cast<Colour>(b & 0xFF) << 16;
+}
+
+// What a pixel read outside a surface yields (GetPixel's CLR_INVALID).
+constexpr Colour COLOUR_INVALID = 0xFFFFFFFF;
+
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> pixels;  // row-major, width * height
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    // A new surface is black, as a freshly created compatible bitmap is.
+    void create(int w, int h, Colour fill = 0);
+    void release();
+};
+
+// Each operation clips to both surfaces; pixels outside either are left untouched.
+void copyRect(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);
+void copyKeyed(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
+               Colour key);
+// dst = (src * alpha + dst * (255 - alpha)) / 255 per channel, rounded.
+void blendConstant(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
+                   uint8_t alpha);
+Colour pixelAt(const Surface& surface, int x, int y);
+// Outline of a pen of penWidth (0 counts as 1) filled with the brush; right and bottom exclusive.
+void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colour pen,
+                   int penWidth, Colour brush);
+
+// A .bmp file at its own size; a file that is missing or unreadable gives an empty surface.
+Surface loadPicture(const char* path);

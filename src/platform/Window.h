@@ -1,0 +1,73 @@
+#pragma once
+// The one window and its messages. The backend turns the system's events into the window
+// messages below (the numbers are those of Windows) and hands them to the window procedure.
+#include <cstdint>
+
+#include "platform/Surface.h"
+
+struct PlatformWindow;
+using WindowHandle = PlatformWindow*;
+using InstanceHandle = void*;
+using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                intptr_t lParam);
+
+constexpr uint32_t WMSG_CREATE = 0x0001;
+constexpr uint32_t WMSG_DESTROY = 0x0002;
+constexpr uint32_t WMSG_PAINT = 0x000F;
+constexpr uint32_t WMSG_CLOSE = 0x0010;
+constexpr uint32_t WMSG_QUIT = 0x0012;
+constexpr uint32_t WMSG_KEYDOWN = 0x0100;
+constexpr uint32_t WMSG_KEYUP = 0x0101;
+constexpr uint32_t WMSG_TIMER = 0x0113;
+constexpr uint32_t WMSG_MOUSEMOVE = 0x0200;
+constexpr uint32_t WMSG_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WMSG_LBUTTONUP = 0x0202;
+constexpr uint32_t WMSG_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WMSG_USER = 0x0400;
+
+constexpr uintptr_t VKEY_SPACE = 32;
+
+// Mouse positions travel as x in the low 16 bits and y in the high 16 bits of lParam.
+constexpr intptr_t packMousePosition(int x, int y) {
+    return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                                 (static_cast<uint32_t>(y) & 0xFFFF) << 16);
+}
+
+constexpr uint16_t CLASS_STYLE_REDRAW = 3;  // CS_HREDRAW | CS_VREDRAW
+
+// The program's own module (GetModuleHandle with no name).
+InstanceHandle moduleInstance();
+// Registers the class; the icon is the program's icon resource of that number.
+uint16_t registerWindowClass(InstanceHandle instance, const char* className, WindowProc proc,
+                             int iconResource);
+// Creates the window with a client area of the given size; WMSG_CREATE reaches the procedure
+// before this returns.
+WindowHandle createWindow(InstanceHandle instance, const char* className, const char* title,
+                          int clientWidth, int clientHeight);
+void showWindow(WindowHandle window);
+// Runs until the quit message; returns its code.
+int runMessageLoop();
+void postQuitMessage(int exitCode);
+// What the procedure returns for messages it does not handle: WMSG_CLOSE destroys the window,
+// which delivers WMSG_DESTROY.
+intptr_t defaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam);
+// Timer `id` posts WMSG_TIMER with the id every periodMs.
+void setTimer(WindowHandle window, int id, int periodMs);
+// Marks the whole client area for painting; one WMSG_PAINT follows when no other message waits.
+void invalidateWindow(WindowHandle window);
+
+// The window's 1000 x 600 picture for the paint under way; endPaint presents it.
+Surface& beginPaint(WindowHandle window);
+void endPaint(WindowHandle window);
+// The window's picture outside a paint (GetDC); releasing it presents what was drawn.
+Surface& acquireWindowSurface(WindowHandle window);
+void releaseWindowSurface(WindowHandle window);
+
+// A modal message box with a stop icon and an OK button, no owner.
+void showErrorBox(const char* text, const char* caption);
+void sleepMilliseconds(int ms);
+// The clock in whole seconds, the one clock read of the game rules (the item draw's seed).
+int64_t clockSeconds();
+// Ends the process through the normal exit path, so the globals' destructors run.
+[[noreturn]] void exitProgram(int code);

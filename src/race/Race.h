@@ -1,0 +1,91 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "flyer/Flyer.h"
+#include "platform/Surface.h"
+#include "platform/Window.h"
+
+constexpr int32_t COURSE_LENGTH = 30000;
+constexpr int32_t COURSE_HEIGHT = 600;
+constexpr int32_t VIEW_WIDTH = 1000;
+constexpr int32_t VIEW_HEIGHT = 600;
+constexpr int32_t GRID_ROWS = 19;
+constexpr int32_t GRID_COLUMNS = 1000;
+constexpr int32_t ROW_END = 200;
+constexpr int32_t TILE_SIZE = 64;
+constexpr int32_t TILE_REPEAT = 7800;
+constexpr int32_t CAMERA_START_X = 480;
+constexpr int32_t GOAL_CAMERA_X = 29000;
+
+// The one race: course, camera, surfaces, the two flyers and the flags that keep two programs
+// of a two-player race in step.
+class Race {
+public:
+    Race();
+
+    void startRace(InstanceHandle instance, int32_t craft);
+    void buildBuffers(Surface& windowContext);
+    void runFrame(Surface& windowContext);
+    int32_t checkEnd(Surface& windowContext);
+    int32_t showResult(Surface& windowContext);
+    void releaseResources();
+    void setNetMode(int32_t mode);
+    void beginLift() { liftHeld = true; }
+    void endLift() { liftHeld = false; }
+    int32_t localCourseX() const;
+
+    void loadCourse();
+    void paintBackground(Surface& windowContext);
+    void paintTiles(Surface& windowContext);
+    void drawItemBox(Surface& windowContext, int32_t x, int32_t y);
+    void checkCollision(Surface& windowContext);
+    void drawDistance(Surface& windowContext);
+    void drawExplosion();
+
+    Flyer& localFlyer() { return flyers[0]; }
+    Flyer& rivalFlyer() { return flyers[1]; }
+
+    // The record, in its order.
+    int32_t frameNo = 0;
+    int32_t slowTick = 0;
+    int32_t probeLift = 0;
+    int32_t probeX = 0;
+    int32_t probeBaseY = 0;
+    int32_t cameraX = 0;
+    int32_t endMark = 0;
+    bool endMarkSet = false;
+    std::array<int32_t, 4> distanceDigits{};
+    int32_t explosionFrame = 0;
+    int32_t explosionX = 0;
+    int32_t explosionY = 0;
+    bool soundArmed = false;
+    int32_t hitCooldown = 0;
+    bool explosionActive = false;
+    bool startPending = false;
+    std::array<std::array<int32_t, GRID_COLUMNS>, GRID_ROWS> grid{};
+    int32_t lastColumn = 0;
+    int32_t hostMode = 0;
+    int32_t guestMode = 0;
+    Surface backgroundPicture;
+    Surface itemBoxPicture;
+    Surface digitsPicture;
+    Surface unitPicture;
+    Surface tileSheet;
+    Surface crashPicture;
+    Surface explosionPicture;
+    Surface resultPicture;
+    Surface backgroundSurface;
+    Surface backBuffer;
+    Surface courseSurface;
+    Colour wallColour = 0;
+    int32_t rowCount = 0;
+    int32_t columnCursor = 0;
+    bool waitingForPeer = false;
+    bool rivalCrashed = false;
+    bool hitRecently = false;
+    bool liftHeld = false;
+    bool rivalLiftHeld = false;
+    bool rivalBoosting = false;
+    std::array<Flyer, 6> flyers{};
+};

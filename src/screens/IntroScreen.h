@@ -1,0 +1,24 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/Surface.h"
+#include "platform/Window.h"
+
+// The 100-frame opening: a background with three pictures sliding in one after the other.
+class IntroScreen {
+public:
+    void load(InstanceHandle instance);
+    void draw(Surface& paintContext);
+    int32_t currentFrame() const { return frameCount; }
+    void release();
+
+    int32_t frameCount = 0;
+    int32_t slide0 = 0;
+    int32_t slide1 = 0;
+    int32_t slide2 = 0;
+    bool firstPaint = false;
+    Surface backBuffer;
+    std::array<Surface, 3> pictures;
+    Surface background;
+};

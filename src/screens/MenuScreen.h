@@ -1,0 +1,62 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/Surface.h"
+#include "platform/Window.h"
+
+constexpr int32_t MENU_PAGE_TITLE = 0;
+constexpr int32_t MENU_PAGE_ROOM = 1;
+constexpr int32_t MENU_PAGE_NET = 2;
+
+constexpr int32_t ROOM_SOLO = 0;
+constexpr int32_t ROOM_HOST = 1;
+constexpr int32_t ROOM_GUEST = 2;
+
+struct HighlightRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Every screen that is not the intro, the race or the result: title, network menu and the
+// three forms of the room.
+class MenuScreen {
+public:
+    void load(InstanceHandle instance);
+    void drawTitle(Surface& paintContext);
+    void drawNetMenu(Surface& paintContext);
+    void drawRoom(Surface& paintContext);
+    void drawNetRoom(Surface& paintContext);
+    // Hit-tests the page's buttons; returns the next screen value.
+    int32_t onMouse(int32_t x, int32_t y, bool click, WindowHandle window);
+    int32_t chosenMap() const { return mapNumber; }
+    void setChosenMap(int32_t map) { mapNumber = map; }
+    int32_t chosenCraftValue() const { return chosenCraft; }
+
+    int32_t paintCount = 0;
+    int32_t animFrame = 0;
+    HighlightRect buttonHighlight;
+    HighlightRect sideHighlight;
+    HighlightRect mapHighlight;
+    int32_t menuPage = 0;
+    int32_t chosenCraft = 0;
+    int32_t mapNumber = 0;
+    std::array<Surface, 3> titleAnimation;
+    Surface titleBackground;
+    Surface titleHighlights;
+    Surface roomBackground;
+    Surface craftHighlights;
+    Surface sideHighlights;
+    Surface netMenuBackground;
+    Surface netMenuHighlights;
+    std::array<Surface, 12> craftPictures;
+    Surface readyMark;
+    Surface mapHighlights;
+    Surface mapPreviews;
+    bool hostStartSent = false;
+    int32_t readyClicks = 0;
+    int32_t roomKind = 0;
+    bool ownReady = false;
+};

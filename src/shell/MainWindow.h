@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/Window.h"
+#include "screens/IntroScreen.h"
+
+constexpr const char* WINDOW_CLASS_NAME = "Talvrin";
+constexpr const char* WINDOW_TITLE = "Talvrin";
+constexpr int ICON_RESOURCE = 101;
+constexpr int CLIENT_WIDTH = 1000;
+constexpr int CLIENT_HEIGHT = 600;
+
+// The one window. Constructing it registers the class and creates and shows the window, so the
+// create message has run by the time the constructor returns.
+class MainWindow {
+public:
+    MainWindow();
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    uint16_t registerWindowClassForProgram();
+    int run();
+
+    WindowHandle window = nullptr;
+    InstanceHandle instance = nullptr;
+    Surface* paintDc = nullptr;
+    IntroScreen intro;
+    bool lobbyMusicOn = true;
+    int32_t netRole = 0;
+    int32_t currentScreen = 0;
+    bool rebuildRaceBuffers = false;
+};
+
+intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Sends the kind through the side of netRole when a rival is connected.
+void notifyRival(uint32_t kind);
+
+// The program's entry, called by the backend's main or WinMain.
+int talvrinMain();

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+constexpr int SOUND_CRASH = 900;
+
+// The one effect sound, opened on its device when the program starts and closed at exit.
+class EffectSound {
+public:
+    EffectSound();
+    ~EffectSound();
+    EffectSound(const EffectSound&) = delete;
+    EffectSound& operator=(const EffectSound&) = delete;
+
+    // Rewinds and plays SOUND_CRASH; any other identifier does nothing. Always returns 1.
+    int play(int soundId);
+    uint32_t device() const { return deviceId; }
+
+private:
+    uint32_t deviceId = 0;
+    char elementPath[64] = {};
+};
