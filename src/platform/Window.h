@@ -48,6 +48,9 @@ void showWindow(WindowHandle window);
 // Runs until the quit message; returns its code.
 int runMessageLoop();
 void postQuitMessage(int exitCode);
+// Dispatches the messages that are waiting, waiting up to timeoutMs for the first one; false once
+// the quit message has come. For tests and tools that drive the loop step by step.
+bool pumpMessages(int timeoutMs);
 // What the procedure returns for messages it does not handle: WMSG_CLOSE destroys the window,
 // which delivers WMSG_DESTROY.
 intptr_t defaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
