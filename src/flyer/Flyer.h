@@ -5,6 +5,27 @@
 #include "flyer/ItemEffects.h"
 #include "platform/Surface.h"
 
+constexpr int32_t CRAFT_COUNT = 3;
+constexpr int32_t FLYER_DRAW_OFFSET_X = 5;
+constexpr int32_t FLYER_BASE_Y = 100;
+constexpr int32_t FLYER_LIFT_STEP = 5;
+constexpr int32_t FULL_ENERGY = 2000;
+constexpr int32_t START_HEALTH = 151;
+constexpr int32_t HEALTH_PER_LIFE = 50;
+constexpr int32_t SPIN_FRAMES = 46;
+constexpr int32_t SHIELD_FRAMES = 100;
+constexpr int32_t PICKUP_BLOCK_FRAMES = 80;
+constexpr int32_t USED_ITEM_FRAMES = 30;
+constexpr int32_t FALL_PER_FRAME = 3;
+constexpr int32_t STALL_LIFT = 3;
+constexpr int32_t TOP_CLAMP_Y = 1;
+constexpr int32_t BOTTOM_LIMIT_Y = 500;
+constexpr int32_t BOTTOM_CLAMP_Y = 499;
+constexpr int32_t WALK_STEP = 5;
+constexpr int32_t BOOST_STEP = 10;
+constexpr int32_t LOCAL_STOP_X = 500;
+constexpr int32_t HELD_ITEM_Y = 500;
+
 // One player's craft in a race: the local flyer steered here, or the rival's replica.
 class Flyer {
 public:
@@ -16,8 +37,7 @@ public:
     void pickUpItem();
     void useItem();
 
-    void runLocalFrame(Surface& windowContext, Surface& backBuffer, int32_t frameNo,
-                       bool liftHeld);
+    void runLocalFrame(Surface& windowContext, Surface& backBuffer, int32_t frameNo, bool liftHeld);
     void runRivalFrame(Surface& windowContext, Surface& courseSurface, Surface& backBuffer,
                        int32_t cameraX, int32_t frameNo, bool liftHeld, bool boostHeld,
                        bool& rivalCrashed);
@@ -45,6 +65,13 @@ public:
     void setReady(bool value) { ready = value; }
     int32_t positionYValue() const { return positionY; }
     void setPositionY(int32_t value) { positionY = value; }
+
+    // The drawings that both frames share: gauge frame, energy bar and life icons at sprite x.
+    void drawGaugeAndLives(Surface& backBuffer, int x) const;
+    // Draws a picture at its own size with the key colour transparent.
+    void drawPicture(Surface& target, const Surface& picture, int x, int y, Colour key);
+    // Message kinds this flyer's own events send go through the side of its role.
+    void sendByRole(uint32_t kind) const;
 
     // The record, in its order. Drawing scratch of the platform (device contexts, pens, brushes,
     // bitmap descriptions) has no place in the pixel model and is left out.

@@ -1,0 +1,138 @@
+#include "flyer/Flyer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "flyer/FlyerMath.h"
+#include "platform/Window.h"
+#include "race/Colours.h"
+#include "shell/Globals.h"
+#include "shell/ScreenState.h"
+
+namespace {
+
+constexpr int NORMAL_FRAME_COUNT = 5;
+constexpr int BOOST_FRAME_COUNT = 7;
+constexpr int SPIN_FRAME_COUNT = 5;
+
+Surface loadNumbered(const char* pattern, int first, int second) {
+    char path[96];
+    std::snprintf(path, sizeof path, pattern, first, second);
+    return loadPicture(path);
+}
+
+}  // namespace
+
+void Flyer::beginRace(int32_t craftChoice) {
+    shielded = false;
+    pickupBlocked = false;
+    shieldTicks = 0;
+    pickupBlockTicks = 0;
+    speedBonus = 0;
+    drawOffsetX = FLYER_DRAW_OFFSET_X;
+    baseY = FLYER_BASE_Y;
+    energy = FULL_ENERGY;
+    lift = 0;
+    itemSlots = {ITEM_SHIELD, ITEM_SHIELD};
+    animCounter = 0;
+    liftStep = FLYER_LIFT_STEP;
+    usedItemTicks = 0;
+    positionY = 0;
+    craft = 0;
+    showingUsedItem = false;
+    boosting = false;
+    spinning = false;
+    spinTicks = 0;
+    ready = false;
+    crashSoundPending = true;
+    health = START_HEALTH;
+    outOfRace = false;
+    stalled = false;
+    positionX = 0;
+    itemPending = false;
+
+    // Pictures of an earlier start are let go first, so race after race does not pile them up.
+    releasePictures();
+    explosionPicture = loadPicture("./image/폭발.bmp");
+    crashPicture = loadPicture("./image/충돌.bmp");
+    lifePicture = loadPicture("./image/life.bmp");
+    // The craft may be the peer's number: only a known craft names picture files.
+    if (craftChoice >= 0 && craftChoice < CRAFT_COUNT) {
+        for (int i = 0; i < NORMAL_FRAME_COUNT; ++i)
+            normalPictures[i] = loadNumbered("./image/g_4121_img3_frame_0%d%d.bmp", craftChoice, i);
+        for (int i = 0; i < BOOST_FRAME_COUNT; ++i)
+            boostPictures[i] = loadNumbered("./image/g_4121_img4_frame_0%d%d.bmp", craftChoice, i);
+        for (int i = 0; i < SPIN_FRAME_COUNT; ++i)
+            spinPictures[i] = loadNumbered("./image/rotate%d%d.bmp", craftChoice, i + 1);
+    }
+    for (int kind = 0; kind < ITEM_KIND_COUNT; ++kind)
+        usedItemPictures[kind] = loadNumbered("./image/titem%d.bmp", kind, 0);
+    for (int kind = 0; kind < ITEM_KIND_COUNT; ++kind)
+        heldItemPictures[kind] = loadNumbered("./image/itemis%d.bmp", kind + 1, 0);
+}
+
+void Flyer::releasePictures() {
+    explosionPicture.release();
+    crashPicture.release();
+    lifePicture.release();
+    for (Surface& picture : normalPictures) picture.release();
+    for (Surface& picture : boostPictures) picture.release();
+    for (Surface& picture : spinPictures) picture.release();
+    for (Surface& picture : usedItemPictures) picture.release();
+    for (Surface& picture : heldItemPictures) picture.release();
+}
+
+int32_t Flyer::raceStatus() const { return outOfRace ? SCREEN_SOLO_ROOM : SCREEN_RACE; }
+
+void Flyer::keyDown(uintptr_t virtualKey) {
+    if (virtualKey == VKEY_SPACE) boosting = true;
+}
+
+void Flyer::keyUp(uintptr_t virtualKey) {
+    if (virtualKey == VKEY_SPACE) boosting = false;
+}
+
+void Flyer::sendByRole(uint32_t kind) const {
+    if (role == ROLE_HOST) {
+        netHost.send(kind);
+    } else if (role == ROLE_GUEST) {
+        netGuest.send(kind);
+    }
+}
+
+void Flyer::drawPicture(Surface& target, const Surface& picture, int x, int y, Colour key) {
+    pictureWidth = picture.width;
+    pictureHeight = picture.height;
+    copyKeyed(target, x, y, pictureWidth, pictureHeight, picture, 0, 0, key);
+}
+
+void Flyer::drawGaugeAndLives(Surface& backBuffer, int x) const {
+    const Colour white = rgb(255, 255, 255);
+    const Colour red = rgb(255, 0, 0);
+    drawRectangle(backBuffer, x + 10, positionY + 75, x + 65, positionY + 84, FLYER_KEY, 2, white);
+    drawRectangle(backBuffer, x + 12, positionY + 77, x + 12 + energy / 40, positionY + 81, red, 0,
+                  red);
+
+    // health has no upper bound (and on the rival it is the peer's number), so only the icons
+    // that can land on the buffer are drawn; the pixels are the same as drawing all of them.
+    const int64_t lives = health / HEALTH_PER_LIFE;
+    const int w = lifePicture.width;
+    if (lifePicture.empty() || lives <= 0) return;
+    const int y = positionY + 70;
+    const int64_t step = static_cast<int64_t>(w) - 4;  // icons run leftwards, overlapping by 4
+    int64_t first = 0;
+    int64_t end = lives;
+    if (step > 0) {
+        if (x >= backBuffer.width) first = (x - backBuffer.width) / step;
+        end = std::min<int64_t>(lives, (static_cast<int64_t>(x) + w) / step + 1);
+    } else if (step < 0) {
+        if (x + w <= 0) first = (-static_cast<int64_t>(x) - w) / -step;
+        end = std::min<int64_t>(lives, (backBuffer.width - static_cast<int64_t>(x)) / -step + 1);
+    } else {
+        end = 1;  // every icon on the same spot
+    }
+    for (int64_t i = first; i < end; ++i) {
+        copyKeyed(backBuffer, clampToDrawRange(x - i * step), y, w, lifePicture.height, lifePicture,
+                  0, 0, LIFE_KEY);
+    }
+}
