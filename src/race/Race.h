@@ -17,6 +17,20 @@ constexpr int32_t TILE_SIZE = 64;
 constexpr int32_t TILE_REPEAT = 7800;
 constexpr int32_t CAMERA_START_X = 480;
 constexpr int32_t GOAL_CAMERA_X = 29000;
+constexpr int32_t BACKGROUND_COPIES = 40;
+constexpr int32_t TILE_REPEATS = 4;
+constexpr int32_t TILE_SHEET_LAST_COLUMN = 9;
+constexpr int32_t ITEM_BOX_COUNT = 20;
+constexpr int32_t ITEM_BOX_SPACING = 1500;
+constexpr int32_t ITEM_BOX_Y = 200;
+constexpr int32_t ITEM_BOX_SIZE = 50;
+constexpr int32_t EXPLOSION_CELL = 96;
+constexpr int32_t EXPLOSION_FRAMES = 9;
+constexpr int32_t HIT_COOLDOWN_FRAMES = 50;
+constexpr int32_t POSITION_EVERY = 10;
+constexpr int32_t PAN_STEP = 40;
+constexpr int32_t RESULT_PAUSE_MS = 3000;
+constexpr uint8_t DISTANCE_ALPHA = 50;
 
 // The one race: course, camera, surfaces, the two flyers and the flags that keep two programs
 // of a two-player race in step.
@@ -88,4 +102,10 @@ public:
     bool rivalLiftHeld = false;
     bool rivalBoosting = false;
     std::array<Flyer, 6> flyers{};
+
+    // Not part of the record: the read-out's strip is kept for the whole run instead of being
+    // made and deleted every frame.
+    Surface distanceStrip;
+    // How long the result stays on screen; tests shorten it, the game never changes it.
+    int32_t resultPauseMs = RESULT_PAUSE_MS;
 };

@@ -1,0 +1,235 @@
+#include "race/Race.h"
+
+#include <cstdio>
+
+#include "net/MessageKinds.h"
+#include "race/Colours.h"
+#include "shell/Globals.h"
+#include "shell/ScreenState.h"
+
+namespace {
+
+constexpr int32_t PAN_TARGET_OFFSET = 500;
+constexpr int32_t SLOW_TICK_EVERY = 5;
+constexpr int32_t RESULT_LOSE_X = 1000;
+// Where the view runs past the course while panning; any colour the scan ignores would do.
+constexpr Colour OUTSIDE_COURSE = rgb(24, 24, 40);
+
+Surface loadNumbered(const char* pattern, int32_t number) {
+    char path[128];
+    std::snprintf(path, sizeof path, pattern, number);
+    return loadPicture(path);
+}
+
+void fillColumns(Surface& dst, int x0, int x1, Colour colour) {
+    if (x0 < 0) x0 = 0;
+    if (x1 > dst.width) x1 = dst.width;
+    for (int y = 0; y < dst.height; ++y) {
+        Colour* row = dst.pixels.data() + static_cast<size_t>(y) * dst.width;
+        for (int x = x0; x < x1; ++x) row[x] = colour;
+    }
+}
+
+}  // namespace
+
+Race::Race() = default;
+
+void Race::startRace(InstanceHandle, int32_t craft) {
+    endMarkSet = false;
+    hitRecently = false;
+    rivalCrashed = false;
+    rivalBoosting = false;
+    liftHeld = false;
+    explosionActive = false;
+    startPending = true;
+    soundArmed = true;
+    waitingForPeer = true;
+    hitCooldown = 0;
+    lastColumn = 0;
+    frameNo = 0;
+    explosionFrame = 0;
+    slowTick = 0;
+    explosionX = 0;
+    explosionY = 0;
+    cameraX = 0;
+    wallColour = WALL_COLOUR;
+
+    loadCourse();
+
+    // A start before the last race's resources went (the one made at window creation, or a
+    // race started again) would otherwise keep two sets alive.
+    releaseResources();
+    const int32_t map = menuScreen.chosenMap();
+    resultPicture = loadPicture("./image/WinLose.bmp");
+    explosionPicture = loadPicture("./image/폭발.bmp");
+    crashPicture = loadPicture("./image/충돌.bmp");
+    tileSheet = loadNumbered("./image/맵칩%d.bmp", map);
+    backgroundPicture = loadNumbered("./image/field%d.bmp", map);
+    unitPicture = loadPicture("./image/num2.bmp");
+    digitsPicture = loadPicture("./image/num.bmp");
+    itemBoxPicture = loadPicture("./image/item.bmp");
+
+    localFlyer().beginRace(craft);
+    // beginRace resets craft to 0, so the peer's choice is read first.
+    const int32_t rivalCraft = rivalFlyer().craftValue();
+    rivalFlyer().beginRace(rivalCraft);
+}
+
+void Race::buildBuffers(Surface& windowContext) {
+    backBuffer.create(VIEW_WIDTH, VIEW_HEIGHT);
+    paintBackground(windowContext);
+    paintTiles(windowContext);
+}
+
+void Race::runFrame(Surface& windowContext) {
+    Flyer& local = localFlyer();
+    Flyer& rival = rivalFlyer();
+
+    if (waitingForPeer || startPending) {
+        if (rival.isConnected()) {
+            if (guestMode == NET_MODE_GUEST) {
+                netGuest.send(MSG_START);
+                startPending = false;
+                return;
+            }
+            if (hostMode == NET_MODE_HOST) {
+                netHost.send(MSG_START);
+                startPending = false;
+                return;
+            }
+        }
+        waitingForPeer = false;
+        startPending = false;
+        return;
+    }
+
+    if (rival.isConnected() && !local.outOfRace && frameNo % POSITION_EVERY == 0) {
+        if (guestMode == NET_MODE_GUEST) netGuest.send(MSG_POSITION);
+        if (hostMode == NET_MODE_HOST) netHost.send(MSG_POSITION);
+    }
+
+    if (hitCooldown == HIT_COOLDOWN_FRAMES) {
+        soundArmed = true;
+        hitRecently = false;
+        hitCooldown = 0;
+    }
+    if (hitRecently) ++hitCooldown;
+
+    copyRect(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backgroundSurface, cameraX, 0);
+    copyKeyed(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, courseSurface, cameraX, 0, COURSE_KEY);
+    if (cameraX < 0) fillColumns(backBuffer, 0, -cameraX, OUTSIDE_COURSE);
+    if (cameraX > COURSE_LENGTH - VIEW_WIDTH) {
+        fillColumns(backBuffer, COURSE_LENGTH - cameraX, VIEW_WIDTH, OUTSIDE_COURSE);
+    }
+
+    for (int32_t k = 0; k < ITEM_BOX_COUNT; ++k) {
+        drawItemBox(windowContext, ITEM_BOX_SPACING * k, ITEM_BOX_Y);
+    }
+
+    checkCollision(windowContext);
+
+    if (rival.isConnected()) {
+        rival.runRivalFrame(windowContext, courseSurface, backBuffer, cameraX, frameNo,
+                            rivalLiftHeld, rivalBoosting, rivalCrashed);
+    }
+
+    if (local.raceStatus() == SCREEN_SOLO_ROOM) {
+        const int32_t target = rival.positionXValue() - PAN_TARGET_OFFSET;
+        if (cameraX < target) {
+            cameraX = cameraX + PAN_STEP > target ? target : cameraX + PAN_STEP;
+        } else {
+            cameraX = cameraX - PAN_STEP < target ? target : cameraX - PAN_STEP;
+        }
+    } else {
+        local.runLocalFrame(windowContext, backBuffer, frameNo, liftHeld);
+    }
+
+    drawDistance(windowContext);
+    drawExplosion();
+
+    copyRect(windowContext, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backBuffer, 0, 0);
+
+    // The camera moves after the copy, so each frame shows the camera of the step before.
+    if (!local.isStalled() && local.positionXValue() > CAMERA_START_X) {
+        cameraX += local.speedBonusValue() + (local.isBoosting() ? BOOST_STEP : WALK_STEP);
+        if (cameraX > GOAL_CAMERA_X) {
+            if (guestMode == NET_MODE_GUEST) {
+                netGuest.send(MSG_OUT);
+                netGuest.send(MSG_HEALTH);
+                netGuest.send(MSG_YOU_OUT);
+                local.outOfRace = true;
+                rival.outOfRace = true;
+            } else if (hostMode == NET_MODE_HOST) {
+                netHost.send(MSG_OUT);
+                netHost.send(MSG_HEALTH);
+                netHost.send(MSG_YOU_OUT);
+                local.outOfRace = true;
+                rival.outOfRace = true;
+            }
+            local.health = -1;
+        }
+    }
+
+    if (frameNo % SLOW_TICK_EVERY == 0) ++slowTick;
+    ++frameNo;
+}
+
+int32_t Race::checkEnd(Surface&) {
+    const int32_t status = localFlyer().raceStatus();
+    if (status != SCREEN_SOLO_ROOM) return status;
+    if (!endMarkSet) {
+        endMark = cameraX + CAMERA_START_X;
+        endMarkSet = true;
+    }
+    if (rivalFlyer().isConnected()) {
+        return rivalFlyer().raceStatus() == SCREEN_SOLO_ROOM ? SCREEN_RESULT : SCREEN_RACE;
+    }
+    releaseResources();
+    return SCREEN_SOLO_ROOM;
+}
+
+int32_t Race::showResult(Surface& windowContext) {
+    const int32_t sourceX = rivalFlyer().positionXValue() < endMark ? 0 : RESULT_LOSE_X;
+    copyRect(windowContext, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
+    // The paint presents only when it ends, after the pause: show the picture now.
+    if (mainWindow.window != nullptr) {
+        Surface& screen = acquireWindowSurface(mainWindow.window);
+        if (&screen != &windowContext) {
+            copyRect(screen, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
+        }
+        releaseWindowSurface(mainWindow.window);
+    }
+    sleepMilliseconds(resultPauseMs);
+
+    releaseResources();
+    menuScreen.ownReady = false;
+    rivalLiftHeld = false;
+    rivalBoosting = false;
+    rivalFlyer().setReady(false);
+
+    if (guestMode == NET_MODE_GUEST) return SCREEN_GUEST_ROOM;
+    if (hostMode == NET_MODE_HOST) return SCREEN_HOST_ROOM;
+    // Only a two-player race gets here; without a mode the solo room is the safe way back.
+    return SCREEN_SOLO_ROOM;
+}
+
+void Race::releaseResources() {
+    resultPicture.release();
+    itemBoxPicture.release();
+    backBuffer.release();
+    explosionPicture.release();
+    crashPicture.release();
+    courseSurface.release();
+    backgroundSurface.release();
+    unitPicture.release();
+    tileSheet.release();
+    digitsPicture.release();
+    backgroundPicture.release();
+}
+
+void Race::setNetMode(int32_t mode) {
+    hostMode = mode;
+    guestMode = mode;
+}
+
+int32_t Race::localCourseX() const { return flyers[0].positionXValue() + cameraX; }
