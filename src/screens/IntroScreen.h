@@ -5,6 +5,10 @@
 #include "platform/Surface.h"
 #include "platform/Window.h"
 
+constexpr int32_t INTRO_WIDTH = 1000;
+constexpr int32_t INTRO_HEIGHT = 600;
+constexpr int32_t INTRO_SLIDE_STEP = 45;
+
 // The 100-frame opening: a background with three pictures sliding in one after the other.
 class IntroScreen {
 public:
@@ -21,4 +25,7 @@ public:
     Surface backBuffer;
     std::array<Surface, 3> pictures;
     Surface background;
+
+private:
+    void advance();
 };

@@ -13,6 +13,15 @@ constexpr int32_t ROOM_SOLO = 0;
 constexpr int32_t ROOM_HOST = 1;
 constexpr int32_t ROOM_GUEST = 2;
 
+constexpr int32_t MENU_WIDTH = 1000;
+constexpr int32_t MENU_HEIGHT = 600;
+constexpr Colour MENU_KEY = 1;  // RGB(1, 0, 0)
+constexpr int32_t ROOM_CRAFTS = 3;
+constexpr int32_t ROOM_CRAFT_FRAMES = 4;
+constexpr int32_t MAP_PREVIEW_SIZE_X = 79;
+constexpr int32_t MAP_PREVIEW_SIZE_Y = 70;
+constexpr int32_t FIRST_MAP = 2;
+
 struct HighlightRect {
     int32_t x = 0;
     int32_t y = 0;
@@ -59,4 +68,20 @@ public:
     int32_t readyClicks = 0;
     int32_t roomKind = 0;
     bool ownReady = false;
+    // One buffer kept for every menu paint instead of a new one per paint: the same picture,
+    // since each paint starts from a full background (or from black without one).
+    Surface backBuffer;
+
+private:
+    void beginFrame(const Surface& background);
+    void presentFrame(Surface& paintContext);
+    void composeRoom(bool withRival);
+    void advanceAnimation(int32_t period);
+    int32_t roomScreen() const;
+    int32_t onTitleMouse(int32_t x, int32_t y, bool click);
+    int32_t onNetMenuMouse(int32_t x, int32_t y, bool click);
+    int32_t onRoomMouse(int32_t x, int32_t y, bool click);
+    int32_t pressStart();
+    int32_t pressBack();
+    void pressMap(int32_t map);
 };

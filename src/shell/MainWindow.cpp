@@ -1,0 +1,275 @@
+#include "shell/MainWindow.h"
+
+#include "net/MessageKinds.h"
+#include "shell/Globals.h"
+#include "shell/ScreenState.h"
+#include "sound/MusicTracks.h"
+
+MainWindow::MainWindow() {
+    netRole = ROLE_NONE;
+    rebuildRaceBuffers = false;
+    lobbyMusicOn = true;
+    registerWindowClassForProgram();
+    // The create message runs inside createWindow; the procedure uses the handle it is given.
+    window = createWindow(instance, WINDOW_CLASS_NAME, WINDOW_TITLE, CLIENT_WIDTH, CLIENT_HEIGHT);
+    showWindow(window);
+}
+
+MainWindow::~MainWindow() { intro.release(); }
+
+uint16_t MainWindow::registerWindowClassForProgram() {
+    instance = moduleInstance();
+    return registerWindowClass(instance, WINDOW_CLASS_NAME, mainWindowProc, ICON_RESOURCE);
+}
+
+int MainWindow::run() { return runMessageLoop(); }
+
+int talvrinMain() { return mainWindow.run(); }
+
+void notifyRival(uint32_t kind) {
+    if (!race.rivalFlyer().isConnected()) {
+        return;
+    }
+    if (mainWindow.netRole == ROLE_HOST) {
+        netHost.send(kind);
+    } else if (mainWindow.netRole == ROLE_GUEST) {
+        netGuest.send(kind);
+    }
+}
+
+namespace {
+
+// A flyer's raceStatus answers 6 once it is out of the race.
+constexpr int32_t FLYER_OUT = SCREEN_SOLO_ROOM;
+
+bool introPlaying() { return mainWindow.intro.currentFrame() < INTRO_FRAMES; }
+
+bool isMenuScreen(int32_t screen) {
+    return screen == SCREEN_TITLE || screen == SCREEN_NET_MENU || screen == SCREEN_SOLO_ROOM ||
+           screen == SCREEN_HOST_ROOM || screen == SCREEN_GUEST_ROOM;
+}
+
+// The buffers need the paint's surface, so they are built by the next paint.
+void startRaceFromRoom() {
+    race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    mainWindow.rebuildRaceBuffers = true;
+}
+
+// The title and the race start their track only after the room track, the rooms only after
+// another one: each track starts once, on the first paint of a screen that wants it.
+void playUnlessLobbyMusic(const std::string& track) {
+    if (mainWindow.lobbyMusicOn) {
+        playTrack(track.c_str());
+    }
+    mainWindow.lobbyMusicOn = false;
+}
+
+void playLobbyMusic() {
+    if (!mainWindow.lobbyMusicOn) {
+        playTrack(TRACK_ROOM);
+    }
+    mainWindow.lobbyMusicOn = true;
+}
+
+void onCreate(WindowHandle window) {
+    mainWindow.intro.load(mainWindow.instance);
+    menuScreen.load(mainWindow.instance);
+    race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    setTimer(window, FRAME_TIMER_ID, FRAME_PERIOD_MS);
+    mainWindow.currentScreen = SCREEN_TITLE;
+}
+
+void paintScreen(Surface& paintDc) {
+    Flyer& rival = race.rivalFlyer();
+    switch (mainWindow.currentScreen) {
+        case SCREEN_TITLE:
+            playUnlessLobbyMusic(TRACK_TITLE);
+            menuScreen.drawTitle(paintDc);
+            break;
+        case SCREEN_RACE:
+            playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
+            if (race.localFlyer().raceStatus() != FLYER_OUT || rival.raceStatus() != FLYER_OUT) {
+                race.runFrame(paintDc);
+            }
+            mainWindow.currentScreen = race.checkEnd(paintDc);
+            break;
+        case SCREEN_NET_MENU:
+            menuScreen.drawNetMenu(paintDc);
+            break;
+        case SCREEN_EXIT:
+            postQuitMessage(0);
+            break;
+        case SCREEN_SOLO_ROOM:
+            playLobbyMusic();
+            menuScreen.drawRoom(paintDc);
+            break;
+        case SCREEN_HOST_ROOM:
+            playLobbyMusic();
+            menuScreen.drawNetRoom(paintDc);
+            if (rival.isReady() && menuScreen.hostStartSent) {
+                rival.setReady(false);
+                menuScreen.hostStartSent = false;
+                startRaceFromRoom();
+                mainWindow.currentScreen = SCREEN_RACE;
+            }
+            break;
+        case SCREEN_GUEST_ROOM:
+            playLobbyMusic();
+            menuScreen.drawNetRoom(paintDc);
+            if (rival.isReady()) {
+                rival.setReady(false);
+                startRaceFromRoom();
+                mainWindow.currentScreen = SCREEN_RACE;
+            }
+            break;
+        case SCREEN_RESULT:
+            mainWindow.currentScreen = race.showResult(paintDc);
+            break;
+        default:
+            // 5 and anything else: the window keeps its last picture.
+            break;
+    }
+}
+
+void onPaint(WindowHandle window) {
+    Surface& paintDc = beginPaint(window);
+    mainWindow.paintDc = &paintDc;
+    if (mainWindow.rebuildRaceBuffers) {
+        race.buildBuffers(paintDc);
+    }
+    mainWindow.rebuildRaceBuffers = false;
+    if (introPlaying()) {
+        mainWindow.intro.draw(paintDc);
+    } else {
+        paintScreen(paintDc);
+    }
+    endPaint(window);
+    mainWindow.paintDc = nullptr;
+}
+
+void enterNetRoom(WindowHandle window, int32_t screen) {
+    if (screen == SCREEN_HOST_ROOM) {
+        race.setNetMode(NET_MODE_HOST);
+        mainWindow.netRole = ROLE_HOST;
+        race.localFlyer().role = ROLE_HOST;
+        netHost.start(window);
+    } else if (screen == SCREEN_GUEST_ROOM) {
+        race.setNetMode(NET_MODE_GUEST);
+        mainWindow.netRole = ROLE_GUEST;
+        race.localFlyer().role = ROLE_GUEST;
+        netGuest.start(window);
+    }
+}
+
+// Not gated by the intro: a click while it plays acts on the title behind it.
+void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
+    switch (mainWindow.currentScreen) {
+        case SCREEN_TITLE:
+            mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);
+            break;
+        case SCREEN_RACE:
+            race.beginLift();
+            notifyRival(MSG_LIFT);
+            break;
+        case SCREEN_NET_MENU: {
+            const int32_t next = menuScreen.onMouse(x, y, true, window);
+            mainWindow.currentScreen = next;
+            enterNetRoom(window, next);
+            break;
+        }
+        case SCREEN_SOLO_ROOM: {
+            menuScreen.roomKind = ROOM_SOLO;
+            const int32_t next = menuScreen.onMouse(x, y, true, window);
+            mainWindow.currentScreen = next;
+            if (next == SCREEN_RACE) {
+                startRaceFromRoom();
+            }
+            break;
+        }
+        case SCREEN_HOST_ROOM:
+            menuScreen.roomKind = ROOM_HOST;
+            mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);
+            if (race.rivalFlyer().isConnected()) {
+                netHost.send(MSG_CRAFT);
+            }
+            break;
+        case SCREEN_GUEST_ROOM:
+            menuScreen.roomKind = ROOM_GUEST;
+            mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);
+            if (race.rivalFlyer().isConnected()) {
+                netGuest.send(MSG_CRAFT);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Both halves are read as unsigned 16-bit numbers.
+int32_t mouseX(intptr_t lParam) {
+    return static_cast<int32_t>(static_cast<uintptr_t>(lParam) & 0xFFFF);
+}
+int32_t mouseY(intptr_t lParam) {
+    return static_cast<int32_t>((static_cast<uintptr_t>(lParam) >> 16) & 0xFFFF);
+}
+
+}  // namespace
+
+intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    const bool racing = mainWindow.currentScreen == SCREEN_RACE;
+    switch (message) {
+        case WMSG_CREATE:
+            onCreate(window);
+            return 0;
+        case WMSG_DESTROY:
+            race.releaseResources();
+            postQuitMessage(0);
+            return 0;
+        case WMSG_PAINT:
+            onPaint(window);
+            return 0;
+        case WMSG_TIMER:
+            invalidateWindow(window);
+            return 0;
+        case WMSG_KEYDOWN:
+            if (racing) {
+                race.localFlyer().keyDown(wParam);
+                notifyRival(MSG_BOOST);
+            }
+            return 0;
+        case WMSG_KEYUP:
+            if (racing) {
+                race.localFlyer().keyUp(wParam);
+                notifyRival(MSG_BOOST);
+            }
+            return 0;
+        case WMSG_MOUSEMOVE:
+            if (!introPlaying() && isMenuScreen(mainWindow.currentScreen)) {
+                menuScreen.onMouse(mouseX(lParam), mouseY(lParam), false, window);
+            }
+            return 0;
+        case WMSG_LBUTTONDOWN:
+            onLeftButtonDown(window, mouseX(lParam), mouseY(lParam));
+            return 0;
+        case WMSG_LBUTTONUP:
+            if (racing) {
+                race.endLift();
+                notifyRival(MSG_LIFT);
+            }
+            return 0;
+        case WMSG_RBUTTONDOWN:
+            if (racing) {
+                race.localFlyer().useItem();
+            }
+            return 0;
+        case WMSG_NETEVENT:
+            if (mainWindow.netRole == ROLE_HOST) {
+                netHost.onNetEvent(window, wParam, lParam);
+            } else if (mainWindow.netRole == ROLE_GUEST) {
+                netGuest.onNetEvent(window, wParam, lParam);
+            }
+            return 0;
+        default:
+            return defaultWindowProc(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,23 @@
+#include "sound/EffectSound.h"
+
+#include <cstdio>
+
+#include "platform/Audio.h"
+#include "sound/MusicTracks.h"
+
+EffectSound::EffectSound() {
+    std::snprintf(elementPath, sizeof elementPath, "%s", EFFECT_CRASH_PATH);
+    deviceId = openEffectDevice(elementPath);
+}
+
+// Closed whether or not it opened; the platform ignores device 0.
+EffectSound::~EffectSound() { closeEffectDevice(deviceId); }
+
+int EffectSound::play(int soundId) {
+    if (soundId != SOUND_CRASH || deviceId == 0) {
+        return 1;
+    }
+    // A crash while the effect still plays starts it again from the beginning.
+    playEffectFromStart(deviceId);
+    return 1;
+}
