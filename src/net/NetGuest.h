@@ -1,12 +1,27 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "net/NetSocket.h"
 #include "net/Packet.h"
 #include "platform/Window.h"
 
 constexpr const char* SETTINGS_FILE = "./Config.ini";
+constexpr const char* SETTINGS_SECTION = "Server";
+constexpr const char* DEFAULT_HOST_ADDRESS = "127.0.0.1";
+constexpr int DEFAULT_HOST_PORT = 9999;
+constexpr int HOST_ADDRESS_CHARS = 15;
+// FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE
+constexpr uint32_t GUEST_EVENTS = NET_FD_READ | NET_FD_WRITE | NET_FD_CONNECT | NET_FD_CLOSE;
+
+struct GuestSettings {
+    std::string address;
+    int port = 0;  // as written; only its low 16 bits count
+};
+
+// The host's address and port from the settings file, with the profile functions' defaults.
+GuestSettings readGuestSettings(const char* file);
 
 // The connecting side of a two-player game.
 class NetGuest {
@@ -23,10 +38,22 @@ public:
     void receive();
     void close();
 
+    // Runs the bytes through the framing as if receives had brought them (at most RECV_CHUNK
+    // each). For tests and the fuzz target.
+    void takeReceivedBytes(const uint8_t* bytes, int count);
+
     NetSocket connection;
     std::array<uint8_t, SEND_BUFFER_SIZE> sendBuffer{};
     std::array<uint8_t, RECV_BUFFER_SIZE> recvBuffer{};
     int32_t fill = 0;
     int32_t parseOffset = 0;
     MessageHeader header;
+    // Tests point this at a file of their own.
+    std::string settingsFile = SETTINGS_FILE;
+    bool libraryStarted = false;
+
+private:
+    void framesReceived(int32_t count);
+    // The host is gone or the stream is broken: the socket is closed, the rival cleared.
+    void loseHost();
 };

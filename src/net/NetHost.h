@@ -2,9 +2,15 @@
 #include <array>
 #include <cstdint>
 
+#include "net/MessageKinds.h"
 #include "net/NetSocket.h"
 #include "net/Packet.h"
 #include "platform/Window.h"
+
+constexpr uint32_t HOST_LISTEN_EVENTS = NET_FD_ACCEPT | NET_FD_CLOSE;  // 40
+constexpr uint32_t HOST_GUEST_EVENTS = NET_FD_READ | NET_FD_CLOSE;     // 33
+constexpr int32_t LISTEN_BACKLOG = 0;
+constexpr uint32_t KEEP_ALIVE_MS = 1000;
 
 // The listening side of a two-player game: one guest at a time.
 class NetHost {
@@ -22,6 +28,12 @@ public:
     void dropGuest(SocketHandle socket);
     void closeListener();
 
+    // Runs the bytes through the guest record's framing as if one receive had brought them
+    // (in receives of at most RECV_CHUNK). For tests and the fuzz target.
+    void takeReceivedBytes(const uint8_t* bytes, int count);
+    // The index of the occupied guest record holding the socket, or -1.
+    int32_t guestIndexOf(SocketHandle socket) const;
+
     std::array<uint8_t, SEND_BUFFER_SIZE> sendBuffer{};
     int32_t closeLine = 1;
     int32_t currentGuest = 0;
@@ -29,4 +41,17 @@ public:
     MessageHeader header;
     NetSocket listener;
     std::array<NetSocket, 1> guests;
+    // The port start listens on; tests choose a free one.
+    uint16_t listenPort = HOST_PORT;
+    // Where the connection-ended notice is drawn.
+    WindowHandle noticeWindow = nullptr;
+    bool libraryStarted = false;
+
+private:
+    void framesReceived(NetSocket& guest, int32_t count);
+    void showClosedNotice(int32_t index);
+    // The guest is gone: notice, then the record is freed.
+    void loseGuest(int32_t index);
+    void releaseGuest(int32_t index);
+    void refuseGuest();
 };
