@@ -1,0 +1,296 @@
+#include "platform/Socket.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <mstcpip.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <set>
+
+#include "platform/win32/PlatformWindow.h"
+#include "platform/win32/WideText.h"
+
+namespace {
+
+// Sockets this process holds open. Windows hands a closed socket's number out again, so a
+// number that is not here is never closed or written twice. Never destroyed: the network
+// sides close their sockets from the globals' destructors.
+std::set<SOCKET>& openSockets() {
+    static auto* sockets = new std::set<SOCKET>();
+    return *sockets;
+}
+
+bool isOpen(SocketHandle socket) {
+    return socket != NO_SOCKET && openSockets().count(static_cast<SOCKET>(socket)) != 0;
+}
+
+// The socket calls work before the game starts the library itself (tests, the host name of
+// the bind line); Winsock counts its starts, so the game's own start and stop pair still hold.
+void ensureLibrary() {
+    static bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+
+sockaddr_in ipv4(uint32_t address, uint16_t port) {
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(port);
+    socketAddress.sin_addr.s_addr = htonl(address);
+    return socketAddress;
+}
+
+void setBlocking(SOCKET socket, bool blocking) {
+    u_long nonBlocking = blocking ? 0 : 1;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
+}
+
+}  // namespace
+
+int socketLibraryStart() {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+int socketLibraryStop() {
+    return WSACleanup();
+}
+
+SocketHandle socketOpenTcp() {
+    ensureLibrary();
+    SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket == INVALID_SOCKET) {
+        return NO_SOCKET;
+    }
+    openSockets().insert(socket);
+    return static_cast<SocketHandle>(socket);
+}
+
+void socketSetNoDelay(SocketHandle socket, bool on) {
+    BOOL value = on ? TRUE : FALSE;
+    setsockopt(static_cast<SOCKET>(socket), IPPROTO_TCP, TCP_NODELAY,
+               reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+bool socketNoDelay(SocketHandle socket) {
+    // Zeroed first: the system may write a single byte.
+    DWORD value = 0;
+    int length = sizeof(value);
+    getsockopt(static_cast<SOCKET>(socket), IPPROTO_TCP, TCP_NODELAY,
+               reinterpret_cast<char*>(&value), &length);
+    return value != 0;
+}
+
+void socketSetSendBufferSize(SocketHandle socket, int bytes) {
+    setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_SNDBUF,
+               reinterpret_cast<const char*>(&bytes), sizeof(bytes));
+}
+
+int socketSendBufferSize(SocketHandle socket) {
+    int value = 0;
+    int length = sizeof(value);
+    getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<char*>(&value),
+               &length);
+    return value;
+}
+
+void socketSetReceiveBufferSize(SocketHandle socket, int bytes) {
+    setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVBUF,
+               reinterpret_cast<const char*>(&bytes), sizeof(bytes));
+}
+
+int socketReceiveBufferSize(SocketHandle socket) {
+    int value = 0;
+    int length = sizeof(value);
+    getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&value),
+               &length);
+    return value;
+}
+
+void socketSetKeepAlive(SocketHandle socket, bool on, uint32_t idleMs, uint32_t intervalMs) {
+    tcp_keepalive values{};
+    values.onoff = on ? 1 : 0;
+    values.keepalivetime = idleMs;
+    values.keepaliveinterval = intervalMs;
+    DWORD returned = 0;
+    WSAIoctl(static_cast<SOCKET>(socket), SIO_KEEPALIVE_VALS, &values, sizeof(values), nullptr, 0,
+             &returned, nullptr, nullptr);
+}
+
+bool socketBind(SocketHandle socket, uint32_t address, uint16_t port) {
+    sockaddr_in local = ipv4(address, port);
+    return bind(static_cast<SOCKET>(socket), reinterpret_cast<const sockaddr*>(&local),
+                sizeof(local)) == 0;
+}
+
+bool socketListen(SocketHandle socket, int backlog) {
+    return listen(static_cast<SOCKET>(socket), backlog) == 0;
+}
+
+SocketHandle socketAccept(SocketHandle listener, uint32_t& peerAddress, uint16_t& peerPort) {
+    sockaddr_in peer{};
+    int length = sizeof(peer);
+    SOCKET socket =
+        accept(static_cast<SOCKET>(listener), reinterpret_cast<sockaddr*>(&peer), &length);
+    if (socket == INVALID_SOCKET) {
+        return NO_SOCKET;
+    }
+    openSockets().insert(socket);
+    peerAddress = ntohl(peer.sin_addr.s_addr);
+    peerPort = ntohs(peer.sin_port);
+    return static_cast<SocketHandle>(socket);
+}
+
+bool socketConnect(SocketHandle socket, uint32_t address, uint16_t port, int timeoutMs) {
+    if (!isOpen(socket)) {
+        WSASetLastError(WSAENOTSOCK);
+        return false;
+    }
+    SOCKET handle = static_cast<SOCKET>(socket);
+    sockaddr_in target = ipv4(address, port);
+    // The system's own time-out can hold the window for a long while; waiting here on a
+    // non-blocking attempt bounds it, and the socket is blocking again afterwards.
+    setBlocking(handle, false);
+    bool connected = false;
+    int error = 0;
+    if (connect(handle, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) == 0) {
+        connected = true;
+    } else {
+        error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) {
+            fd_set writable;
+            fd_set failed;
+            FD_ZERO(&writable);
+            FD_ZERO(&failed);
+            FD_SET(handle, &writable);
+            FD_SET(handle, &failed);
+            timeval wait{};
+            int ms = timeoutMs > 0 ? timeoutMs : 0;
+            wait.tv_sec = ms / 1000;
+            wait.tv_usec = (ms % 1000) * 1000;
+            int ready = select(0, nullptr, &writable, &failed, &wait);
+            if (ready > 0 && FD_ISSET(handle, &writable)) {
+                connected = true;
+                error = 0;
+            } else if (ready > 0) {
+                int soError = 0;
+                int length = sizeof(soError);
+                getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError),
+                           &length);
+                error = soError != 0 ? soError : WSAECONNREFUSED;
+            } else if (ready == 0) {
+                error = WSAETIMEDOUT;
+            } else {
+                error = WSAGetLastError();
+            }
+        }
+    }
+    setBlocking(handle, true);
+    WSASetLastError(error);
+    return connected;
+}
+
+int socketSend(SocketHandle socket, const void* bytes, int length) {
+    if (!isOpen(socket)) {
+        WSASetLastError(WSAENOTSOCK);
+        return -1;
+    }
+    int sent = send(static_cast<SOCKET>(socket), static_cast<const char*>(bytes), length, 0);
+    return sent == SOCKET_ERROR ? -1 : sent;
+}
+
+int socketReceive(SocketHandle socket, void* buffer, int size) {
+    if (!isOpen(socket)) {
+        WSASetLastError(WSAENOTSOCK);
+        return -1;
+    }
+    int received = recv(static_cast<SOCKET>(socket), static_cast<char*>(buffer), size, 0);
+    return received == SOCKET_ERROR ? -1 : received;
+}
+
+bool socketClose(SocketHandle socket) {
+    if (!isOpen(socket)) {
+        return false;
+    }
+    openSockets().erase(static_cast<SOCKET>(socket));
+    return closesocket(static_cast<SOCKET>(socket)) == 0;
+}
+
+int socketLastError() {
+    return WSAGetLastError();
+}
+
+void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uint32_t events) {
+    if (!isOpen(socket)) {
+        WSASetLastError(WSAENOTSOCK);
+        return;
+    }
+    HWND target = window != nullptr ? window->hwnd : nullptr;
+    WSAAsyncSelect(static_cast<SOCKET>(socket), target, message, static_cast<long>(events));
+}
+
+std::string localHostName() {
+    ensureLibrary();
+    char name[65] = {};
+    if (gethostname(name, 64) != 0) {
+        return std::string();
+    }
+    return std::string(name);
+}
+
+std::vector<uint32_t> hostAddresses(const std::string& name) {
+    ensureLibrary();
+    std::vector<uint32_t> addresses;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) {
+        return addresses;
+    }
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET && entry->ai_addr != nullptr) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+            addresses.push_back(ntohl(address->sin_addr.s_addr));
+        }
+    }
+    freeaddrinfo(found);
+    return addresses;
+}
+
+uint32_t parseDottedAddress(const char* text) {
+    if (text == nullptr) {
+        return 0xFFFFFFFFu;
+    }
+    return ntohl(inet_addr(text));
+}
+
+std::string dottedAddress(uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24 & 0xFFu, address >> 16 & 0xFFu,
+                  address >> 8 & 0xFFu, address & 0xFFu);
+    return std::string(text);
+}
+
+std::string socketErrorText(int code) {
+    wchar_t* message = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+    std::string text;
+    if (length != 0 && message != nullptr) {
+        text = narrow(message, static_cast<int>(length));
+    }
+    if (message != nullptr) {
+        LocalFree(message);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}

@@ -1,0 +1,124 @@
+#include "platform/Text.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/win32/WideText.h"
+
+namespace {
+
+// GDI draws the text in white on black into a DIB section; every lit pixel is a glyph pixel.
+// The default GUI font is used because its system font links reach Hangul on a Windows of any
+// language; antialiasing is off, so a glyph pixel is exactly the text colour, as on a raster font.
+struct TextScratch {
+    HDC dc = nullptr;
+    HFONT font = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ firstBitmap = nullptr;
+    uint32_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+
+    bool prepare() {
+        if (dc != nullptr) {
+            return true;
+        }
+        dc = CreateCompatibleDC(nullptr);
+        if (dc == nullptr) {
+            return false;
+        }
+        LOGFONTW shape{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(shape), &shape);
+        shape.lfQuality = NONANTIALIASED_QUALITY;
+        font = CreateFontIndirectW(&shape);
+        SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font)
+                                         : GetStockObject(DEFAULT_GUI_FONT));
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+        return true;
+    }
+
+    bool reserve(int w, int h) {
+        if (bitmap != nullptr && w <= width && h <= height) {
+            return true;
+        }
+        int newWidth = std::max(w, width);
+        int newHeight = std::max(h, height);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = newWidth;
+        info.bmiHeader.biHeight = -newHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* newBits = nullptr;
+        HBITMAP newBitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &newBits, nullptr, 0);
+        if (newBitmap == nullptr || newBits == nullptr) {
+            return false;
+        }
+        HGDIOBJ previous = SelectObject(dc, newBitmap);
+        if (bitmap == nullptr) {
+            firstBitmap = previous;
+        } else {
+            DeleteObject(bitmap);
+        }
+        bitmap = newBitmap;
+        bits = static_cast<uint32_t*>(newBits);
+        width = newWidth;
+        height = newHeight;
+        return true;
+    }
+};
+
+// Never destroyed: text may still be drawn by the globals' destructors at exit.
+TextScratch& scratch() {
+    static auto* text = new TextScratch();
+    return *text;
+}
+
+}  // namespace
+
+void drawText(Surface& dst, int x, int y, const char* utf8, Colour colour, bool opaque,
+              Colour background) {
+    if (utf8 == nullptr || dst.empty()) {
+        return;
+    }
+    std::wstring text = widen(utf8);
+    if (text.empty()) {
+        return;
+    }
+    TextScratch& gdi = scratch();
+    if (!gdi.prepare()) {
+        return;
+    }
+    SIZE extent{};
+    int length = static_cast<int>(text.size());
+    if (!GetTextExtentPoint32W(gdi.dc, text.c_str(), length, &extent) || extent.cx <= 0 ||
+        extent.cy <= 0 || !gdi.reserve(extent.cx, extent.cy)) {
+        return;
+    }
+    for (int row = 0; row < extent.cy; ++row) {
+        std::fill_n(gdi.bits + static_cast<size_t>(row) * gdi.width, extent.cx, 0u);
+    }
+    TextOutW(gdi.dc, 0, 0, text.c_str(), length);
+    GdiFlush();
+
+    int left = std::max(0, -x);
+    int top = std::max(0, -y);
+    int right = std::min<int>(extent.cx, dst.width - x);
+    int bottom = std::min<int>(extent.cy, dst.height - y);
+    for (int row = top; row < bottom; ++row) {
+        const uint32_t* glyphs = gdi.bits + static_cast<size_t>(row) * gdi.width;
+        Colour* out = dst.pixels.data() + static_cast<size_t>(y + row) * dst.width + x;
+        for (int column = left; column < right; ++column) {
+            if ((glyphs[column] & 0x00FFFFFFu) != 0) {
+                out[column] = colour;
+            } else if (opaque) {
+                out[column] = background;
+            }
+        }
+    }
+}

@@ -1,0 +1,249 @@
+#include "platform/Window.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/PlatformWindow.h"
+#include "platform/win32/WideText.h"
+
+namespace {
+
+struct ClassEntry {
+    std::wstring name;
+    WindowProc proc;
+};
+
+// Never destroyed: windows and classes are still used by the globals' destructors at exit.
+std::vector<ClassEntry>& registeredClasses() {
+    static auto* classes = new std::vector<ClassEntry>();
+    return *classes;
+}
+
+// Class names compare without case, as the system compares them.
+ClassEntry* findClass(const std::wstring& name) {
+    for (ClassEntry& entry : registeredClasses()) {
+        if (CompareStringOrdinal(entry.name.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* window = reinterpret_cast<PlatformWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (window == nullptr && message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        window = static_cast<PlatformWindow*>(create->lpCreateParams);
+        if (window != nullptr) {
+            window->hwnd = hwnd;
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+        }
+    }
+    if (window == nullptr || window->proc == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return window->proc(window, message, wParam, static_cast<intptr_t>(lParam));
+}
+
+// Our pixels are 0x00BBGGRR; a 32-bit DIB wants blue in the low byte, so red and blue swap.
+void present(PlatformWindow& window, HDC dc) {
+    const Surface& surface = window.surface;
+    if (dc == nullptr || surface.empty()) {
+        return;
+    }
+    size_t count = static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height);
+    window.bgra.resize(count);
+    const Colour* from = surface.pixels.data();
+    uint32_t* to = window.bgra.data();
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = from[i];
+        to[i] = (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = surface.width;
+    info.bmiHeader.biHeight = -surface.height;  // top-down, as our rows are
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(surface.width),
+                      static_cast<DWORD>(surface.height), 0, 0, 0,
+                      static_cast<UINT>(surface.height), window.bgra.data(), &info,
+                      DIB_RGB_COLORS);
+}
+
+bool quitSeen = false;
+int quitCode = 0;
+
+}  // namespace
+
+InstanceHandle moduleInstance() {
+    return GetModuleHandleW(nullptr);
+}
+
+uint16_t registerWindowClass(InstanceHandle instance, const char* className, WindowProc proc,
+                             int iconResource) {
+    std::wstring name = widen(className);
+    ClassEntry* known = findClass(name);
+    if (known != nullptr) {
+        known->proc = proc;
+    } else {
+        registeredClasses().push_back(ClassEntry{name, proc});
+    }
+    auto module = static_cast<HINSTANCE>(instance);
+    WNDCLASSW windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowThunk;
+    windowClass.hInstance = module;
+    windowClass.hIcon = LoadIconW(module, MAKEINTRESOURCEW(iconResource));
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = name.c_str();
+    return RegisterClassW(&windowClass);
+}
+
+WindowHandle createWindow(InstanceHandle instance, const char* className, const char* title,
+                          int clientWidth, int clientHeight) {
+    std::wstring wideClass = widen(className);
+    std::wstring wideTitle = widen(title);
+    RECT frame{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+
+    auto* window = new PlatformWindow();
+    ClassEntry* known = findClass(wideClass);
+    window->proc = known != nullptr ? known->proc : nullptr;
+    window->surface.create(clientWidth, clientHeight);
+    HWND hwnd = CreateWindowExW(0, wideClass.c_str(), wideTitle.c_str(), WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr,
+                                static_cast<HINSTANCE>(instance), window);
+    if (hwnd == nullptr) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+void showWindow(WindowHandle window) {
+    if (window != nullptr) {
+        ShowWindow(window->hwnd, SW_SHOW);
+    }
+}
+
+int runMessageLoop() {
+    if (quitSeen) {
+        return quitCode;
+    }
+    MSG msg{};
+    BOOL got;
+    while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+        if (got == -1) {
+            return -1;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    quitSeen = true;
+    quitCode = static_cast<int>(msg.wParam);
+    return quitCode;
+}
+
+void postQuitMessage(int exitCode) {
+    PostQuitMessage(exitCode);
+}
+
+bool pumpMessages(int timeoutMs) {
+    if (quitSeen) {
+        return false;
+    }
+    MSG msg{};
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        DWORD wait = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    // One paint ends a pump: the system makes paints and timer ticks while the queue is empty,
+    // so a frame slower than the timer would otherwise keep this loop going for ever.
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quitSeen = true;
+            quitCode = static_cast<int>(msg.wParam);
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (msg.message == WM_PAINT) {
+            break;
+        }
+    }
+    return true;
+}
+
+intptr_t defaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam) {
+    if (window == nullptr) {
+        return 0;
+    }
+    return DefWindowProcW(window->hwnd, message, wParam, lParam);
+}
+
+void setTimer(WindowHandle window, int id, int periodMs) {
+    if (window != nullptr) {
+        SetTimer(window->hwnd, static_cast<UINT_PTR>(id), static_cast<UINT>(periodMs), nullptr);
+    }
+}
+
+void invalidateWindow(WindowHandle window) {
+    if (window != nullptr) {
+        InvalidateRect(window->hwnd, nullptr, FALSE);
+    }
+}
+
+Surface& beginPaint(WindowHandle window) {
+    window->paintDc = BeginPaint(window->hwnd, &window->paint);
+    return window->surface;
+}
+
+void endPaint(WindowHandle window) {
+    present(*window, window->paintDc);
+    EndPaint(window->hwnd, &window->paint);
+    window->paintDc = nullptr;
+}
+
+Surface& acquireWindowSurface(WindowHandle window) {
+    if (window->acquiredDc == nullptr) {
+        window->acquiredDc = GetDC(window->hwnd);
+    }
+    return window->surface;
+}
+
+void releaseWindowSurface(WindowHandle window) {
+    if (window->acquiredDc == nullptr) {
+        return;
+    }
+    present(*window, window->acquiredDc);
+    ReleaseDC(window->hwnd, window->acquiredDc);
+    window->acquiredDc = nullptr;
+}
+
+void showErrorBox(const char* text, const char* caption) {
+    std::wstring wideText = widen(text);
+    std::wstring wideCaption = widen(caption);
+    MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONHAND);
+}
+
+void sleepMilliseconds(int ms) {
+    Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0);
+}
+
+int64_t clockSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void exitProgram(int code) {
+    std::exit(code);
+}
