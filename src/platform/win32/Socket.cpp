@@ -292,5 +292,11 @@ std::string socketErrorText(int code) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
         text.pop_back();
     }
+    if (text.empty()) {
+        // Some systems (Wine among them) lack the sentence for a few Winsock codes.
+        char fallback[48];
+        std::snprintf(fallback, sizeof(fallback), "Windows Sockets error %d.", code);
+        text = fallback;
+    }
     return text;
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Cross-builds a static talvrin.exe for 64-bit Windows and packs it with the run folder into
+# dist/talvrin-windows.zip.
+#   scripts/windows.sh          install what is missing, build and pack
+#   scripts/windows.sh test     the same with the tests, then run them under Wine and Xvfb
+# The run folder (pictures, sounds, course maps, Config.ini) and the icon come from a native
+# build, because the asset generator runs on the build machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+what=${1:-pack}
+jobs=${JOBS:-$(nproc)}
+native=${TALVRIN_NATIVE_BUILD:-$root/build-win-native}
+cross=${TALVRIN_WINDOWS_BUILD:-$root/build-windows}
+zip=$root/dist/talvrin-windows.zip
+mingw=x86_64-w64-mingw32
+
+started=$(date +%s)
+say() { echo "windows: $*"; }
+
+scripts/install-deps.sh windows
+if [ ! -f /usr/src/googletest/CMakeLists.txt ] && [ "$what" = test ]; then
+  # The GoogleTest sources the cross build compiles (Debian ships only Linux libraries).
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq googletest
+fi
+
+say "native build for the run folder ($native)"
+cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TESTS=OFF \
+  -DTALVRIN_BENCH=OFF >/dev/null
+native_targets=(talvrin_assets)
+[ "$what" = test ] && native_targets+=(talvrin)  # the Linux side of the cross-play test
+cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
+
+tests=OFF
+[ "$what" = test ] && tests=ON
+say "cross build ($cross)"
+cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DTALVRIN_HOST_RUN_DIR="$native/run" \
+  -DTALVRIN_STB_DIR=/usr/include/stb -DTALVRIN_TESTS=$tests -DTALVRIN_BENCH=OFF \
+  -DTALVRIN_WINDOWS_ZIP="$zip" >/dev/null
+cmake --build "$cross" -j "$jobs"
+
+exe=$cross/run/talvrin.exe
+# Only the system's own DLLs may be imported: the runtime is linked in.
+imports=$("$mingw-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+system_dlls=" kernel32.dll user32.dll gdi32.dll winmm.dll ws2_32.dll msvcrt.dll advapi32.dll \
+shell32.dll ole32.dll msimg32.dll "
+for dll in $imports; do
+  if [[ "$system_dlls" != *" $dll "* ]]; then
+    echo "windows: talvrin.exe imports $dll, which is not a system DLL" >&2
+    exit 1
+  fi
+done
+say "imports: $(echo $imports)"
+
+say "packing $zip"
+stage=$cross/package
+rm -rf "$stage" && mkdir -p "$stage/talvrin" "$(dirname "$zip")"
+cp "$exe" "$stage/talvrin/"
+for item in image sound Sound TileMap Config.ini; do
+  cp -r "$cross/run/$item" "$stage/talvrin/"
+done
+rm -f "$zip"
+# zip keeps the Hangul names as UTF-8 and marks them so.
+(cd "$stage" && LC_ALL=C.UTF-8 zip -q -r -X "$zip" talvrin)
+say "$(unzip -l "$zip" | tail -1 | awk '{print $2}') files, $(du -h "$zip" | cut -f1)"
+
+if [ "$what" = test ]; then
+  export WINEPREFIX=$cross/wineprefix WINEDEBUG=-all
+  if [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+  else
+    wine=$(command -v wine64 || command -v wine) wineserver=$(command -v wineserver)
+  fi
+
+  # Wine's windows need an X display: a private Xvfb on the first free display number.
+  display_file=$cross/xvfb.display
+  : >"$display_file"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" \
+    >"$cross/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true; "$wineserver" -k 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  export DISPLAY=:$(head -1 "$display_file")
+  say "Xvfb on $DISPLAY"
+
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    say "creating the Wine prefix $WINEPREFIX"
+    # No Mono or Gecko: their installers would ask on screen.
+    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i
+  fi
+  # Hangul through the default GUI font's system link, as Windows does with its Korean fonts.
+  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f >/dev/null
+
+  built=$(date +%s)
+  say "build and pack took $((built - started)) s; running the tests"
+  (cd "$cross" && ctest --output-on-failure -j 4 -LE e2e)
+  (cd "$cross" && ctest --output-on-failure -L e2e)
+  say "tests took $(($(date +%s) - built)) s"
+fi
+say "done in $(($(date +%s) - started)) s"
