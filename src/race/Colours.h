@@ -15,4 +15,3 @@ constexpr Colour SCAN_CONSUMED = rgb(255, 0, 0);
 constexpr Colour FLYER_KEY = rgb(1, 0, 0);
 constexpr Colour LIFE_KEY = rgb(0, 0, 255);
 constexpr Colour ITEM_PICTURE_KEY = rgb(255, 255, 255);
-constexpr Colour MENU_KEY = rgb(1, 0, 0);
