@@ -1,0 +1,221 @@
+#include "platform/Surface.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Only the .bmp reader is wanted; on Windows stb opens the UTF-8 path through the wide API, so
+// the Hangul file names work on a system of any language.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_WINDOWS_UTF8
+#include <stb_image.h>
+
+void Surface::create(int w, int h, Colour fill) {
+    if (w <= 0 || h <= 0) {
+        release();
+        return;
+    }
+    width = w;
+    height = h;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
+}
+
+void Surface::release() {
+    width = 0;
+    height = 0;
+    std::vector<Colour>().swap(pixels);
+}
+
+namespace {
+
+bool usable(const Surface& s) {
+    return s.width > 0 && s.height > 0 &&
+           s.pixels.size() >= static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+}
+
+// The part of a w x h transfer that lies inside both surfaces, after moving the corners that
+// start outside either of them.
+struct Span {
+    int dx, dy, sx, sy, w, h;
+};
+
+bool clipTransfer(const Surface& dst, const Surface& src, Span& t) {
+    if (!usable(dst) || !usable(src) || t.w <= 0 || t.h <= 0) {
+        return false;
+    }
+    // 64-bit arithmetic: offsets near the int limits must not overflow while clipping.
+    int64_t dx = t.dx, dy = t.dy, sx = t.sx, sy = t.sy, w = t.w, h = t.h;
+    int64_t shiftX = std::max<int64_t>({0, -dx, -sx});
+    int64_t shiftY = std::max<int64_t>({0, -dy, -sy});
+    dx += shiftX, sx += shiftX, w -= shiftX;
+    dy += shiftY, sy += shiftY, h -= shiftY;
+    w = std::min<int64_t>({w, dst.width - dx, src.width - sx});
+    h = std::min<int64_t>({h, dst.height - dy, src.height - sy});
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    t = Span{static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(sx),
+             static_cast<int>(sy), static_cast<int>(w),  static_cast<int>(h)};
+    return true;
+}
+
+// A copy within one surface whose rectangles overlap reads what it has not written yet: the
+// rows run bottom-up when the destination is below, and each row moves with memmove.
+template <typename RowOp>
+void forEachRow(Surface& dst, const Surface& src, const Span& t, RowOp op) {
+    bool upwards = &dst == &src && t.dy > t.sy;
+    for (int i = 0; i < t.h; ++i) {
+        int row = upwards ? t.h - 1 - i : i;
+        Colour* d = dst.pixels.data() + static_cast<size_t>(t.dy + row) * dst.width + t.dx;
+        const Colour* s = src.pixels.data() + static_cast<size_t>(t.sy + row) * src.width + t.sx;
+        op(d, s, t.w);
+    }
+}
+
+bool overlapsOnOneRow(const Surface& dst, const Surface& src, const Span& t) {
+    return &dst == &src && t.dy == t.sy && std::abs(t.dx - t.sx) < t.w;
+}
+
+}  // namespace
+
+void copyRect(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
+    Span t{dx, dy, sx, sy, w, h};
+    if (!clipTransfer(dst, src, t)) {
+        return;
+    }
+    forEachRow(dst, src, t, [](Colour* d, const Colour* s, int n) {
+        std::memmove(d, s, static_cast<size_t>(n) * sizeof(Colour));
+    });
+}
+
+void copyKeyed(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
+               Colour key) {
+    Span t{dx, dy, sx, sy, w, h};
+    if (!clipTransfer(dst, src, t)) {
+        return;
+    }
+    if (overlapsOnOneRow(dst, src, t)) {
+        Surface copy;
+        copy.create(t.w, t.h);
+        copyRect(copy, 0, 0, t.w, t.h, src, t.sx, t.sy);
+        copyKeyed(dst, t.dx, t.dy, t.w, t.h, copy, 0, 0, key);
+        return;
+    }
+    forEachRow(dst, src, t, [key](Colour* d, const Colour* s, int n) {
+        for (int i = 0; i < n; ++i) {
+            d[i] = s[i] == key ? d[i] : s[i];
+        }
+    });
+}
+
+void blendConstant(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
+                   uint8_t alpha) {
+    Span t{dx, dy, sx, sy, w, h};
+    if (!clipTransfer(dst, src, t)) {
+        return;
+    }
+    if (overlapsOnOneRow(dst, src, t)) {
+        Surface copy;
+        copy.create(t.w, t.h);
+        copyRect(copy, 0, 0, t.w, t.h, src, t.sx, t.sy);
+        blendConstant(dst, t.dx, t.dy, t.w, t.h, copy, 0, 0, alpha);
+        return;
+    }
+    const uint32_t a = alpha;
+    const uint32_t na = 255 - alpha;
+    forEachRow(dst, src, t, [a, na](Colour* d, const Colour* s, int n) {
+        for (int i = 0; i < n; ++i) {
+            // Red and blue travel together in 16-bit lanes (255 * 255 fits in one), green
+            // alone; (x + 128 + ((x + 128) >> 8)) >> 8 is x / 255 rounded for every x up to
+            // 255 * 255.
+            uint32_t rb = (s[i] & 0x00FF00FFu) * a + (d[i] & 0x00FF00FFu) * na + 0x00800080u;
+            rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            uint32_t g = ((s[i] >> 8) & 0xFFu) * a + ((d[i] >> 8) & 0xFFu) * na + 0x80u;
+            g = ((g + (g >> 8)) >> 8) & 0xFFu;
+            d[i] = rb | g << 8;
+        }
+    });
+}
+
+Colour pixelAt(const Surface& surface, int x, int y) {
+    if (!usable(surface) || x < 0 || y < 0 || x >= surface.width || y >= surface.height) {
+        return COLOUR_INVALID;
+    }
+    return surface.pixels[static_cast<size_t>(y) * surface.width + x];
+}
+
+namespace {
+
+void fillBox(Surface& dst, int64_t left, int64_t top, int64_t right, int64_t bottom,
+             Colour colour) {
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, dst.width);
+    bottom = std::min<int64_t>(bottom, dst.height);
+    for (int64_t y = top; y < bottom; ++y) {
+        Colour* row = dst.pixels.data() + static_cast<size_t>(y) * dst.width;
+        std::fill(row + left, row + std::max(left, right), colour);
+    }
+}
+
+}  // namespace
+
+void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colour pen,
+                   int penWidth, Colour brush) {
+    if (!usable(dst)) {
+        return;
+    }
+    if (left > right) {
+        std::swap(left, right);
+    }
+    if (top > bottom) {
+        std::swap(top, bottom);
+    }
+    int64_t pw = std::max(penWidth, 1);
+    // The pen fills the whole box, the brush what is left inside the pen's frame.
+    fillBox(dst, left, top, right, bottom, pen);
+    fillBox(dst, left + pw, top + pw, right - pw, bottom - pw, brush);
+}
+
+namespace {
+
+bool startsLikeBitmap(const char* path) {
+    std::FILE* file = stbi__fopen(path, "rb");
+    if (!file) {
+        return false;
+    }
+    unsigned char magic[2] = {};
+    bool ok = std::fread(magic, 1, 2, file) == 2 && magic[0] == 'B' && magic[1] == 'M';
+    std::fclose(file);
+    return ok;
+}
+
+}  // namespace
+
+Surface loadPicture(const char* path) {
+    Surface picture;
+    // Only a bitmap file is a picture, whatever else the reader could decode.
+    if (!path || !startsLikeBitmap(path)) {
+        return picture;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(path, &w, &h, &channels, 3);
+    if (!data) {
+        return picture;
+    }
+    if (w > 0 && h > 0) {
+        picture.create(w, h);
+        const stbi_uc* p = data;
+        for (Colour& c : picture.pixels) {
+            c = static_cast<Colour>(p[0]) | static_cast<Colour>(p[1]) << 8 |
+                static_cast<Colour>(p[2]) << 16;
+            p += 3;
+        }
+    }
+    stbi_image_free(data);
+    return picture;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the files of the sdl backend share. The game's globals call into the backend during static
+// initialisation, so all state lives in function-local statics built on first use, and it is
+// never destroyed: a global destroyed late may still close a socket or a sound.
+#include <cstdint>
+
+#include "platform/Socket.h"
+#include "platform/Window.h"
+
+struct SDL_Window;
+
+namespace sdlbackend {
+
+// Starts the SDL subsystems on first use; false if they cannot start or SDL has been shut down.
+bool startSubsystem(uint32_t sdlInitFlags);
+// Registered with the first start: shuts SDL, the mixer and the fonts down at exit. Everything
+// the backend does after it is a harmless no-op.
+bool shutDown();
+// Fonts and sounds free what they hold before SDL goes; each registers once.
+void onShutDown(void (*release)());
+
+// Queues a socket notification for the window; closing the socket drops what is still queued.
+void postSocketMessage(WindowHandle window, uint32_t message, SocketHandle socket,
+                       intptr_t lParam);
+void discardSocketMessages(SocketHandle socket);
+
+// The message loop's view of the watched sockets: whether any needs watching, and one poll()
+// that waits up to timeoutMs and posts what it finds.
+bool socketsWatched();
+void pollSockets(int timeoutMs);
+
+// For the backend's own tests: the SDL window behind a window handle (null if there is none).
+SDL_Window* sdlWindowOf(WindowHandle window);
+
+}  // namespace sdlbackend
