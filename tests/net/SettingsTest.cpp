@@ -1,0 +1,76 @@
+// The guest's settings file, read with the system profile functions' rules.
+#include <gtest/gtest.h>
+
+#include "NetTestPeer.h"
+
+using namespace nettest;
+
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    const char* content;  // nullptr: no file at all
+    const char* address;
+    int port;
+};
+
+const SettingsCase SETTINGS_CASES[] = {
+    {"MissingFile", nullptr, "127.0.0.1", 9999},
+    {"EmptyFile", "", "127.0.0.1", 9999},
+    {"OtherSection", "[Client]\nIP=10.0.0.9\nPort=1234\n", "127.0.0.1", 9999},
+    {"Typical", "[Server]\nIP=192.168.0.7\nPort=7777\n", "192.168.0.7", 7777},
+    {"AddressCutTo15", "[Server]\nIP=192.168.100.200:81\n", "192.168.100.200", 9999},
+    {"PortKeptAsWritten", "[Server]\nPort=65543\n", "127.0.0.1", 65543},
+    {"NamesWithoutCase", "[sErVeR]\nip=10.1.2.3\nPORT=1234\n", "10.1.2.3", 1234},
+    {"ValuesTrimmed", "[Server]\n  IP =   127.0.0.2   \nPort =  4321  \n", "127.0.0.2", 4321},
+    {"WindowsLineEnds", "[Server]\r\nIP=127.0.0.3\r\nPort=8080\r\n", "127.0.0.3", 8080},
+};
+
+class Settings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(Settings, Read) {
+    const SettingsCase& c = GetParam();
+    std::string file = writeSettingsFile(c.content ? c.content : "");
+    if (c.content == nullptr) {
+        std::filesystem::remove(file);
+    }
+    const GuestSettings settings = readGuestSettings(file.c_str());
+    EXPECT_EQ(settings.address, c.address);
+    EXPECT_EQ(settings.port, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(File, Settings, ::testing::ValuesIn(SETTINGS_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SettingsLine : public ::testing::Test {
+protected:
+    void SetUp() override { resetNetState(); }
+    void TearDown() override {
+        closeNetSides();
+        netGuest.settingsFile = SETTINGS_FILE;
+    }
+};
+
+TEST_F(SettingsLine, PortAbove65535UsesItsLow16Bits) {
+    netGuest.settingsFile = writeSettingsFile("[Server]\nIP=127.0.0.1\nPort=65543\n");
+    netGuest.connection.create();
+    ::testing::internal::CaptureStdout();
+    netGuest.connectFromSettings();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "IP:127.0.0.1 Port:7\n");
+    EXPECT_EQ(netGuest.connection.port, 7);
+}
+
+TEST_F(SettingsLine, MissingFileTriesTheLoopbackDefault) {
+    std::string file = writeSettingsFile("");
+    std::filesystem::remove(file);
+    netGuest.settingsFile = file;
+    netGuest.connection.create();
+    ::testing::internal::CaptureStdout();
+    netGuest.connectFromSettings();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "IP:127.0.0.1 Port:9999\n");
+    EXPECT_STREQ(netGuest.connection.addressText, "127.0.0.1");
+    EXPECT_EQ(netGuest.connection.port, 9999);
+}
+
+}  // namespace
