@@ -5,7 +5,9 @@
 #include <mstcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "platform/win32/PlatformWindow.h"
@@ -13,26 +15,64 @@
 
 namespace {
 
-// Sockets this process holds open. Windows hands a closed socket's number out again, so a
-// number that is not here is never closed or written twice. Never destroyed: the network
-// sides close their sockets from the globals' destructors.
-std::set<SOCKET>& openSockets() {
-    static auto* sockets = new std::set<SOCKET>();
-    return *sockets;
+struct Notification {
+    HWND window;
+    UINT message;
+};
+
+struct SocketState {
+    // Sockets this process holds open. Windows hands a closed socket's number out again, so a
+    // number that is not here is never closed or written twice.
+    std::set<SOCKET> open;
+    std::map<SOCKET, Notification> watched;
+    int gameStarts = 0;
+};
+
+// Never destroyed: the network sides close their sockets from the globals' destructors.
+SocketState& sockets() {
+    static auto* state = new SocketState();
+    return *state;
 }
 
 bool isOpen(SocketHandle socket) {
-    return socket != NO_SOCKET && openSockets().count(static_cast<SOCKET>(socket)) != 0;
+    return socket != NO_SOCKET && sockets().open.count(static_cast<SOCKET>(socket)) != 0;
 }
 
-// The socket calls work before the game starts the library itself (tests, the host name of
-// the bind line); Winsock counts its starts, so the game's own start and stop pair still hold.
+// A number this process does not hold fails as a non-socket, even if the system has given it
+// to another socket since.
+bool checkOpen(SocketHandle socket) {
+    if (isOpen(socket)) {
+        return true;
+    }
+    WSASetLastError(WSAENOTSOCK);
+    return false;
+}
+
+// Winsock wants a start before any socket call, the other backend does not; the backend's own
+// start is never undone, and the game's starts are counted apart, so the game's stop without a
+// start still fails as Winsock's would.
 void ensureLibrary() {
     static bool started = [] {
         WSADATA data;
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
     }();
     (void)started;
+}
+
+// Notifications of a closed socket that still wait in the queue are dropped, so none of them
+// reaches the game for a socket that is gone; the others keep their order.
+void dropQueuedNotifications(SOCKET socket, const Notification& notification) {
+    std::vector<MSG> kept;
+    MSG msg;
+    while (PeekMessageW(&msg, notification.window, notification.message, notification.message,
+                        PM_REMOVE | PM_NOYIELD)) {
+        if (static_cast<SOCKET>(msg.wParam) != socket) {
+            kept.push_back(msg);
+        }
+    }
+    for (const MSG& again : kept) {
+        PostMessageW(again.hwnd, again.message, again.wParam, again.lParam);
+    }
 }
 
 sockaddr_in ipv4(uint32_t address, uint16_t port) {
@@ -52,10 +92,20 @@ void setBlocking(SOCKET socket, bool blocking) {
 
 int socketLibraryStart() {
     WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data);
+    int result = WSAStartup(MAKEWORD(2, 2), &data);
+    if (result == 0) {
+        ++sockets().gameStarts;
+    }
+    return result;
 }
 
 int socketLibraryStop() {
+    SocketState& state = sockets();
+    if (state.gameStarts == 0) {
+        WSASetLastError(WSANOTINITIALISED);
+        return SOCKET_ERROR;
+    }
+    --state.gameStarts;
     return WSACleanup();
 }
 
@@ -65,17 +115,23 @@ SocketHandle socketOpenTcp() {
     if (socket == INVALID_SOCKET) {
         return NO_SOCKET;
     }
-    openSockets().insert(socket);
+    sockets().open.insert(socket);
     return static_cast<SocketHandle>(socket);
 }
 
 void socketSetNoDelay(SocketHandle socket, bool on) {
+    if (!checkOpen(socket)) {
+        return;
+    }
     BOOL value = on ? TRUE : FALSE;
     setsockopt(static_cast<SOCKET>(socket), IPPROTO_TCP, TCP_NODELAY,
                reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
 bool socketNoDelay(SocketHandle socket) {
+    if (!checkOpen(socket)) {
+        return false;
+    }
     // Zeroed first: the system may write a single byte.
     DWORD value = 0;
     int length = sizeof(value);
@@ -85,11 +141,17 @@ bool socketNoDelay(SocketHandle socket) {
 }
 
 void socketSetSendBufferSize(SocketHandle socket, int bytes) {
+    if (!checkOpen(socket)) {
+        return;
+    }
     setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_SNDBUF,
                reinterpret_cast<const char*>(&bytes), sizeof(bytes));
 }
 
 int socketSendBufferSize(SocketHandle socket) {
+    if (!checkOpen(socket)) {
+        return 0;
+    }
     int value = 0;
     int length = sizeof(value);
     getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<char*>(&value),
@@ -98,11 +160,17 @@ int socketSendBufferSize(SocketHandle socket) {
 }
 
 void socketSetReceiveBufferSize(SocketHandle socket, int bytes) {
+    if (!checkOpen(socket)) {
+        return;
+    }
     setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVBUF,
                reinterpret_cast<const char*>(&bytes), sizeof(bytes));
 }
 
 int socketReceiveBufferSize(SocketHandle socket) {
+    if (!checkOpen(socket)) {
+        return 0;
+    }
     int value = 0;
     int length = sizeof(value);
     getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&value),
@@ -111,6 +179,9 @@ int socketReceiveBufferSize(SocketHandle socket) {
 }
 
 void socketSetKeepAlive(SocketHandle socket, bool on, uint32_t idleMs, uint32_t intervalMs) {
+    if (!checkOpen(socket)) {
+        return;
+    }
     tcp_keepalive values{};
     values.onoff = on ? 1 : 0;
     values.keepalivetime = idleMs;
@@ -121,16 +192,25 @@ void socketSetKeepAlive(SocketHandle socket, bool on, uint32_t idleMs, uint32_t 
 }
 
 bool socketBind(SocketHandle socket, uint32_t address, uint16_t port) {
+    if (!checkOpen(socket)) {
+        return false;
+    }
     sockaddr_in local = ipv4(address, port);
     return bind(static_cast<SOCKET>(socket), reinterpret_cast<const sockaddr*>(&local),
                 sizeof(local)) == 0;
 }
 
 bool socketListen(SocketHandle socket, int backlog) {
+    if (!checkOpen(socket)) {
+        return false;
+    }
     return listen(static_cast<SOCKET>(socket), backlog) == 0;
 }
 
 SocketHandle socketAccept(SocketHandle listener, uint32_t& peerAddress, uint16_t& peerPort) {
+    if (!checkOpen(listener)) {
+        return NO_SOCKET;
+    }
     sockaddr_in peer{};
     int length = sizeof(peer);
     SOCKET socket =
@@ -138,15 +218,20 @@ SocketHandle socketAccept(SocketHandle listener, uint32_t& peerAddress, uint16_t
     if (socket == INVALID_SOCKET) {
         return NO_SOCKET;
     }
-    openSockets().insert(socket);
+    SocketState& state = sockets();
+    state.open.insert(socket);
+    // Winsock gives the new socket the listener's notification.
+    auto inherited = state.watched.find(static_cast<SOCKET>(listener));
+    if (inherited != state.watched.end()) {
+        state.watched[socket] = inherited->second;
+    }
     peerAddress = ntohl(peer.sin_addr.s_addr);
     peerPort = ntohs(peer.sin_port);
     return static_cast<SocketHandle>(socket);
 }
 
 bool socketConnect(SocketHandle socket, uint32_t address, uint16_t port, int timeoutMs) {
-    if (!isOpen(socket)) {
-        WSASetLastError(WSAENOTSOCK);
+    if (!checkOpen(socket)) {
         return false;
     }
     SOCKET handle = static_cast<SOCKET>(socket);
@@ -194,8 +279,7 @@ bool socketConnect(SocketHandle socket, uint32_t address, uint16_t port, int tim
 }
 
 int socketSend(SocketHandle socket, const void* bytes, int length) {
-    if (!isOpen(socket)) {
-        WSASetLastError(WSAENOTSOCK);
+    if (!checkOpen(socket)) {
         return -1;
     }
     int sent = send(static_cast<SOCKET>(socket), static_cast<const char*>(bytes), length, 0);
@@ -203,8 +287,7 @@ int socketSend(SocketHandle socket, const void* bytes, int length) {
 }
 
 int socketReceive(SocketHandle socket, void* buffer, int size) {
-    if (!isOpen(socket)) {
-        WSASetLastError(WSAENOTSOCK);
+    if (!checkOpen(socket)) {
         return -1;
     }
     int received = recv(static_cast<SOCKET>(socket), static_cast<char*>(buffer), size, 0);
@@ -212,11 +295,20 @@ int socketReceive(SocketHandle socket, void* buffer, int size) {
 }
 
 bool socketClose(SocketHandle socket) {
-    if (!isOpen(socket)) {
+    if (!checkOpen(socket)) {
         return false;
     }
-    openSockets().erase(static_cast<SOCKET>(socket));
-    return closesocket(static_cast<SOCKET>(socket)) == 0;
+    SOCKET handle = static_cast<SOCKET>(socket);
+    SocketState& state = sockets();
+    state.open.erase(handle);
+    closesocket(handle);
+    auto watch = state.watched.find(handle);
+    if (watch != state.watched.end()) {
+        Notification notification = watch->second;
+        state.watched.erase(watch);
+        dropQueuedNotifications(handle, notification);
+    }
+    return true;
 }
 
 int socketLastError() {
@@ -224,12 +316,19 @@ int socketLastError() {
 }
 
 void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uint32_t events) {
-    if (!isOpen(socket)) {
-        WSASetLastError(WSAENOTSOCK);
+    if (!checkOpen(socket)) {
         return;
     }
+    SOCKET handle = static_cast<SOCKET>(socket);
     HWND target = window != nullptr ? window->hwnd : nullptr;
-    WSAAsyncSelect(static_cast<SOCKET>(socket), target, message, static_cast<long>(events));
+    if (WSAAsyncSelect(handle, target, message, static_cast<long>(events)) != 0) {
+        return;
+    }
+    if (events != 0) {
+        sockets().watched[handle] = Notification{target, message};
+    } else {
+        sockets().watched.erase(handle);
+    }
 }
 
 std::string localHostName() {
@@ -244,18 +343,23 @@ std::string localHostName() {
 std::vector<uint32_t> hostAddresses(const std::string& name) {
     ensureLibrary();
     std::vector<uint32_t> addresses;
+    // An empty name is this computer, as gethostbyname takes it.
+    std::string lookedUp = name.empty() ? localHostName() : name;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* found = nullptr;
-    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) {
+    if (getaddrinfo(lookedUp.c_str(), nullptr, &hints, &found) != 0) {
         return addresses;
     }
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
         if (entry->ai_family == AF_INET && entry->ai_addr != nullptr) {
-            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-            addresses.push_back(ntohl(address->sin_addr.s_addr));
+            const auto* socketAddress = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+            uint32_t address = ntohl(socketAddress->sin_addr.s_addr);
+            if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
+                addresses.push_back(address);
+            }
         }
     }
     freeaddrinfo(found);

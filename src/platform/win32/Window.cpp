@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/win32/PlatformWindow.h"
@@ -77,9 +77,6 @@ void present(PlatformWindow& window, HDC dc) {
                       DIB_RGB_COLORS);
 }
 
-bool quitSeen = false;
-int quitCode = 0;
-
 }  // namespace
 
 InstanceHandle moduleInstance() {
@@ -89,12 +86,10 @@ InstanceHandle moduleInstance() {
 uint16_t registerWindowClass(InstanceHandle instance, const char* className, WindowProc proc,
                              int iconResource) {
     std::wstring name = widen(className);
-    ClassEntry* known = findClass(name);
-    if (known != nullptr) {
-        known->proc = proc;
-    } else {
-        registeredClasses().push_back(ClassEntry{name, proc});
+    if (name.empty() || proc == nullptr || findClass(name) != nullptr) {
+        return 0;  // as the system refuses a class that exists
     }
+    registeredClasses().push_back(ClassEntry{name, proc});
     auto module = static_cast<HINSTANCE>(instance);
     WNDCLASSW windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -117,7 +112,8 @@ WindowHandle createWindow(InstanceHandle instance, const char* className, const 
     auto* window = new PlatformWindow();
     ClassEntry* known = findClass(wideClass);
     window->proc = known != nullptr ? known->proc : nullptr;
-    window->surface.create(clientWidth, clientHeight);
+    // White like the class background until the first paint.
+    window->surface.create(clientWidth, clientHeight, rgb(255, 255, 255));
     HWND hwnd = CreateWindowExW(0, wideClass.c_str(), wideTitle.c_str(), WS_OVERLAPPEDWINDOW,
                                 CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr,
@@ -136,9 +132,6 @@ void showWindow(WindowHandle window) {
 }
 
 int runMessageLoop() {
-    if (quitSeen) {
-        return quitCode;
-    }
     MSG msg{};
     BOOL got;
     while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
@@ -148,9 +141,7 @@ int runMessageLoop() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    quitSeen = true;
-    quitCode = static_cast<int>(msg.wParam);
-    return quitCode;
+    return static_cast<int>(msg.wParam);
 }
 
 void postQuitMessage(int exitCode) {
@@ -158,9 +149,6 @@ void postQuitMessage(int exitCode) {
 }
 
 bool pumpMessages(int timeoutMs) {
-    if (quitSeen) {
-        return false;
-    }
     MSG msg{};
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         DWORD wait = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
@@ -170,8 +158,6 @@ bool pumpMessages(int timeoutMs) {
     // so a frame slower than the timer would otherwise keep this loop going for ever.
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            quitSeen = true;
-            quitCode = static_cast<int>(msg.wParam);
             return false;
         }
         TranslateMessage(&msg);
@@ -231,6 +217,9 @@ void releaseWindowSurface(WindowHandle window) {
 }
 
 void showErrorBox(const char* text, const char* caption) {
+    // Also on standard error, where there is one (a console, Wine): a log keeps what went wrong.
+    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+    std::fflush(stderr);
     std::wstring wideText = widen(text);
     std::wstring wideCaption = widen(caption);
     MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONHAND);
