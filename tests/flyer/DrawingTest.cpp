@@ -65,7 +65,7 @@ TEST_F(LocalDrawing, MeIsWrittenInWhiteFromHundredTwoHundredTen) {
     int white = 0;
     for (int y = 180; y < 265; ++y) {
         for (int x = 60; x < 200; ++x) {
-            if (pixelAt(backBuffer, x, y) != WHITE) continue;
+            if (!isLabelPixel(pixelAt(backBuffer, x, y))) continue;
             ++white;
             EXPECT_GE(x, 100) << "white at " << x << "," << y;
             EXPECT_GE(y, 210) << "white at " << x << "," << y;
@@ -79,7 +79,7 @@ TEST_F(LocalDrawing, LabelIsWrittenOverTheSprite) {
     paintedFrame();
     int white = 0;
     for (int y = 210; y < 240; ++y)
-        for (int x = 105; x < 145; ++x) white += pixelAt(backBuffer, x, y) == WHITE;
+        for (int x = 105; x < 145; ++x) white += isLabelPixel(pixelAt(backBuffer, x, y));
     EXPECT_GT(white, 0);
     EXPECT_EQ(pixelAt(backBuffer, 144, 239), normalColour(0));
 }

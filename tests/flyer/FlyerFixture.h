@@ -31,6 +31,12 @@ inline Colour spinColour(int i) { return rgb(20, 120 + i, 60); }
 inline Colour usedColour(int kind) { return rgb(30, 160 + kind, 90); }
 inline Colour heldColour(int kind) { return rgb(30, 200 + kind, 90); }
 
+// White text, at full strength or blended at a glyph's edge over the background or a sprite.
+inline bool isLabelPixel(Colour c) {
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF;
+    return r > 120 && g > 120;
+}
+
 inline Surface solid(int w, int h, Colour c) {
     Surface s;
     s.create(w, h, c);

@@ -92,16 +92,17 @@ TEST_F(RivalFlyerTest, HeightIsAlwaysTheComputedOne) {
 }
 
 TEST_F(RivalFlyerTest, CrashSpinsFortySixFramesWithOneMarkPerCrash) {
-    rival.setPositionX(1000);
+    cameraX = 300;
+    rival.setPositionX(500);
     crashed = true;
-    paintedFrame();  // frame 0: moves to 1005, then the mark at 1005 + 5 - 20, 90
+    paintedFrame();  // frame 0: moves to 505, then the mark at 505 + 5 - 20, 90 on the course
     EXPECT_EQ(shownSprite(), "spin1");
     EXPECT_FALSE(rival.crashSoundPending);
-    EXPECT_EQ(pixelAt(course, 990, 90), BACKGROUND) << "the mark's key colour";
-    EXPECT_EQ(pixelAt(course, 991, 90), MARK);
-    EXPECT_EQ(pixelAt(course, 999, 99), MARK);
-    EXPECT_EQ(pixelAt(course, 1000, 99), BACKGROUND);
-    EXPECT_EQ(pixelAt(course, 999, 100), BACKGROUND);
+    EXPECT_EQ(pixelAt(course, 490, 90), BACKGROUND) << "the mark's key colour";
+    EXPECT_EQ(pixelAt(course, 491, 90), MARK);
+    EXPECT_EQ(pixelAt(course, 499, 99), MARK);
+    EXPECT_EQ(pixelAt(course, 500, 99), BACKGROUND);
+    EXPECT_EQ(pixelAt(course, 499, 100), BACKGROUND);
     std::fill(course.pixels.begin(), course.pixels.end(), BACKGROUND);
 
     int spinFrames = 1;
@@ -181,7 +182,7 @@ TEST_F(RivalFlyerTest, DrawnThroughTheCamera) {
     int white = 0;
     for (int yy = y - 20; yy < y + 60; ++yy) {
         for (int x = 460; x < 560; ++x) {
-            if (pixelAt(backBuffer, x, yy) != WHITE) continue;
+            if (!isLabelPixel(pixelAt(backBuffer, x, yy))) continue;
             ++white;
             EXPECT_GE(x, 500);
             EXPECT_GE(yy, y + 10);
@@ -195,6 +196,7 @@ TEST_F(RivalFlyerTest, EnergyDoesNotRunDownAndHealthDoesNotEndTheRace) {
     for (int f = 0; f < 2500; ++f) frame();
     EXPECT_EQ(rival.energy, 2000);
     EXPECT_EQ(rival.health, 151);
+    rival.setPositionX(300);
     paintedFrame();
     int red = 0;
     for (int x = 0; x < 1000; ++x) red += pixelAt(backBuffer, x, spriteTop + 79) == RED;
