@@ -46,13 +46,16 @@ TEST(PickUp, FillsSlotZeroThenSlotOneWithTheClocksDraw) {
     Flyer f;
     f.beginRace(0);
     f.itemSlots = {ITEM_NONE, ITEM_NONE};
+    int next = 0;
     const int64_t second = withinOneSecond([&] {
         f.itemSlots = {ITEM_NONE, ITEM_NONE};
         f.pickUpItem();
+        next = std::rand();
     });
     const int32_t expected = itemKindForDraw(firstDrawOfSecond(second));
     EXPECT_EQ(f.itemSlots[0], expected);
     EXPECT_EQ(f.itemSlots[1], ITEM_NONE);
+    EXPECT_EQ(next, std::rand()) << "the pick-up draws exactly one number";
 
     const int64_t again = withinOneSecond([&] {
         f.itemSlots[1] = ITEM_NONE;

@@ -81,6 +81,7 @@ TEST_F(RivalFlyerTest, HeightIsAlwaysTheComputedOne) {
         frame();
         if (computed > 500) {
             ASSERT_EQ(rival.positionY, 499) << "frame " << f;
+            ASSERT_GT(rival.lift, 0) << "the bottom edge climbs by itself";
         } else {
             ASSERT_EQ(rival.positionY, computed) << "frame " << f;
         }
