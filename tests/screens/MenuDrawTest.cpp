@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "PixelCompare.h"
+#include "TempWorkDir.h"
+#include "screens/MenuScreen.h"
+#include "shell/Globals.h"
+
+namespace {
+
+Surface picture(const std::string& name) { return loadPicture(("./image/" + name).c_str()); }
+
+Surface craftPicture(int craft, int frame) {
+    return picture("g_4121_img3_frame_0" + std::to_string(craft) + std::to_string(frame) + ".bmp");
+}
+
+class MenuDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        menu.load(nullptr);
+        shown.create(1000, 600, rgb(9, 9, 9));
+        room = picture("SELECT.bmp");
+        ASSERT_EQ(room.width, 1000);
+    }
+
+    // Where the room shows its own craft: keyed over the room background.
+    std::string ownCraftMismatch(int craft, int frame) const {
+        const Surface craftShown = craftPicture(craft, frame);
+        return keyedMismatch(shown, 145, 147, craftShown, 0, 0, craftShown.width, craftShown.height,
+                             MENU_KEY, room);
+    }
+
+    MenuScreen menu;
+    Surface shown;
+    Surface room;
+};
+
+TEST_F(MenuDraw, TitleShowsBackgroundAnimationAndHighlight) {
+    const Surface background = picture("menu.bmp");
+    const Surface highlights = picture("menu2.bmp");
+    menu.onMouse(800, 480, false, nullptr);  // over Exit
+    menu.drawTitle(shown);
+    EXPECT_EQ(regionMismatch(shown, 181, 90, picture("w1.bmp"), 0, 0, 638, 300), "");
+    EXPECT_EQ(regionMismatch(shown, 750, 425, highlights, 750, 0, 160, 116), "");
+    EXPECT_EQ(regionMismatch(shown, 0, 390, background, 0, 390, 750, 210), "");
+    EXPECT_EQ(regionMismatch(shown, 0, 0, background, 0, 0, 181, 390), "");
+}
+
+TEST_F(MenuDraw, NetMenuHighlightComesFromTheHighlightsOwnY) {
+    const Surface highlights = picture("멀티대기실2.bmp");
+    menu.menuPage = MENU_PAGE_NET;
+    menu.onMouse(840, 325, false, nullptr);  // over Join
+    menu.drawNetMenu(shown);
+    EXPECT_EQ(regionMismatch(shown, 622, 280, highlights, 0, 280, 310, 100), "");
+    EXPECT_EQ(regionMismatch(shown, 0, 0, picture("멀티대기실1.bmp"), 0, 0, 622, 600), "");
+    EXPECT_EQ(menu.paintCount, 0) << "the network menu advances nothing";
+}
+
+TEST_F(MenuDraw, RoomHighlightsAreDrawnFromTheirRectangles) {
+    menu.menuPage = MENU_PAGE_ROOM;
+    const Surface craftHighlights = picture("mouseup.bmp");
+    const Surface sideHighlights = picture("mouseclik.bmp");
+    const Surface mapHighlights = picture("SELECT2.bmp");
+
+    menu.onMouse(640, 230, false, nullptr);  // middle craft button
+    menu.onMouse(816, 498, false, nullptr);  // Back
+    menu.onMouse(296, 411, false, nullptr);  // right map button
+    menu.drawRoom(shown);
+    EXPECT_EQ(keyedMismatch(shown, 565, 181, craftHighlights, 0, 116, 140, 90, MENU_KEY, room), "");
+    EXPECT_EQ(regionMismatch(shown, 758, 471, sideHighlights, 10, 80, 130, 60), "");
+    EXPECT_EQ(regionMismatch(shown, 242, 359, mapHighlights, 109, 0, 110, 100), "");
+
+    menu.onMouse(816, 423, false, nullptr);  // Start
+    menu.onMouse(184, 411, false, nullptr);  // left map button
+    menu.drawRoom(shown);
+    EXPECT_EQ(regionMismatch(shown, 758, 401, sideHighlights, 10, 10, 130, 60), "");
+    EXPECT_EQ(regionMismatch(shown, 133, 359, mapHighlights, 0, 0, 110, 100), "");
+}
+
+TEST_F(MenuDraw, AMissClearsEveryRoomHighlight) {
+    menu.menuPage = MENU_PAGE_ROOM;
+    menu.onMouse(640, 230, false, nullptr);
+    menu.onMouse(816, 498, false, nullptr);
+    menu.onMouse(296, 411, false, nullptr);
+    menu.onMouse(20, 20, false, nullptr);
+    menu.drawRoom(shown);
+    // Only the own craft and the map preview lie on the background.
+    EXPECT_EQ(regionMismatch(shown, 400, 0, room, 400, 0, 600, 430), "");
+    EXPECT_EQ(regionMismatch(shown, 0, 300, room, 0, 300, 599, 300), "");
+}
+
+TEST_F(MenuDraw, MapPreviewFollowsTheChosenMap) {
+    const Surface previews = picture("SELECT3.bmp");
+    ASSERT_EQ(previews.width, 158);
+    struct Case {
+        int32_t map;
+        int previewX;  // -1: no preview, the room background shows
+    };
+    const Case cases[] = {{2, 0}, {3, 79}, {1, -1}, {4, -1}, {INT_MAX, -1}, {INT_MIN, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        menu.setChosenMap(c.map);
+        EXPECT_EQ(menu.chosenMap(), c.map);
+        menu.drawRoom(shown);
+        if (c.previewX >= 0) {
+            EXPECT_EQ(regionMismatch(shown, 599, 430, previews, c.previewX, 0, 79, 70), "");
+        } else {
+            EXPECT_EQ(regionMismatch(shown, 599, 430, room, 599, 430, 79, 70), "");
+        }
+    }
+}
+
+TEST_F(MenuDraw, ChosenCraftAnimatesInTheRoom) {
+    menu.menuPage = MENU_PAGE_ROOM;
+    menu.onMouse(640, 230, true, nullptr);  // middle button: craft 2
+    ASSERT_EQ(menu.chosenCraft, 2);
+    // Paint n shows frame animFrame mod 4 and then steps animFrame when n mod 5 is 0.
+    const int framesShown[] = {0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 0};
+    for (int paint = 0; paint < 17; ++paint) {
+        menu.drawRoom(shown);
+        EXPECT_EQ(ownCraftMismatch(2, framesShown[paint]), "") << "paint " << paint;
+    }
+}
+
+// One counter pair drives the title (a step every 7 paints) and the rooms (every 5).
+TEST_F(MenuDraw, TitleAndRoomShareTheAnimationCounters) {
+    enum Screen { Title, Room };
+    struct Step {
+        Screen screen;
+        int count;
+        int32_t paintCountAfter;
+        int32_t animFrameAfter;
+    };
+    const Step steps[] = {
+        {Title, 1, 1, 1},   // n 0 steps
+        {Title, 7, 8, 2},   // n 7 steps
+        {Room, 3, 11, 3},   // n 10 steps
+        {Title, 4, 15, 4},  // n 14 steps
+        {Room, 1, 16, 5},   // n 15 steps
+        {Title, 6, 22, 6},  // n 21 steps
+    };
+    const Surface titleFrames[] = {picture("w1.bmp"), picture("w2.bmp"), picture("w3.bmp")};
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.count; ++i) {
+            const int32_t frame = menu.animFrame;
+            if (step.screen == Title) {
+                menu.drawTitle(shown);
+                EXPECT_EQ(regionMismatch(shown, 181, 90, titleFrames[frame % 3], 0, 0, 638, 300),
+                          "")
+                    << "title with animFrame " << frame;
+            } else {
+                menu.drawRoom(shown);
+                EXPECT_EQ(ownCraftMismatch(0, frame % 4), "") << "room with animFrame " << frame;
+            }
+        }
+        EXPECT_EQ(menu.paintCount, step.paintCountAfter);
+        EXPECT_EQ(menu.animFrame, step.animFrameAfter);
+    }
+}
+
+TEST_F(MenuDraw, CountersNearTheirLimitStayDrawable) {
+    menu.animFrame = INT_MAX;
+    menu.drawRoom(shown);  // paint 0 steps animFrame past its limit
+    EXPECT_EQ(ownCraftMismatch(0, 3), "");
+    menu.drawRoom(shown);
+    EXPECT_EQ(ownCraftMismatch(0, 0), "");
+    menu.drawTitle(shown);
+    EXPECT_EQ(regionMismatch(shown, 181, 90, picture("w2.bmp"), 0, 0, 638, 300), "");
+
+    menu.paintCount = INT_MAX;
+    menu.drawRoom(shown);
+    menu.drawRoom(shown);
+    EXPECT_EQ(menu.paintCount, INT_MIN + 1);
+}
+
+// The back buffer is kept between paints: a paint must not show what an earlier one drew.
+TEST_F(MenuDraw, KeptBufferShowsNothingOfAnEarlierPaint) {
+    menu.drawTitle(shown);
+    menu.titleBackground.release();
+    for (Surface& frame : menu.titleAnimation) {
+        frame.release();
+    }
+    menu.drawTitle(shown);
+    EXPECT_TRUE(allPixels(shown, 0));
+}
+
+TEST(MenuWithoutPictures, DrawsBlackAndStillAnswersTheMouse) {
+    MenuScreen menu;
+    {
+        TempWorkDir empty;
+        menu.load(nullptr);
+    }
+    Surface shown;
+    shown.create(1000, 600, rgb(50, 60, 70));
+    menu.drawTitle(shown);
+    EXPECT_TRUE(allPixels(shown, 0));
+    EXPECT_EQ(menu.onMouse(200, 476, true, nullptr), 6);
+    menu.onMouse(640, 346, true, nullptr);
+    menu.drawRoom(shown);
+    menu.drawNetRoom(shown);
+    EXPECT_TRUE(allPixels(shown, 0));
+    EXPECT_EQ(menu.chosenCraft, 1);
+}
+
+class NetRoomDraw : public MenuDraw {
+protected:
+    void SetUp() override {
+        MenuDraw::SetUp();
+        menu.menuPage = MENU_PAGE_ROOM;
+        Flyer& rival = race.rivalFlyer();
+        saved = {rival.isConnected(), rival.isReady(), rival.craftValue()};
+        mark = picture("RoodReady.bmp");
+        ASSERT_EQ(mark.width, 59);
+    }
+    void TearDown() override {
+        Flyer& rival = race.rivalFlyer();
+        rival.setConnected(saved.connected);
+        rival.setReady(saved.ready);
+        rival.setCraft(saved.craft);
+    }
+
+    void setRival(bool connected, bool ready, int32_t craft) {
+        Flyer& rival = race.rivalFlyer();
+        rival.setConnected(connected);
+        rival.setReady(ready);
+        rival.setCraft(craft);
+    }
+
+    std::string rivalCraftMismatch(int craft, int frame) const {
+        const Surface craftShown = craftPicture(craft, frame);
+        return keyedMismatch(shown, 270, 147, craftShown, 0, 0, craftShown.width, craftShown.height,
+                             MENU_KEY, room);
+    }
+
+    struct {
+        bool connected;
+        bool ready;
+        int32_t craft;
+    } saved{};
+    Surface mark;
+};
+
+TEST_F(NetRoomDraw, ConnectedRivalShowsItsCraftAndReadyMark) {
+    setRival(true, true, 1);
+    menu.drawNetRoom(shown);
+    EXPECT_EQ(rivalCraftMismatch(1, 0), "");
+    EXPECT_EQ(regionMismatch(shown, 280, 83, mark, 0, 0, 59, 20), "");
+    EXPECT_EQ(regionMismatch(shown, 155, 83, room, 155, 83, 59, 20), "") << "no own mark";
+    EXPECT_EQ(ownCraftMismatch(0, 0), "");
+    // The rival's craft animates with the same counter as the own one.
+    for (int i = 0; i < 5; ++i) {
+        menu.drawNetRoom(shown);
+    }
+    EXPECT_EQ(rivalCraftMismatch(1, 1), "");
+}
+
+TEST_F(NetRoomDraw, RivalNotReadyOrNotThere) {
+    setRival(true, false, 2);
+    menu.drawNetRoom(shown);
+    EXPECT_EQ(rivalCraftMismatch(2, 0), "");
+    EXPECT_EQ(regionMismatch(shown, 280, 83, room, 280, 83, 59, 20), "");
+
+    // A ready flag without a connection draws neither craft nor mark.
+    setRival(false, true, 2);
+    menu.drawNetRoom(shown);
+    EXPECT_EQ(regionMismatch(shown, 270, 83, room, 270, 83, 120, 160), "");
+}
+
+TEST_F(NetRoomDraw, OwnReadyMarkOnTheLeft) {
+    menu.ownReady = true;
+    menu.drawNetRoom(shown);
+    EXPECT_EQ(regionMismatch(shown, 155, 83, mark, 0, 0, 59, 20), "");
+    // The solo form never draws it.
+    menu.drawRoom(shown);
+    EXPECT_EQ(regionMismatch(shown, 155, 83, room, 155, 83, 59, 20), "");
+}
+
+TEST_F(NetRoomDraw, CraftFromThePeerOutsideTheRangeDrawsNoPicture) {
+    for (int32_t craft : {-1, 3, 4, 1000, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(craft);
+        setRival(true, false, craft);
+        menu.drawNetRoom(shown);
+        EXPECT_EQ(regionMismatch(shown, 270, 147, room, 270, 147, 120, 100), "");
+    }
+}
+
+}  // namespace

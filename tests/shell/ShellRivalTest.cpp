@@ -1,0 +1,224 @@
+#include <fstream>
+
+#include "../screens/TempWorkDir.h"
+#include "LoopbackPeer.h"
+#include "ShellFixture.h"
+
+namespace {
+
+// Wire codes of the two directions.
+constexpr int16_t HOST_CRAFT = 1, HOST_READY = 2, HOST_LIFT = 3, HOST_BOOST = 4, HOST_LEAVE = 10,
+                  HOST_MAP = 12;
+constexpr int16_t GUEST_CRAFT = 16, GUEST_READY = 17, GUEST_LIFT = 18, GUEST_BOOST = 19,
+                  GUEST_LEAVE = 25;
+
+constexpr int EMPTY_X = 20, EMPTY_Y = 20;
+constexpr int START_X = 816, START_Y = 423, BACK_X = 816, BACK_Y = 498;
+constexpr int JOIN_X = 840, JOIN_Y = 325;
+
+::testing::AssertionResult nextIs(LoopbackPeer& peer, int16_t code, int value) {
+    WireMessage message;
+    if (!peer.read(message)) {
+        return ::testing::AssertionFailure() << "no message, expected code " << code;
+    }
+    const int got = message.payload.size() == 4 ? message.intAt(0) : message.byteAt(0);
+    if (message.code != code || got != value) {
+        return ::testing::AssertionFailure() << "got code " << message.code << " value " << got
+                                             << ", expected code " << code << " value " << value;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The guest's way in, through the network menu's Join with a settings file that points at a
+// scripted host on a free loopback port.
+class GuestSession : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(host.listen());
+        std::ofstream settings(folder.path / "Config.ini");
+        settings << "[Server]\nIP=127.0.0.1\nPort=" << host.port << "\n";
+        settings.close();
+        mainWindow.currentScreen = SCREEN_NET_MENU;
+        menuScreen.menuPage = MENU_PAGE_NET;
+        click(JOIN_X, JOIN_Y);
+        ASSERT_TRUE(host.accept(window));
+        race.localFlyer().itemSlots = {ITEM_NONE, ITEM_NONE};
+    }
+    void TearDown() override {
+        netGuest.close();
+        ShellTest::TearDown();
+    }
+
+    TempWorkDir folder;
+    LoopbackPeer host;
+};
+
+TEST_F(GuestSession, JoinTakesTheGuestRoleAndConnects) {
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_GUEST_ROOM);
+    EXPECT_EQ(menuScreen.menuPage, MENU_PAGE_ROOM);
+    EXPECT_EQ(mainWindow.netRole, ROLE_GUEST);
+    EXPECT_EQ(race.localFlyer().role, ROLE_GUEST);
+    EXPECT_EQ(race.guestMode, NET_MODE_GUEST);
+    EXPECT_EQ(race.hostMode, NET_MODE_GUEST);
+    EXPECT_TRUE(race.rivalFlyer().isConnected());
+    EXPECT_TRUE(host.nothingWaiting());
+}
+
+TEST_F(GuestSession, EveryRoomClickSendsTheCraft) {
+    click(EMPTY_X, EMPTY_Y);
+    EXPECT_TRUE(nextIs(host, GUEST_CRAFT, 0));
+    click(640, 230);  // middle button: craft 2
+    EXPECT_TRUE(nextIs(host, GUEST_CRAFT, 2));
+    click(184, 411);  // the guest's map buttons change nothing but still send the craft
+    EXPECT_TRUE(nextIs(host, GUEST_CRAFT, 2));
+    // Ready carries the new state, then the click's craft follows.
+    click(START_X, START_Y);
+    EXPECT_TRUE(nextIs(host, GUEST_READY, 1));
+    EXPECT_TRUE(nextIs(host, GUEST_CRAFT, 2));
+    click(START_X, START_Y);
+    EXPECT_TRUE(nextIs(host, GUEST_READY, 0));
+    EXPECT_TRUE(nextIs(host, GUEST_CRAFT, 2));
+    // Moves send nothing.
+    move(START_X, START_Y);
+    move(640, 114);
+    EXPECT_TRUE(host.nothingWaiting());
+}
+
+TEST_F(GuestSession, RaceInputNotifiesTheHost) {
+    mainWindow.currentScreen = SCREEN_RACE;
+    send(WMSG_KEYDOWN, VKEY_SPACE);
+    EXPECT_TRUE(nextIs(host, GUEST_BOOST, 1));
+    send(WMSG_KEYDOWN, VKEY_SPACE);  // an auto-repeat sends again
+    EXPECT_TRUE(nextIs(host, GUEST_BOOST, 1));
+    send(WMSG_KEYUP, VKEY_SPACE);
+    EXPECT_TRUE(nextIs(host, GUEST_BOOST, 0));
+    send(WMSG_KEYDOWN, 'A');  // every key is passed on, and each one notifies
+    EXPECT_TRUE(nextIs(host, GUEST_BOOST, 0));
+    click(300, 300);
+    EXPECT_TRUE(nextIs(host, GUEST_LIFT, 1));
+    send(WMSG_LBUTTONUP, 0, packMousePosition(300, 300));
+    EXPECT_TRUE(nextIs(host, GUEST_LIFT, 0));
+    send(WMSG_RBUTTONDOWN, 0, packMousePosition(300, 300));  // no item held: nothing
+    send(WMSG_MOUSEMOVE, 0, packMousePosition(310, 300));
+    EXPECT_TRUE(host.nothingWaiting());
+}
+
+TEST_F(GuestSession, NothingIsSentWithoutAConnectedRival) {
+    race.rivalFlyer().setConnected(false);
+    click(EMPTY_X, EMPTY_Y);
+    click(640, 230);
+    mainWindow.currentScreen = SCREEN_RACE;
+    send(WMSG_KEYDOWN, VKEY_SPACE);
+    send(WMSG_KEYUP, VKEY_SPACE);
+    click(300, 300);
+    send(WMSG_LBUTTONUP, 0, packMousePosition(300, 300));
+    // The first message after all that is the one sent once the rival is back.
+    race.rivalFlyer().setConnected(true);
+    send(WMSG_KEYDOWN, VKEY_SPACE);
+    EXPECT_TRUE(nextIs(host, GUEST_BOOST, 1));
+    EXPECT_TRUE(host.nothingWaiting());
+}
+
+TEST_F(GuestSession, BackSendsLeaveThenCloses) {
+    click(BACK_X, BACK_Y);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_TITLE);
+    EXPECT_EQ(menuScreen.menuPage, MENU_PAGE_TITLE);
+    EXPECT_FALSE(race.rivalFlyer().isConnected());
+    EXPECT_TRUE(nextIs(host, GUEST_LEAVE, 0));
+    EXPECT_TRUE(host.closedByGame()) << "no craft after the leave message, then the close";
+    EXPECT_EQ(mainWindow.netRole, ROLE_GUEST) << "the role is never reset";
+}
+
+// The host's room, with a connection handed to the host side directly: joining through the
+// network menu would listen on the game's fixed port, which other tests may hold.
+class HostSession : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(guest.connectPair(window));
+        netHost.guests[0].handle = guest.client;
+        netHost.guests[0].occupied = true;
+        netHost.guestCount = 1;
+        guest.client = NO_SOCKET;  // the host side owns it now
+        mainWindow.netRole = ROLE_HOST;
+        mainWindow.currentScreen = SCREEN_HOST_ROOM;
+        menuScreen.menuPage = MENU_PAGE_ROOM;
+        race.setNetMode(NET_MODE_HOST);
+        race.localFlyer().role = ROLE_HOST;
+        race.rivalFlyer().setConnected(true);
+        race.localFlyer().itemSlots = {ITEM_NONE, ITEM_NONE};
+    }
+    void TearDown() override {
+        netHost.guests[0].close();
+        netHost.guests[0].occupied = false;
+        netHost.guestCount = 0;
+        race.localFlyer().role = ROLE_NONE;
+        ShellTest::TearDown();
+    }
+
+    LoopbackPeer guest;
+};
+
+TEST_F(HostSession, StartGoesOutOnlyWhenTheGuestIsReady) {
+    click(START_X, START_Y);
+    EXPECT_TRUE(nextIs(guest, HOST_CRAFT, 0)) << "no ready message before the craft";
+    EXPECT_FALSE(menuScreen.hostStartSent);
+    race.rivalFlyer().setReady(true);
+    click(640, 346);
+    EXPECT_TRUE(nextIs(guest, HOST_CRAFT, 1));
+    click(START_X, START_Y);
+    EXPECT_TRUE(nextIs(guest, HOST_READY, 1));
+    EXPECT_TRUE(nextIs(guest, HOST_CRAFT, 1));
+    EXPECT_TRUE(menuScreen.hostStartSent);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_HOST_ROOM);
+    // The next paint starts the race.
+    paint();
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_RACE);
+    EXPECT_TRUE(guest.nothingWaiting());
+    race.releaseResources();
+}
+
+TEST_F(HostSession, MapGoesOutOnlyWithAConnectedGuest) {
+    click(184, 411);
+    EXPECT_TRUE(nextIs(guest, HOST_MAP, 3));
+    EXPECT_TRUE(nextIs(guest, HOST_CRAFT, 0));
+    race.rivalFlyer().setConnected(false);
+    click(296, 411);
+    EXPECT_EQ(menuScreen.chosenMap(), 2);
+    race.rivalFlyer().setConnected(true);
+    click(EMPTY_X, EMPTY_Y);
+    EXPECT_TRUE(nextIs(guest, HOST_CRAFT, 0)) << "nothing went out while nobody was there";
+}
+
+TEST_F(HostSession, RaceInputOfTheHost) {
+    mainWindow.currentScreen = SCREEN_RACE;
+    send(WMSG_KEYDOWN, VKEY_SPACE);
+    EXPECT_TRUE(nextIs(guest, HOST_BOOST, 1));
+    click(300, 300);
+    EXPECT_TRUE(nextIs(guest, HOST_LIFT, 1));
+    send(WMSG_LBUTTONUP, 0, packMousePosition(300, 300));
+    EXPECT_TRUE(nextIs(guest, HOST_LIFT, 0));
+    // Without a role nothing goes out, even with a rival flagged as there.
+    mainWindow.netRole = ROLE_NONE;
+    send(WMSG_KEYUP, VKEY_SPACE);
+    click(300, 300);
+    mainWindow.netRole = ROLE_HOST;
+    send(WMSG_LBUTTONUP, 0, packMousePosition(300, 300));
+    EXPECT_TRUE(nextIs(guest, HOST_LIFT, 0));
+}
+
+TEST_F(HostSession, BackSendsLeaveAndNoCraftAfterIt) {
+    click(BACK_X, BACK_Y);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_TITLE);
+    EXPECT_FALSE(race.rivalFlyer().isConnected());
+    EXPECT_TRUE(nextIs(guest, HOST_LEAVE, 0));
+    // The connection stays: the host closes only its listener.
+    race.rivalFlyer().setConnected(true);
+    mainWindow.currentScreen = SCREEN_RACE;
+    send(WMSG_KEYDOWN, 'B');
+    EXPECT_TRUE(nextIs(guest, HOST_BOOST, 0));
+    EXPECT_EQ(mainWindow.netRole, ROLE_HOST);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "../screens/TempWorkDir.h"
+#include "ShellFixture.h"
+
+namespace {
+
+// The program run from a folder without pictures, sounds or course maps: the create message
+// loads nothing, and the intro and the menus still run and answer the mouse.
+TEST_F(ShellTest, StartsAndRunsItsMenusWithoutAnyAsset) {
+    {
+        TempWorkDir empty;
+        EXPECT_EQ(send(WMSG_CREATE), 0);
+        ASSERT_EQ(mainWindow.currentScreen, SCREEN_TITLE);
+        ASSERT_EQ(mainWindow.intro.currentFrame(), 0);
+        for (int i = 0; i < 100; ++i) {
+            paint();
+        }
+        EXPECT_TRUE(allPixels(windowPicture(), 0));
+        struct Step {
+            int x, y;
+            int32_t screen;
+        };
+        const Step steps[] = {
+            {500, 476, SCREEN_NET_MENU},  {850, 490, SCREEN_TITLE},
+            {200, 476, SCREEN_SOLO_ROOM}, {640, 230, SCREEN_SOLO_ROOM},
+            {184, 411, SCREEN_SOLO_ROOM}, {816, 498, SCREEN_TITLE},
+            {200, 476, SCREEN_SOLO_ROOM}, {816, 423, SCREEN_RACE},
+        };
+        for (const Step& step : steps) {
+            paint();
+            move(step.x, step.y);
+            paint();
+            click(step.x, step.y);
+            EXPECT_EQ(mainWindow.currentScreen, step.screen) << step.x << "," << step.y;
+        }
+        EXPECT_EQ(menuScreen.chosenCraftValue(), 2);
+        EXPECT_EQ(menuScreen.chosenMap(), 3);
+        // A race with no course map and no pictures still runs its frames.
+        for (int i = 0; i < 30; ++i) {
+            paint();
+        }
+        race.localFlyer().outOfRace = true;
+        paint();
+        EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+        paint();
+        EXPECT_TRUE(allPixels(windowPicture(), 0));
+    }
+    // Back in the run folder: load everything again for the tests that follow.
+    send(WMSG_CREATE);
+    EXPECT_FALSE(menuScreen.titleBackground.empty());
+    EXPECT_FALSE(mainWindow.intro.background.empty());
+}
+
+}  // namespace
