@@ -4,16 +4,84 @@
 #include <mmsystem.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/WideText.h"
 
+namespace {
+
+// winmm opens sound files through the ANSI code page (Wine's mmio does, and so may Windows),
+// so a Hangul name would not be found on a system of another language. The music is read with
+// the wide file calls and played from memory; the effect device gets the file's short name.
+struct MusicState {
+    std::vector<char> playing;  // the track's bytes, alive while it plays
+};
+
+// Never destroyed: the track may still play while the globals are destroyed at exit.
+MusicState& music() {
+    static auto* state = new MusicState();
+    return *state;
+}
+
+bool readWholeFile(const std::wstring& path, std::vector<char>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+             read == bytes.size();
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool isAscii(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (c > 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring openableName(const std::wstring& path) {
+    if (isAscii(path)) {
+        return path;
+    }
+    DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0) {
+        return path;
+    }
+    std::wstring shortName(needed, L'\0');
+    DWORD written = GetShortPathNameW(path.c_str(), shortName.data(), needed);
+    if (written == 0 || written >= needed) {
+        return path;
+    }
+    shortName.resize(written);
+    return shortName;
+}
+
+}  // namespace
+
 void playMusicLoop(const char* path) {
+    MusicState& state = music();
+    // Stops the track that plays, so its bytes can go.
+    sndPlaySoundW(nullptr, 0);
+    state.playing.clear();
     std::wstring file = widen(path);
-    if (file.empty()) {
+    if (file.empty() || !readWholeFile(file, state.playing)) {
+        state.playing.clear();
         return;
     }
-    // Without SND_NODEFAULT a missing track would loop the system's default sound instead.
-    sndPlaySoundW(file.c_str(), SND_ASYNC | SND_LOOP | SND_NODEFAULT);
+    // Without SND_NODEFAULT a track that cannot play would loop the system's default sound.
+    sndPlaySoundW(reinterpret_cast<LPCWSTR>(state.playing.data()),
+                  SND_ASYNC | SND_LOOP | SND_MEMORY | SND_NODEFAULT);
 }
 
 uint32_t openEffectDevice(const char* path) {
@@ -21,10 +89,16 @@ uint32_t openEffectDevice(const char* path) {
     if (element.empty()) {
         return 0;
     }
+    element = openableName(element);
+    // MCI names a device after its file unless told otherwise, and refuses a second device of
+    // the same name: each open gets an alias of its own.
+    static unsigned opened = 0;
+    std::wstring alias = L"talvrin_effect_" + std::to_wstring(++opened);
     MCI_OPEN_PARMSW open{};
     open.lpstrDeviceType = L"waveaudio";
     open.lpstrElementName = element.c_str();
-    if (mciSendCommandW(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT,
+    open.lpstrAlias = alias.c_str();
+    if (mciSendCommandW(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS,
                         reinterpret_cast<DWORD_PTR>(&open)) != 0) {
         return 0;
     }
