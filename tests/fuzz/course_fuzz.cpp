@@ -1,0 +1,55 @@
+// Course map files of any content through the real reader, then painted onto a small course so
+// that whatever tile numbers were read meet the source cell rule and the clipping.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "race/Race.h"
+#include "shell/Globals.h"
+
+namespace {
+
+constexpr int FUZZ_MAP = 7;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// The reader takes "./TileMap/TileMap%d.txt", so the fuzzer works in a folder of its own.
+const std::filesystem::path& workFolder() {
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                  ("talvrin-course-fuzz-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(p / "TileMap");
+        std::filesystem::current_path(p);
+        return p;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    workFolder();
+    std::FILE* file = std::fopen("./TileMap/TileMap7.txt", "wb");
+    if (file == nullptr) return 0;
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    menuScreen.setChosenMap(FUZZ_MAP);
+    race.loadCourse();
+    check(race.rowCount >= 0 && race.rowCount <= GRID_ROWS);
+    check(race.lastColumn >= 0 && race.lastColumn < GRID_COLUMNS);
+    check(race.columnCursor >= 0 && race.columnCursor <= GRID_COLUMNS);
+
+    if (race.tileSheet.empty()) {
+        race.tileSheet.create(640, 640, 0x123456);
+        race.courseSurface.create(2000, 700);
+    }
+    race.paintTiles(race.courseSurface);
+    return 0;
+}

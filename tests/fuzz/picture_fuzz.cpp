@@ -1,0 +1,50 @@
+// Picture files of any content through the real loader; a picture that loads must be whole and
+// must draw like any other.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/Surface.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+const std::string& picturePath() {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("talvrin-picture-fuzz-" + std::to_string(std::random_device{}()) + ".bmp"))
+            .string();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = picturePath();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return 0;
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    Surface picture = loadPicture(path.c_str());
+    if (picture.empty()) {
+        check(picture.pixels.empty());
+        return 0;
+    }
+    check(picture.pixels.size() ==
+          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    for (Colour c : picture.pixels) check((c & 0xFF000000u) == 0);
+
+    Surface target;
+    target.create(64, 64);
+    copyKeyed(target, -3, -3, picture.width, picture.height, picture, 0, 0, 0xFFFFFF);
+    blendConstant(target, 10, 10, picture.width, picture.height, picture, 0, 0, 50);
+    return 0;
+}
