@@ -76,6 +76,8 @@ struct TableCase {
     std::function<void(Written&)> atHost;   // the host's change
 };
 
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
+
 const Bytes ITEM_PAYLOAD = concat({intPayload({3}), Bytes{1}});
 
 const TableCase TABLE_CASES[] = {

@@ -14,6 +14,8 @@ struct SettingsCase {
     int port;
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
+
 const SettingsCase SETTINGS_CASES[] = {
     {"MissingFile", nullptr, "127.0.0.1", 9999},
     {"EmptyFile", "", "127.0.0.1", 9999},

@@ -58,6 +58,8 @@ struct WireCase {
     Bytes guest;  // empty: the guest sends nothing
 };
 
+void PrintTo(const WireCase& c, std::ostream* out) { *out << c.name; }
+
 // The game in a state where every field is told apart: craft 2, guest ready, lift held,
 // boosting, crashed, item kind 3, map 3, course x 1000 (camera 600 + 400), height 250.
 const WireCase WIRE_CASES[] = {
