@@ -234,6 +234,22 @@ TEST_F(HostSession, GuestThatNeverReadsIsGivenUpInsteadOfFreezingTheHost) {
     }
 }
 
+TEST_F(HostSession, SendingToAGuestThatHasGoneRaisesNoSignal) {
+    Peer guest = join();
+    ASSERT_EQ(guest.readExactly(8), MAP_THREE);
+    guest.close();
+    sleepMilliseconds(20);
+    // No loop turn in between: the host only learns of it from its own sends.
+    for (int i = 0; i < 50 && netHost.guestCount == 1; ++i) {
+        netHost.send(MSG_POSITION);
+        sleepMilliseconds(2);
+    }
+    EXPECT_EQ(netHost.guestCount, 0);
+    EXPECT_FALSE(race.rivalFlyer().connected);
+    EXPECT_TRUE(race.rivalFlyer().outOfRace);
+    netHost.send(MSG_POSITION);  // and later sends find no socket
+}
+
 TEST(SendWholeMessage, ShortSendsGoOnWithTheRest) {
     PeerListener listener;
     NetSocket sender;

@@ -137,7 +137,7 @@ TEST(ReportSocketErrorDeathTest, BindWithThePortInUseEndsTheProgramWithMinusOne)
             socket.create();
             socket.bindPort(port);
         },
-        ::testing::ExitedWithCode(255), "");
+        ::testing::ExitedWithCode(255), "bind \\(Error:10048\\)");
 }
 
 }  // namespace
