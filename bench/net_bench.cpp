@@ -217,8 +217,16 @@ void BM_GuestLiftToHostTableInline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BareSocketPingPongWoken)->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GuestLiftToHostTableWoken)->Arg(0)->Arg(1)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuestLiftToHostTableWoken)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareSocketPingPongInline)->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GuestLiftToHostTableInline)->Arg(0)->Arg(1)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuestLiftToHostTableInline)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -10,8 +10,8 @@
 
 GuestSettings readGuestSettings(const char* file) {
     GuestSettings settings;
-    settings.address = readProfileString(SETTINGS_SECTION, "IP", DEFAULT_HOST_ADDRESS,
-                                         HOST_ADDRESS_CHARS, file);
+    settings.address =
+        readProfileString(SETTINGS_SECTION, "IP", DEFAULT_HOST_ADDRESS, HOST_ADDRESS_CHARS, file);
     settings.port = readProfileInt(SETTINGS_SECTION, "Port", DEFAULT_HOST_PORT, file);
     return settings;
 }

@@ -45,8 +45,8 @@ void NetHost::start(WindowHandle window) {
 }
 
 void NetHost::send(uint32_t kind) {
-    const int32_t total =
-        encodeMessage(sendBuffer.data(), NetSide::Host, kind, currentFieldValues(NetSide::Host, kind));
+    const int32_t total = encodeMessage(sendBuffer.data(), NetSide::Host, kind,
+                                        currentFieldValues(NetSide::Host, kind));
     if (total == 0) {
         return;
     }

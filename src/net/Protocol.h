@@ -24,19 +24,19 @@ struct MessageLayout {
 // Indexed by message kind. Kinds 8 and 9 are out of code order on purpose: they went on the wire
 // that way first. The guest never sends a map.
 constexpr std::array<MessageLayout, MSG_KIND_COUNT> MESSAGE_TABLE = {{
-    {1, 16, {Field::Int, Field::None}},   // MSG_CRAFT
-    {2, 17, {Field::Byte, Field::None}},  // MSG_READY
-    {3, 18, {Field::Byte, Field::None}},  // MSG_LIFT
-    {4, 19, {Field::Byte, Field::None}},  // MSG_BOOST
-    {5, 20, {Field::Byte, Field::None}},  // MSG_CRASH
-    {6, 21, {Field::Byte, Field::None}},  // MSG_START
-    {7, 22, {Field::Int, Field::Byte}},   // MSG_ITEM
-    {8, 23, {Field::Byte, Field::None}},  // MSG_OUT
-    {10, 25, {Field::Byte, Field::None}}, // MSG_LEAVE
-    {9, 24, {Field::Byte, Field::None}},  // MSG_YOU_OUT
-    {11, 26, {Field::Int, Field::None}},  // MSG_HEALTH
+    {1, 16, {Field::Int, Field::None}},        // MSG_CRAFT
+    {2, 17, {Field::Byte, Field::None}},       // MSG_READY
+    {3, 18, {Field::Byte, Field::None}},       // MSG_LIFT
+    {4, 19, {Field::Byte, Field::None}},       // MSG_BOOST
+    {5, 20, {Field::Byte, Field::None}},       // MSG_CRASH
+    {6, 21, {Field::Byte, Field::None}},       // MSG_START
+    {7, 22, {Field::Int, Field::Byte}},        // MSG_ITEM
+    {8, 23, {Field::Byte, Field::None}},       // MSG_OUT
+    {10, 25, {Field::Byte, Field::None}},      // MSG_LEAVE
+    {9, 24, {Field::Byte, Field::None}},       // MSG_YOU_OUT
+    {11, 26, {Field::Int, Field::None}},       // MSG_HEALTH
     {12, NO_CODE, {Field::Int, Field::None}},  // MSG_MAP
-    {13, 28, {Field::Int, Field::Int}},   // MSG_POSITION
+    {13, 28, {Field::Int, Field::Int}},        // MSG_POSITION
 }};
 
 using FieldValues = std::array<int32_t, MAX_FIELDS>;

@@ -132,14 +132,27 @@ TEST_F(Framing, BelowTheThresholdNothingMoves) {
 TEST_F(Framing, CodesOfTheOwnDirectionAndUnknownCodesAreSkippedByLength) {
     Bytes stream;
     // Every host code at the host, with well-formed payloads, then codes nobody uses.
-    stream = concat({message(1, intPayload({2})), message(2, {1}), message(3, {1}),
-                     message(4, {1}), message(5, {1}), message(6, {0}),
-                     message(7, concat({intPayload({1}), Bytes{1}})), message(8, {1}),
-                     message(9, {1}), message(10, {0}), message(11, intPayload({0})),
-                     message(12, intPayload({3})), message(13, intPayload({500, 60})),
-                     message(0, {1}), message(-1, {1, 2}), message(14, {}),
-                     message(15, intPayload({1})), message(27, intPayload({1})),
-                     message(29, {1}), message(32767, {}), message(-32768, {9, 9, 9})});
+    stream = concat({message(1, intPayload({2})),
+                     message(2, {1}),
+                     message(3, {1}),
+                     message(4, {1}),
+                     message(5, {1}),
+                     message(6, {0}),
+                     message(7, concat({intPayload({1}), Bytes{1}})),
+                     message(8, {1}),
+                     message(9, {1}),
+                     message(10, {0}),
+                     message(11, intPayload({0})),
+                     message(12, intPayload({3})),
+                     message(13, intPayload({500, 60})),
+                     message(0, {1}),
+                     message(-1, {1, 2}),
+                     message(14, {}),
+                     message(15, intPayload({1})),
+                     message(27, intPayload({1})),
+                     message(29, {1}),
+                     message(32767, {}),
+                     message(-32768, {9, 9, 9})});
     hostTakes(stream);
     Flyer& rival = race.rivalFlyer();
     EXPECT_EQ(rival.craft, 0);
@@ -176,8 +189,8 @@ TEST_F(Framing, GuestSkipsGuestCodes) {
 TEST_F(Framing, ShortPayloadIsSkippedWholeWithoutReadingTheNextMessage) {
     // A position with only one integer, an item without its byte, a ready with no byte:
     // none reads into the health message behind them.
-    hostTakes(concat({message(28, intPayload({555})), message(22, intPayload({2})),
-                      message(17, {}), message(26, intPayload({9}))}));
+    hostTakes(concat({message(28, intPayload({555})), message(22, intPayload({2})), message(17, {}),
+                      message(26, intPayload({9}))}));
     EXPECT_EQ(race.rivalFlyer().positionX, 0);
     EXPECT_FALSE(race.rivalFlyer().itemPending);
     EXPECT_EQ(race.rivalFlyer().pendingItemKind, -1);
@@ -208,8 +221,8 @@ TEST_F(Framing, LargestMessageCompletesInTheBuffer) {
 
     for (size_t at = 0; at < stream.size(); at += 700) {
         const size_t end = std::min(stream.size(), at + 700);
-        hostTakes(Bytes(stream.begin() + static_cast<long>(at),
-                        stream.begin() + static_cast<long>(end)));
+        hostTakes(
+            Bytes(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(end)));
         ASSERT_LE(guestRecord().parseOffset, guestRecord().fill);
         ASSERT_LE(guestRecord().fill, RECV_COMPACT_THRESHOLD);
     }
@@ -225,8 +238,8 @@ TEST_F(Framing, EndlessLargestMessagesNeverOverflowOrStall) {
     for (int round = 0; round < 8; ++round) {
         for (size_t at = 0; at < one.size(); at += 1000) {
             const size_t end = std::min(one.size(), at + 1000);
-            hostTakes(Bytes(one.begin() + static_cast<long>(at),
-                            one.begin() + static_cast<long>(end)));
+            hostTakes(
+                Bytes(one.begin() + static_cast<long>(at), one.begin() + static_cast<long>(end)));
             ASSERT_LE(guestRecord().fill, RECV_COMPACT_THRESHOLD);
         }
         ++messages;

@@ -40,8 +40,7 @@ TEST_F(GuestSession, StartPrintsTheSettingsAndConnects) {
     Peer peer = join();
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Socket Opt. Nagle Algorithm  : OFF\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("IP:127.0.0.1 Port:" + std::to_string(host.port) + "\n"),
-              std::string::npos)
+    EXPECT_NE(out.find("IP:127.0.0.1 Port:" + std::to_string(host.port) + "\n"), std::string::npos)
         << out;
     EXPECT_TRUE(netGuest.connection.isOpen());
     EXPECT_STREQ(netGuest.connection.addressText, "127.0.0.1");

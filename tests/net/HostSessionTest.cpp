@@ -153,8 +153,8 @@ TEST_F(HostSession, GarbageFromTheGuestEndsOnlyThatConnection) {
     Peer guest = join();
     ASSERT_EQ(guest.readExactly(8), MAP_THREE);
     const int32_t line = netHost.closeLine;
-    guest.sendRaw(concat({message(16, intPayload({1})), Bytes{0x10, 0x00, 0x00, 0xF0},
-                          Bytes(64, 0xAA)}));
+    guest.sendRaw(
+        concat({message(16, intPayload({1})), Bytes{0x10, 0x00, 0x00, 0xF0}, Bytes(64, 0xAA)}));
     EXPECT_TRUE(guest.waitForClose());
     EXPECT_EQ(race.rivalFlyer().craft, 1);
     EXPECT_FALSE(race.rivalFlyer().connected);
@@ -227,9 +227,9 @@ TEST_F(HostSession, GuestThatNeverReadsIsGivenUpInsteadOfFreezingTheHost) {
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 8), MAP_THREE);
     const Bytes position = {0x0D, 0x00, 0x08, 0x00, 0x2C, 0x01, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x00};
     for (size_t at = 8; at + 12 <= got.size(); at += 12) {
-        ASSERT_EQ(Bytes(got.begin() + static_cast<long>(at),
-                        got.begin() + static_cast<long>(at + 12)),
-                  position)
+        ASSERT_EQ(
+            Bytes(got.begin() + static_cast<long>(at), got.begin() + static_cast<long>(at + 12)),
+            position)
             << "at byte " << at;
     }
 }

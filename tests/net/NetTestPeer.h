@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,8 +130,8 @@ public:
     void sendRaw(const Bytes& bytes) {
         size_t sent = 0;
         for (int tries = 0; sent < bytes.size() && tries < 10000; ++tries) {
-            const int n = socketSend(handle, bytes.data() + sent,
-                                     static_cast<int>(bytes.size() - sent));
+            const int n =
+                socketSend(handle, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
             if (n > 0) {
                 sent += static_cast<size_t>(n);
             } else {

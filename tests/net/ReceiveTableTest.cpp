@@ -32,8 +32,8 @@ struct Written {
                rivalBoost == o.rivalBoost && rivalCrashed == o.rivalCrashed &&
                waitingForPeer == o.waitingForPeer && pendingItem == o.pendingItem &&
                itemPending == o.itemPending && rivalOut == o.rivalOut && localOut == o.localOut &&
-               rivalConnected == o.rivalConnected && rivalHealth == o.rivalHealth &&
-               map == o.map && rivalX == o.rivalX && rivalY == o.rivalY;
+               rivalConnected == o.rivalConnected && rivalHealth == o.rivalHealth && map == o.map &&
+               rivalX == o.rivalX && rivalY == o.rivalY;
     }
 };
 
@@ -42,8 +42,8 @@ std::ostream& operator<<(std::ostream& out, const Written& w) {
                << ", boost " << w.rivalBoost << ", crashed " << w.rivalCrashed << ", waiting "
                << w.waitingForPeer << ", item " << w.pendingItem << "/" << w.itemPending
                << ", rivalOut " << w.rivalOut << ", localOut " << w.localOut << ", connected "
-               << w.rivalConnected << ", health " << w.rivalHealth << ", map " << w.map
-               << ", x " << w.rivalX << ", y " << w.rivalY << "}";
+               << w.rivalConnected << ", health " << w.rivalHealth << ", map " << w.map << ", x "
+               << w.rivalX << ", y " << w.rivalY << "}";
 }
 
 Written observe() {
@@ -84,13 +84,29 @@ const TableCase TABLE_CASES[] = {
     {"Craft", 1, 16, intPayload({2}), [](Written& w) { w.craft = 2; },
      [](Written& w) { w.craft = 2; }},
     {"Ready", 2, 17, {1}, [](Written& w) { w.ready = true; }, [](Written& w) { w.ready = true; }},
-    {"Lift", 3, 18, {1}, [](Written& w) { w.rivalLift = true; },
+    {"Lift",
+     3,
+     18,
+     {1},
+     [](Written& w) { w.rivalLift = true; },
      [](Written& w) { w.rivalLift = true; }},
-    {"Boost", 4, 19, {1}, [](Written& w) { w.rivalBoost = true; },
+    {"Boost",
+     4,
+     19,
+     {1},
+     [](Written& w) { w.rivalBoost = true; },
      [](Written& w) { w.rivalBoost = true; }},
-    {"Crash", 5, 20, {1}, [](Written& w) { w.rivalCrashed = true; },
+    {"Crash",
+     5,
+     20,
+     {1},
+     [](Written& w) { w.rivalCrashed = true; },
      [](Written& w) { w.rivalCrashed = true; }},
-    {"Start", 6, 21, {0}, [](Written& w) { w.waitingForPeer = false; },
+    {"Start",
+     6,
+     21,
+     {0},
+     [](Written& w) { w.waitingForPeer = false; },
      [](Written& w) { w.waitingForPeer = false; }},
     {"Item", 7, 22, ITEM_PAYLOAD,
      [](Written& w) {
@@ -101,11 +117,23 @@ const TableCase TABLE_CASES[] = {
          w.pendingItem = 3;
          w.itemPending = true;
      }},
-    {"Out", 8, 23, {1}, [](Written& w) { w.rivalOut = true; },
+    {"Out",
+     8,
+     23,
+     {1},
+     [](Written& w) { w.rivalOut = true; },
      [](Written& w) { w.rivalOut = true; }},
-    {"YouOut", 9, 24, {1}, [](Written& w) { w.localOut = true; },
+    {"YouOut",
+     9,
+     24,
+     {1},
+     [](Written& w) { w.localOut = true; },
      [](Written& w) { w.localOut = true; }},
-    {"Leave", 10, 25, {0}, [](Written& w) { w.rivalConnected = false; },
+    {"Leave",
+     10,
+     25,
+     {0},
+     [](Written& w) { w.rivalConnected = false; },
      [](Written& w) { w.rivalConnected = false; }},
     {"Health", 11, 26, intPayload({0}), [](Written& w) { w.rivalHealth = 0; },
      [](Written& w) { w.rivalHealth = 0; }},
