@@ -29,6 +29,9 @@ void discardSocketMessages(SocketHandle socket);
 bool socketsWatched();
 void pollSockets(int timeoutMs);
 
+// Winsock's number for a system error (errno).
+int winsockError(int systemError);
+
 // For the backend's own tests: the SDL window behind a window handle (null if there is none).
 SDL_Window* sdlWindowOf(WindowHandle window);
 

@@ -93,13 +93,19 @@ bool isWinsockCode(int code) {
     return false;
 }
 
-int winsockError(int systemError) {
+}  // namespace
+
+int sdlbackend::winsockError(int systemError) {
     for (const ErrorPair& pair : ERROR_TABLE) {
         if (pair.system == systemError) return pair.winsock;
     }
     int near = 10000 + systemError;
     return isWinsockCode(near) ? UNMAPPED_BASE + systemError : near;
 }
+
+namespace {
+
+using sdlbackend::winsockError;
 
 int& lastError() {
     static thread_local int error = 0;

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Surface.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32(Bytes& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// A BITMAPINFOHEADER file; rows are given top first and written bottom-up unless topDown.
+Bytes bitmapFile(int w, int h, int bits, const std::vector<Colour>& palette,
+                 const std::vector<std::vector<uint32_t>>& rows, bool topDown = false) {
+    int rowBytes = (w * bits / 8 + 3) / 4 * 4;
+    uint32_t paletteBytes = static_cast<uint32_t>(palette.size()) * 4;
+    uint32_t offset = 14 + 40 + paletteBytes;
+    Bytes b;
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, offset + rowBytes * h);
+    put32(b, 0);
+    put32(b, offset);
+    put32(b, 40);
+    put32(b, static_cast<uint32_t>(w));
+    put32(b, static_cast<uint32_t>(topDown ? -h : h));
+    put16(b, 1);
+    put16(b, static_cast<uint32_t>(bits));
+    put32(b, 0);
+    put32(b, rowBytes * h);
+    put32(b, 2835);
+    put32(b, 2835);
+    put32(b, static_cast<uint32_t>(palette.size()));
+    put32(b, 0);
+    for (Colour c : palette) {  // stored blue, green, red, reserved
+        b.push_back(static_cast<uint8_t>(c >> 16));
+        b.push_back(static_cast<uint8_t>(c >> 8));
+        b.push_back(static_cast<uint8_t>(c));
+        b.push_back(0);
+    }
+    for (int i = 0; i < h; ++i) {
+        const std::vector<uint32_t>& row = rows[topDown ? i : h - 1 - i];
+        size_t start = b.size();
+        for (uint32_t v : row) {
+            if (bits == 8) {
+                b.push_back(static_cast<uint8_t>(v));
+            } else {
+                b.push_back(static_cast<uint8_t>(v >> 16));
+                b.push_back(static_cast<uint8_t>(v >> 8));
+                b.push_back(static_cast<uint8_t>(v));
+            }
+        }
+        while (b.size() - start < static_cast<size_t>(rowBytes)) b.push_back(0xEE);
+    }
+    return b;
+}
+
+class LoadPicture : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const Bytes& bytes) {
+        std::string path = "platform_test_" + name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f != nullptr) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        written.push_back(path);
+        return path;
+    }
+    void TearDown() override {
+        for (const std::string& p : written) std::remove(p.c_str());
+    }
+    std::vector<std::string> written;
+};
+
+TEST_F(LoadPicture, TrueColourRowsComeTopFirstAsRgbValues) {
+    // Three pixels a row: the row padding and the bottom-up order both matter.
+    std::vector<std::vector<uint32_t>> rows = {
+        {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255)},
+        {rgb(1, 2, 3), rgb(250, 128, 7), rgb(255, 255, 255)},
+    };
+    Surface s = loadPicture(write("true.bmp", bitmapFile(3, 2, 24, {}, rows)).c_str());
+    ASSERT_EQ(s.width, 3);
+    ASSERT_EQ(s.height, 2);
+    std::vector<Colour> want = {rows[0][0], rows[0][1], rows[0][2],
+                                rows[1][0], rows[1][1], rows[1][2]};
+    EXPECT_EQ(s.pixels, want);
+}
+
+TEST_F(LoadPicture, TopDownFileKeepsItsOrder) {
+    std::vector<std::vector<uint32_t>> rows = {{rgb(10, 20, 30)}, {rgb(40, 50, 60)}};
+    Surface s = loadPicture(write("topdown.bmp", bitmapFile(1, 2, 24, {}, rows, true)).c_str());
+    ASSERT_EQ(s.height, 2);
+    EXPECT_EQ(pixelAt(s, 0, 0), rgb(10, 20, 30));
+    EXPECT_EQ(pixelAt(s, 0, 1), rgb(40, 50, 60));
+}
+
+TEST_F(LoadPicture, PaletteIndicesBecomeTheirColours) {
+    std::vector<Colour> palette = {rgb(1, 0, 0), rgb(0, 0, 0), rgb(255, 0, 255), rgb(12, 34, 56)};
+    std::vector<std::vector<uint32_t>> rows = {{0, 1, 2, 3, 0}, {3, 3, 2, 1, 0}, {2, 0, 0, 0, 1}};
+    Surface s = loadPicture(write("palette.bmp", bitmapFile(5, 3, 8, palette, rows)).c_str());
+    ASSERT_EQ(s.width, 5);
+    ASSERT_EQ(s.height, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(pixelAt(s, x, y), palette[rows[y][x]]) << x << "," << y;
+        }
+    }
+}
+
+#ifndef _WIN32
+// The test writes the file through fopen, which takes UTF-8 names here only.
+TEST_F(LoadPicture, HangulFileName) {
+    std::vector<std::vector<uint32_t>> rows = {{rgb(7, 8, 9)}};
+    Surface s = loadPicture(write("대기실.bmp", bitmapFile(1, 1, 24, {}, rows)).c_str());
+    EXPECT_EQ(pixelAt(s, 0, 0), rgb(7, 8, 9));
+}
+#endif
+
+TEST_F(LoadPicture, MissingOrUnreadableGivesEmptyPicture) {
+    EXPECT_TRUE(loadPicture("platform_test_no_such_file.bmp").empty());
+    EXPECT_TRUE(loadPicture("").empty());
+    EXPECT_TRUE(loadPicture(nullptr).empty());
+    Bytes garbage;
+    for (int i = 0; i < 300; ++i) garbage.push_back(static_cast<uint8_t>(i * 37 + 11));
+    EXPECT_TRUE(loadPicture(write("garbage.bmp", garbage).c_str()).empty());
+    Bytes header = bitmapFile(4, 4, 24, {}, std::vector<std::vector<uint32_t>>(4, {0, 0, 0, 0}));
+    header.resize(20);  // cut inside the header
+    EXPECT_TRUE(loadPicture(write("cut.bmp", header).c_str()).empty());
+    // Another picture format under a .bmp name is no bitmap.
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
+    EXPECT_TRUE(loadPicture(write("png.bmp", png).c_str()).empty());
+}
+
+}  // namespace

@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestWindow.h"
+#include "platform/Socket.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/sdl/Backend.h"
+#endif
+
+namespace {
+
+using namespace platformtest;
+
+constexpr uint32_t LOOPBACK = 0x7F000001;
+constexpr uint32_t SOCKET_MESSAGE = WMSG_USER + 0x61;
+
+uint16_t freePort() {
+    static uint16_t next = static_cast<uint16_t>(30000 + (clockSeconds() * 131) % 20000);
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        uint16_t port = next++;
+        if (next > 60000) next = 30000;
+        SocketHandle probe = socketOpenTcp();
+        bool bound = socketBind(probe, LOOPBACK, port);
+        socketClose(probe);
+        if (bound) return port;
+    }
+    ADD_FAILURE() << "no free port on loopback";
+    return 0;
+}
+
+class Sockets : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ASSERT_EQ(socketLibraryStart(), 0);
+        received().clear();
+    }
+
+    void TearDown() override {
+        for (SocketHandle s : opened) socketClose(s);
+        socketLibraryStop();
+        WindowFixture::TearDown();
+    }
+
+    SocketHandle track(SocketHandle s) {
+        if (s != NO_SOCKET) opened.push_back(s);
+        return s;
+    }
+
+    // A listener on loopback, watched for FD_ACCEPT.
+    SocketHandle listenOnLoopback(uint16_t& port, int backlog = 5) {
+        SocketHandle listener = track(socketOpenTcp());
+        port = freePort();
+        EXPECT_TRUE(socketBind(listener, LOOPBACK, port));
+        EXPECT_TRUE(socketListen(listener, backlog));
+        socketWatch(listener, window, SOCKET_MESSAGE, NET_FD_ACCEPT);
+        return listener;
+    }
+
+    SocketHandle connectTo(uint16_t port) {
+        SocketHandle client = track(socketOpenTcp());
+        EXPECT_TRUE(socketConnect(client, LOOPBACK, port, 2000)) << socketLastError();
+        return client;
+    }
+
+    // A connected pair: the server's end watched for reading and closing.
+    void connectedPair(SocketHandle& server, SocketHandle& client,
+                       uint32_t events = NET_FD_READ | NET_FD_CLOSE) {
+        uint16_t port = 0;
+        SocketHandle listener = listenOnLoopback(port);
+        client = connectTo(port);
+        ASSERT_TRUE(pumpUntil([&] { return eventsFor(listener, NET_FD_ACCEPT) >= 1; }));
+        uint32_t address = 0;
+        uint16_t peerPort = 0;
+        server = track(socketAccept(listener, address, peerPort));
+        ASSERT_NE(server, NO_SOCKET);
+        socketWatch(server, window, SOCKET_MESSAGE, events);
+        received().clear();
+    }
+
+    static size_t eventsFor(SocketHandle socket, uint16_t event) {
+        size_t n = 0;
+        for (const Received& r : received()) {
+            n += r.message == SOCKET_MESSAGE && r.wParam == static_cast<uintptr_t>(socket) &&
+                         (r.lParam & 0xFFFF) == event
+                     ? 1
+                     : 0;
+        }
+        return n;
+    }
+
+    static std::vector<int> errorsFor(SocketHandle socket, uint16_t event) {
+        std::vector<int> errors;
+        for (const Received& r : received()) {
+            if (r.message == SOCKET_MESSAGE && r.wParam == static_cast<uintptr_t>(socket) &&
+                (r.lParam & 0xFFFF) == event) {
+                errors.push_back(static_cast<int>((r.lParam >> 16) & 0xFFFF));
+            }
+        }
+        return errors;
+    }
+
+    static void sendText(SocketHandle s, const char* text) {
+        ASSERT_EQ(socketSend(s, text, static_cast<int>(std::strlen(text))),
+                  static_cast<int>(std::strlen(text)));
+    }
+
+    std::vector<SocketHandle> opened;
+};
+
+TEST_F(Sockets, ListenAcceptConnect) {
+    uint16_t port = 0;
+    SocketHandle listener = listenOnLoopback(port);
+    SocketHandle client = connectTo(port);
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(listener, NET_FD_ACCEPT) >= 1; }));
+    EXPECT_EQ(errorsFor(listener, NET_FD_ACCEPT), std::vector<int>{0});
+    uint32_t address = 0;
+    uint16_t peerPort = 0;
+    SocketHandle server = track(socketAccept(listener, address, peerPort));
+    ASSERT_NE(server, NO_SOCKET);
+    EXPECT_EQ(address, LOOPBACK);
+    EXPECT_NE(peerPort, 0);
+    sendText(client, "ping");
+    char buffer[16] = {};
+    ASSERT_TRUE(pumpUntil([&] { return socketReceive(server, buffer, sizeof buffer) == 4; }));
+    EXPECT_STREQ(buffer, "ping");
+}
+
+TEST_F(Sockets, AcceptNotificationWaitsForTheNextAccept) {
+    uint16_t port = 0;
+    SocketHandle listener = listenOnLoopback(port);
+    connectTo(port);
+    connectTo(port);
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(listener, NET_FD_ACCEPT) >= 1; }));
+    pumpFor(60);
+    EXPECT_EQ(eventsFor(listener, NET_FD_ACCEPT), 1u);  // two waiting, one notice
+    uint32_t address;
+    uint16_t peerPort;
+    track(socketAccept(listener, address, peerPort));
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(listener, NET_FD_ACCEPT) >= 2; }));
+    track(socketAccept(listener, address, peerPort));
+    pumpFor(60);
+    EXPECT_EQ(eventsFor(listener, NET_FD_ACCEPT), 2u);  // nobody left waiting
+}
+
+TEST_F(Sockets, ReadNotificationWaitsForTheNextReceive) {
+    SocketHandle server, client;
+    connectedPair(server, client);
+    sendText(client, "abcdef");
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(server, NET_FD_READ) >= 1; }));
+    sendText(client, "ghi");
+    pumpFor(60);
+    EXPECT_EQ(eventsFor(server, NET_FD_READ), 1u);
+    char buffer[64];
+    ASSERT_EQ(socketReceive(server, buffer, 2), 2);  // data is left: another notice follows
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(server, NET_FD_READ) >= 2; }));
+    int got = 0;
+    while (got < 7) {
+        int n = socketReceive(server, buffer + got, static_cast<int>(sizeof buffer) - got);
+        ASSERT_GT(n, 0);
+        got += n;
+    }
+    EXPECT_EQ(std::string(buffer, 7), "cdefghi");
+    pumpFor(60);
+    size_t before = eventsFor(server, NET_FD_READ);
+    EXPECT_LE(before, 3u);
+    sendText(client, "j");
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(server, NET_FD_READ) > before; }));
+}
+
+TEST_F(Sockets, AcceptedSocketIsNonBlockingLikeItsListener) {
+    SocketHandle server, client;
+    connectedPair(server, client);
+    char buffer[8];
+    EXPECT_EQ(socketReceive(server, buffer, sizeof buffer), -1);
+    EXPECT_EQ(socketLastError(), NET_ERROR_WOULD_BLOCK);
+}
+
+TEST_F(Sockets, OrderlyCloseIsNoticedOnceAfterTheData) {
+    SocketHandle server, client;
+    connectedPair(server, client);
+    sendText(client, "last words");
+    socketClose(client);
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(server, NET_FD_READ) >= 1; }));
+    pumpFor(30);
+    EXPECT_EQ(eventsFor(server, NET_FD_CLOSE), 0u);  // not while data is left
+    char buffer[64];
+    EXPECT_EQ(socketReceive(server, buffer, sizeof buffer), 10);
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(server, NET_FD_CLOSE) >= 1; }));
+    pumpFor(60);
+    EXPECT_EQ(errorsFor(server, NET_FD_CLOSE), std::vector<int>{0});
+    EXPECT_EQ(socketReceive(server, buffer, sizeof buffer), 0);
+}
+
+TEST_F(Sockets, ConnectedSocketSaysConnectAndWriteOnceWhenWatched) {
+    SocketHandle server, client;
+    connectedPair(server, client);
+    socketWatch(client, window, SOCKET_MESSAGE,
+                NET_FD_READ | NET_FD_WRITE | NET_FD_CONNECT | NET_FD_CLOSE);
+    ASSERT_TRUE(pumpUntil([&] {
+        return eventsFor(client, NET_FD_CONNECT) >= 1 && eventsFor(client, NET_FD_WRITE) >= 1;
+    }));
+    pumpFor(60);
+    EXPECT_EQ(eventsFor(client, NET_FD_CONNECT), 1u);
+    EXPECT_EQ(eventsFor(client, NET_FD_WRITE), 1u);
+    EXPECT_EQ(errorsFor(client, NET_FD_CONNECT), std::vector<int>{0});
+}
+
+TEST_F(Sockets, UnconnectedSocketSaysNothing) {
+    SocketHandle lonely = track(socketOpenTcp());
+    uint16_t port = freePort();
+    EXPECT_FALSE(socketConnect(lonely, LOOPBACK, port, 2000));
+    received().clear();
+    socketWatch(lonely, window, SOCKET_MESSAGE,
+                NET_FD_READ | NET_FD_WRITE | NET_FD_CONNECT | NET_FD_CLOSE);
+    pumpFor(60);
+    EXPECT_EQ(received().size(), 0u);
+}
+
+TEST_F(Sockets, ConnectToAClosedPortIsRefusedAtOnce) {
+    SocketHandle s = track(socketOpenTcp());
+    uint16_t port = freePort();
+    int64_t start = nowMs();
+    EXPECT_FALSE(socketConnect(s, LOOPBACK, port, 5000));
+    EXPECT_LT(nowMs() - start, 5000);
+    EXPECT_EQ(socketLastError(), NET_ERROR_CONNECTION_REFUSED);
+}
+
+TEST_F(Sockets, CloseTwiceClosesOnce) {
+    SocketHandle s = socketOpenTcp();
+    ASSERT_NE(s, NO_SOCKET);
+    EXPECT_TRUE(socketClose(s));
+    EXPECT_FALSE(socketClose(s));
+    EXPECT_FALSE(socketClose(NO_SOCKET));
+    char byte = 0;
+    EXPECT_EQ(socketSend(s, &byte, 1), -1);
+    EXPECT_EQ(socketReceive(s, &byte, 1), -1);
+}
+
+TEST_F(Sockets, SettingsReadBack) {
+    SocketHandle s = track(socketOpenTcp());
+    socketSetNoDelay(s, true);
+    EXPECT_TRUE(socketNoDelay(s));
+    socketSetNoDelay(s, false);
+    EXPECT_FALSE(socketNoDelay(s));
+    socketSetSendBufferSize(s, 65535);
+    socketSetReceiveBufferSize(s, 65535);
+    // The system may round the sizes up (Linux doubles them), never down.
+    EXPECT_GE(socketSendBufferSize(s), 65535);
+    EXPECT_GE(socketReceiveBufferSize(s), 65535);
+}
+
+TEST_F(Sockets, BindingAPortSomeoneListensOnIsAddressInUse) {
+    uint16_t port = 0;
+    listenOnLoopback(port);
+    SocketHandle second = track(socketOpenTcp());
+    EXPECT_FALSE(socketBind(second, 0, port));
+    EXPECT_EQ(socketLastError(), NET_ERROR_ADDRESS_IN_USE);
+}
+
+struct DottedCase {
+    const char* text;
+    uint32_t address;
+};
+
+TEST(Addresses, DottedTextFollowsInetAddr) {
+    const DottedCase cases[] = {
+        {"127.0.0.1", 0x7F000001},   {"192.168.10.200", 0xC0A80AC8},
+        {"0.0.0.0", 0},              {"255.255.255.255", 0xFFFFFFFF},
+        {"localhost", 0xFFFFFFFF},   {"1.2.3.256", 0xFFFFFFFF},
+        {"10.1.2", 0x0A010002},      {"0x7f.1", 0x7F000001},
+        {"not an address", 0xFFFFFFFF}, {nullptr, 0xFFFFFFFF},
+    };
+    for (const DottedCase& c : cases) {
+        EXPECT_EQ(parseDottedAddress(c.text), c.address) << (c.text ? c.text : "(null)");
+    }
+    EXPECT_EQ(dottedAddress(0x7F000001), "127.0.0.1");
+    EXPECT_EQ(dottedAddress(0xC0A80AC8), "192.168.10.200");
+    EXPECT_EQ(dottedAddress(0xFFFFFFFF), "255.255.255.255");
+}
+
+TEST(Addresses, LocalhostResolvesToLoopback) {
+    std::vector<uint32_t> found = hostAddresses("localhost");
+    EXPECT_NE(std::find(found.begin(), found.end(), LOOPBACK), found.end());
+    EXPECT_FALSE(localHostName().empty());
+}
+
+#ifndef _WIN32
+
+TEST_F(Sockets, ResetIsNoticedWithItsError) {
+    SocketHandle server, client;
+    connectedPair(server, client);
+    linger abort{1, 0};
+    ASSERT_EQ(setsockopt(static_cast<int>(client), SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    socketClose(client);
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(server, NET_FD_CLOSE) >= 1; }));
+    pumpFor(60);
+    EXPECT_EQ(errorsFor(server, NET_FD_CLOSE), std::vector<int>{NET_ERROR_CONNECTION_RESET});
+}
+
+TEST_F(Sockets, SendingToAClosedPeerRaisesNoSignal) {
+    // With the default action SIGPIPE would end this test program.
+    ASSERT_NE(std::signal(SIGPIPE, SIG_DFL), SIG_ERR);
+    SocketHandle server, client;
+    connectedPair(server, client);
+    socketClose(server);
+    int result = 0;
+    for (int i = 0; i < 200 && result >= 0; ++i) {
+        result = socketSend(client, "xxxx", 4);
+        pumpMessages(1);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(socketLastError(), NET_ERROR_CONNECTION_RESET);
+}
+
+TEST_F(Sockets, ClosedNumberHandedOutAgainIsNotClosed) {
+    SocketHandle s = socketOpenTcp();
+    ASSERT_TRUE(socketClose(s));
+    // The system hands the lowest free number out: the file most likely gets the socket's.
+    int file = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    EXPECT_FALSE(socketClose(file));
+    EXPECT_EQ(socketSend(file, "x", 1), -1);
+    EXPECT_EQ(socketLastError(), 10038);  // not a socket of ours
+    EXPECT_NE(fcntl(file, F_GETFD), -1) << "the file was closed behind its owner's back";
+    close(file);
+}
+
+TEST_F(Sockets, ClosingDropsTheSocketsWaitingNotices) {
+    SocketHandle serverA, clientA, serverB, clientB;
+    connectedPair(serverA, clientA);
+    connectedPair(serverB, clientB);
+    sendText(clientA, "a");
+    sendText(clientB, "b");
+    // Both reads are seen by one poll; the first one handled closes the other socket.
+    SocketHandle closedOne = NO_SOCKET;
+    behaviour().onMessage = [&](const Received& r) {
+        if (r.message == SOCKET_MESSAGE && closedOne == NO_SOCKET) {
+            closedOne = r.wParam == static_cast<uintptr_t>(serverA) ? serverB : serverA;
+            socketClose(closedOne);
+        }
+    };
+    ASSERT_TRUE(pumpUntil([&] { return closedOne != NO_SOCKET; }));
+    pumpFor(60);
+    EXPECT_EQ(eventsFor(closedOne, NET_FD_READ), 0u);
+}
+
+TEST_F(Sockets, ConnectGivesUpAfterItsTimeout) {
+    // A listener whose queue is full drops further connection requests unanswered.
+    uint16_t port = 0;
+    listenOnLoopback(port, 0);
+    std::vector<SocketHandle> queued;
+    bool timedOut = false;
+    for (int i = 0; i < 8 && !timedOut; ++i) {
+        SocketHandle s = track(socketOpenTcp());
+        int64_t start = nowMs();
+        bool connected = socketConnect(s, LOOPBACK, port, 300);
+        if (!connected) {
+            EXPECT_EQ(socketLastError(), NET_ERROR_TIMED_OUT);
+            EXPECT_GE(nowMs() - start, 290);
+            // Blocking again, as before the attempt.
+            EXPECT_EQ(fcntl(static_cast<int>(s), F_GETFL) & O_NONBLOCK, 0);
+            timedOut = true;
+        }
+    }
+    EXPECT_TRUE(timedOut);
+}
+
+TEST_F(Sockets, KeepAliveCountsInWholeSeconds) {
+    SocketHandle s = track(socketOpenTcp());
+    int fd = static_cast<int>(s);
+    auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        getsockopt(fd, level, name, &value, &length);
+        return value;
+    };
+    socketSetKeepAlive(s, true, 1500, 1);
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 2);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 1);
+    socketSetKeepAlive(s, true, 0, 3000);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 1);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 3);
+    socketSetKeepAlive(s, false, 1000, 1000);
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 0);
+}
+
+TEST(SocketLibrary, StopWithoutStartFails) {
+    int stops = 0;
+    while (socketLibraryStop() == 0) ++stops;  // undo whatever others started
+    EXPECT_EQ(socketLibraryStop(), -1);
+    EXPECT_EQ(socketLastError(), 10093);
+    for (int i = 0; i < stops; ++i) socketLibraryStart();
+    EXPECT_EQ(socketLibraryStart(), 0);
+    EXPECT_EQ(socketLibraryStop(), 0);
+}
+
+struct ErrnoCase {
+    int system;
+    int winsock;
+};
+
+TEST(SocketErrors, SystemErrorsTakeWinsockNumbers) {
+    const ErrnoCase cases[] = {
+        {EWOULDBLOCK, 10035}, {EAGAIN, 10035},       {EINPROGRESS, 10035}, {ECONNRESET, 10054},
+        {EPIPE, 10054},       {EADDRINUSE, 10048},   {ECONNREFUSED, 10061}, {ETIMEDOUT, 10060},
+        {ENOTCONN, 10057},    {ENOTSOCK, 10038},     {EINVAL, 10022},      {EHOSTUNREACH, 10065},
+        {ENETUNREACH, 10051}, {ECONNABORTED, 10053}, {EADDRNOTAVAIL, 10049}, {EACCES, 10013},
+    };
+    for (const ErrnoCase& c : cases) {
+        EXPECT_EQ(sdlbackend::winsockError(c.system), c.winsock) << std::strerror(c.system);
+    }
+}
+
+// An error without a Winsock number never takes one that means something else, and its text is
+// the system's sentence for it.
+TEST(SocketErrors, UnmappedErrorsCollideWithNothing) {
+    std::vector<int> used;
+    for (int e = 1; e < 134; ++e) used.push_back(sdlbackend::winsockError(e));
+    for (int e = 1; e < 134; ++e) {
+        int code = used[e - 1];
+        bool shared = false;
+        for (int other = 1; other < 134; ++other) {
+            if (other != e && used[other - 1] == code) shared = true;
+        }
+        if (!shared) {
+            EXPECT_EQ(socketErrorText(code), std::strerror(e)) << "errno " << e;
+        }
+    }
+    // Only these aliases share a number on purpose.
+    const int aliases[][2] = {{EACCES, EPERM},   {EMFILE, ENFILE},    {EWOULDBLOCK, EINPROGRESS},
+                              {ECONNRESET, EPIPE}, {ENOBUFS, ENOMEM}};
+    for (int e = 1; e < 134; ++e) {
+        for (int other = e + 1; other < 134; ++other) {
+            if (used[e - 1] != used[other - 1]) continue;
+            bool allowed = false;
+            for (const auto& pair : aliases) {
+                allowed = allowed || (pair[0] == e && pair[1] == other) ||
+                          (pair[1] == e && pair[0] == other);
+            }
+            EXPECT_TRUE(allowed) << "errno " << e << " and " << other << " share "
+                                 << used[e - 1];
+        }
+    }
+}
+
+TEST(SocketErrors, TextsAreSentences) {
+    EXPECT_EQ(socketErrorText(10048), std::strerror(EADDRINUSE));
+    EXPECT_EQ(socketErrorText(10054), std::strerror(ECONNRESET));
+    EXPECT_FALSE(socketErrorText(10093).empty());
+    EXPECT_FALSE(socketErrorText(11001).empty());
+    EXPECT_FALSE(socketErrorText(-1).empty());
+}
+
+#endif
+
+}  // namespace
