@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "TestWindow.h"
+#include "shell/Globals.h"
+
+namespace {
+
+using win32test::shownAt;
+using win32test::testWindow;
+
+std::wstring classNameOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+std::wstring titleOf(HWND hwnd) {
+    wchar_t title[64] = {};
+    GetWindowTextW(hwnd, title, 64);
+    return title;
+}
+
+TEST(Win32MainWindow, ClassTitleAndAWholeClientArea) {
+    ASSERT_NE(mainWindow.window, nullptr);
+    HWND hwnd = mainWindow.window->hwnd;
+    EXPECT_EQ(classNameOf(hwnd), L"Talvrin");
+    EXPECT_EQ(titleOf(hwnd), L"Talvrin");
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right - client.left, 1000);
+    EXPECT_EQ(client.bottom - client.top, 600);
+    LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(GetClassLongPtrW(hwnd, GCL_STYLE) & (CS_HREDRAW | CS_VREDRAW),
+              static_cast<ULONG_PTR>(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)),
+              GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(hwnd, GCLP_HCURSOR)),
+              LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+}
+
+// The game's program carries icon 101: one 32 x 32 picture of 256 colours.
+TEST(Win32MainWindow, TheProgramCarriesIcon101) {
+    HMODULE program = LoadLibraryExW(L"talvrin.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr) << "talvrin.exe beside the tests' run folder";
+    HRSRC group = FindResourceW(program, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto* directory = static_cast<const uint8_t*>(LockResource(LoadResource(program, group)));
+    ASSERT_NE(directory, nullptr);
+    // GRPICONDIR: reserved, type 1, count; then 14-byte entries: width, height, colours, ...
+    uint16_t type = static_cast<uint16_t>(directory[2] | directory[3] << 8);
+    uint16_t count = static_cast<uint16_t>(directory[4] | directory[5] << 8);
+    EXPECT_EQ(type, 1);
+    ASSERT_GE(count, 1);
+    const uint8_t* entry = directory + 6;
+    EXPECT_EQ(entry[0], 32);
+    EXPECT_EQ(entry[1], 32);
+    uint16_t bitCount = static_cast<uint16_t>(entry[6] | entry[7] << 8);
+    EXPECT_TRUE(entry[2] == 0 && bitCount == 8) << "colours " << int(entry[2]) << " bits " << bitCount;
+    FreeLibrary(program);
+}
+
+TEST(Win32Paint, ThePresentedPictureIsOursPixelForPixel) {
+    WindowHandle window = testWindow();
+    ASSERT_NE(window, nullptr);
+    Surface& surface = beginPaint(window);
+    ASSERT_EQ(surface.width, 320);
+    ASSERT_EQ(surface.height, 200);
+    const Colour left = rgb(200, 30, 10);
+    const Colour right = rgb(5, 60, 250);
+    for (int y = 0; y < surface.height; ++y) {
+        for (int x = 0; x < surface.width; ++x) {
+            surface.pixels[static_cast<size_t>(y) * surface.width + x] = x < 160 ? left : right;
+        }
+    }
+    surface.pixels[0] = rgb(1, 2, 3);
+    surface.pixels.back() = rgb(250, 251, 252);
+    endPaint(window);
+    // Red and blue swap on the way to GDI; a missed swap shows here.
+    EXPECT_EQ(shownAt(window, 10, 100), left);
+    EXPECT_EQ(shownAt(window, 300, 100), right);
+    EXPECT_EQ(shownAt(window, 159, 0), left);
+    EXPECT_EQ(shownAt(window, 160, 199), right);
+    EXPECT_EQ(shownAt(window, 0, 0), rgb(1, 2, 3));
+    EXPECT_EQ(shownAt(window, 319, 199), rgb(250, 251, 252));
+}
+
+TEST(Win32Paint, TheSurfaceOutsideAPaintShowsOnRelease) {
+    WindowHandle window = testWindow();
+    Surface& surface = acquireWindowSurface(window);
+    surface.create(surface.width, surface.height, rgb(255, 255, 255));
+    drawRectangle(surface, 10, 20, 30, 40, rgb(0, 0, 0), 1, rgb(0, 128, 0));
+    releaseWindowSurface(window);
+    EXPECT_EQ(shownAt(window, 5, 5), rgb(255, 255, 255));
+    EXPECT_EQ(shownAt(window, 10, 20), rgb(0, 0, 0));
+    EXPECT_EQ(shownAt(window, 20, 30), rgb(0, 128, 0));
+    EXPECT_EQ(shownAt(window, 30, 40), rgb(255, 255, 255));
+    // Releasing twice presents nothing twice and breaks nothing.
+    releaseWindowSurface(window);
+}
+
+TEST(Win32Messages, PostedMessagesComeBeforeThePaintAndOnePaintEndsAPump) {
+    WindowHandle window = testWindow();
+    win32test::drain();
+    invalidateWindow(window);
+    for (int i = 1; i <= 3; ++i) {
+        PostMessageW(window->hwnd, WM_USER + 7, static_cast<WPARAM>(i), packMousePosition(i, 600 + i));
+    }
+    EXPECT_TRUE(pumpMessages(0));
+    std::vector<win32test::Received> ours;
+    for (const auto& r : win32test::received()) {
+        if (r.message == WM_USER + 7 || r.message == WMSG_PAINT) ours.push_back(r);
+    }
+    ASSERT_EQ(ours.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ours[i].message, WM_USER + 7u);
+        EXPECT_EQ(ours[i].wParam, static_cast<uintptr_t>(i + 1));
+        EXPECT_EQ(ours[i].lParam, packMousePosition(i + 1, 601 + i));
+    }
+    EXPECT_EQ(ours[3].message, WMSG_PAINT);
+}
+
+TEST(Win32Messages, QuitEndsOnePumpOnly) {
+    win32test::drain();
+    postQuitMessage(3);
+    EXPECT_FALSE(pumpMessages(0));
+    EXPECT_TRUE(pumpMessages(0));
+}
+
+TEST(Win32Messages, TimerTicksCarryTheirNumber) {
+    WindowHandle window = testWindow();
+    win32test::drain();
+    setTimer(window, 5, 10);
+    for (int i = 0; i < 50 && !win32test::hasMessage(WMSG_TIMER); ++i) pumpMessages(20);
+    KillTimer(window->hwnd, 5);
+    bool ticked = false;
+    for (const auto& r : win32test::received()) {
+        if (r.message == WMSG_TIMER) {
+            EXPECT_EQ(r.wParam, 5u);
+            ticked = true;
+        }
+    }
+    EXPECT_TRUE(ticked);
+}
+
+}  // namespace
