@@ -439,7 +439,8 @@ TEST(SocketErrors, UnmappedErrorsCollideWithNothing) {
             if (other != e && used[other - 1] == code) shared = true;
         }
         if (!shared) {
-            EXPECT_EQ(socketErrorText(code), std::strerror(e)) << "errno " << e;
+            std::string want = std::strerror(e);  // copied: the next call may reuse its buffer
+            EXPECT_EQ(socketErrorText(code), want) << "errno " << e;
         }
     }
     // Only these aliases share a number on purpose.
@@ -460,8 +461,8 @@ TEST(SocketErrors, UnmappedErrorsCollideWithNothing) {
 }
 
 TEST(SocketErrors, TextsAreSentences) {
-    EXPECT_EQ(socketErrorText(10048), std::strerror(EADDRINUSE));
-    EXPECT_EQ(socketErrorText(10054), std::strerror(ECONNRESET));
+    EXPECT_EQ(socketErrorText(10048), std::string(std::strerror(EADDRINUSE)));
+    EXPECT_EQ(socketErrorText(10054), std::string(std::strerror(ECONNRESET)));
     EXPECT_FALSE(socketErrorText(10093).empty());
     EXPECT_FALSE(socketErrorText(11001).empty());
     EXPECT_FALSE(socketErrorText(-1).empty());

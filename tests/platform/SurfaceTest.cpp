@@ -20,7 +20,7 @@ Surface pattern(int w, int h, int seed) {
     return s;
 }
 
-bool inside(const Surface& s, int x, int y) {
+bool inside(const Surface& s, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < s.width && y < s.height;
 }
 
@@ -30,11 +30,12 @@ template <typename Combine>
 Surface expected(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx,
                  int sy, Combine combine) {
     Surface out = dst;
-    for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) {
-            if (inside(dst, dx + i, dy + j) && inside(src, sx + i, sy + j)) {
-                Colour& d = out.pixels[static_cast<size_t>(dy + j) * dst.width + dx + i];
-                d = combine(src.pixels[static_cast<size_t>(sy + j) * src.width + sx + i], d);
+    for (int64_t j = 0; j < h; ++j) {
+        for (int64_t i = 0; i < w; ++i) {
+            int64_t x = dx + i, y = dy + j, fromX = sx + i, fromY = sy + j;
+            if (inside(dst, x, y) && inside(src, fromX, fromY)) {
+                Colour& d = out.pixels[static_cast<size_t>(y * dst.width + x)];
+                d = combine(src.pixels[static_cast<size_t>(fromY * src.width + fromX)], d);
             }
         }
     }

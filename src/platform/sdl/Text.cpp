@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +55,13 @@ void releaseFont() {
 // match for Korean text.
 std::string findFontFile(int& index) {
     std::string file;
-    if (!FcInit()) return file;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // fontconfig loses a few bytes reading its configuration, once; not ours to report.
+        __lsan::ScopedDisabler fontconfigKeepsItsOwn;
+#endif
+        if (!FcInit()) return file;
+    }
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("NanumGothic"));
     if (pattern == nullptr) return file;
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ko"));

@@ -466,7 +466,12 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
     window->proc = windowClass->proc;
     window->sdl = sdlWindow;
     window->sdlId = SDL_GetWindowID(sdlWindow);
-    window->renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+    // Without a screen there is nothing to accelerate: the software renderer, drawing straight
+    // into the window's frame buffer, spares loading GL.
+    if (headless()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    window->renderer = SDL_CreateRenderer(sdlWindow, -1, headless() ? SDL_RENDERER_SOFTWARE : 0);
     if (window->renderer == nullptr) {
         window->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     }
