@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "net/MessageKinds.h"
@@ -61,6 +62,7 @@ void Race::checkCollision(Surface&) {
                 const int32_t markY = FALL_PER_FRAME * frameNo + CRASH_MARK_Y - probeLift;
                 copyKeyed(courseSurface, markX, markY, crashPicture.width, crashPicture.height,
                           crashPicture, 0, 0, TILE_KEY);
+                courseChanged(markX, markY, crashPicture.width, crashPicture.height);
                 explosionX = markX;
                 explosionY = markY;
                 explosionActive = true;
@@ -102,11 +104,14 @@ void Race::drawDistance(Surface&) {
     copyRect(distanceStrip, 0, 0, STRIP_WIDTH, STRIP_HEIGHT, backBuffer, STRIP_X, STRIP_Y);
     copyKeyed(distanceStrip, UNIT_X, UNIT_Y, UNIT_WIDTH, UNIT_HEIGHT, unitPicture, 0, 0,
               TILE_KEY);
-    // Blending after each digit fades the number from right to left.
+    // Blending after each digit fades the number from right to left. The strip holds the frame
+    // except where the label and the digits drawn so far lie, and blending a pixel onto itself
+    // leaves it as it is, so each blend covers only that part.
     for (size_t i = 0; i < DIGIT_X.size(); ++i) {
         copyKeyed(distanceStrip, DIGIT_X[i], 0, DIGIT_SIZE, DIGIT_SIZE, digitsPicture,
                   DIGIT_SIZE * distanceDigits[i], 0, TILE_KEY);
-        blendConstant(backBuffer, STRIP_X, STRIP_Y, STRIP_WIDTH, STRIP_HEIGHT, distanceStrip, 0,
-                      0, DISTANCE_ALPHA);
+        const int32_t right = std::max(UNIT_X + UNIT_WIDTH, DIGIT_X[0] + DIGIT_SIZE);
+        blendConstant(backBuffer, STRIP_X + DIGIT_X[i], STRIP_Y, right - DIGIT_X[i], STRIP_HEIGHT,
+                      distanceStrip, DIGIT_X[i], 0, DISTANCE_ALPHA);
     }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -89,16 +90,42 @@ void Race::loadCourse() {
     std::fclose(file);
 }
 
-void Race::paintBackground(Surface&) {
-    courseSurface.create(COURSE_LENGTH, COURSE_HEIGHT);
-    backgroundSurface.create(COURSE_LENGTH, COURSE_HEIGHT);
-    const int w = backgroundPicture.width;
-    const int h = backgroundPicture.height;
-    if (backgroundPicture.empty()) return;
-    for (int k = 0; k < BACKGROUND_COPIES; ++k) {
-        copyRect(courseSurface, k * w, 0, w, h, backgroundPicture, 0, 0);
-        copyRect(backgroundSurface, k * w, 0, w, h, backgroundPicture, 0, 0);
+namespace {
+
+// The picture laid copies times side by side from x 0, on a width x height surface whose
+// uncovered part is black, as on a new surface. Built row by row, so that every pixel of the
+// 72 MB is written once.
+Surface repeatedAcross(const Surface& picture, int copies, int width, int height) {
+    Surface s;
+    s.width = width;
+    s.height = height;
+    s.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const int64_t covered = picture.empty() ? 0 : std::min<int64_t>(int64_t{picture.width} * copies, width);
+    for (int y = 0; y < height; ++y) {
+        int64_t x = 0;
+        if (y < picture.height) {
+            const Colour* row = picture.pixels.data() + static_cast<size_t>(y) * picture.width;
+            while (x < covered) {
+                const int64_t n = std::min<int64_t>(picture.width, covered - x);
+                s.pixels.insert(s.pixels.end(), row, row + n);
+                x += n;
+            }
+        }
+        s.pixels.insert(s.pixels.end(), static_cast<size_t>(width - x), Colour{0});
     }
+    return s;
+}
+
+}  // namespace
+
+void Race::paintBackground(Surface&) {
+    // Two surfaces at most at any time: the old ones go before the new ones are made.
+    courseSurface.release();
+    backgroundSurface.release();
+    backgroundSurface = repeatedAcross(backgroundPicture, BACKGROUND_COPIES, COURSE_LENGTH, COURSE_HEIGHT);
+    // The same 40 copies as the background's, so the course starts as a copy of it.
+    courseSurface = backgroundSurface;
+    keyBlocks.assign(static_cast<size_t>(KEY_BLOCK_COLUMNS) * KEY_BLOCK_ROWS, KeyBlock::Unknown);
 }
 
 void Race::paintTiles(Surface&) {
@@ -121,6 +148,69 @@ void Race::paintTiles(Surface&) {
                           TILE_SIZE, tileSheet, static_cast<int>(sourceX),
                           static_cast<int>(sourceY), TILE_KEY);
             }
+        }
+    }
+}
+
+void Race::courseChanged(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (keyBlocks.empty() || w <= 0 || h <= 0) return;
+    const int64_t left = std::max<int64_t>(x, 0) / KEY_BLOCK;
+    const int64_t top = std::max<int64_t>(y, 0) / KEY_BLOCK;
+    const int64_t right = std::min<int64_t>(int64_t{x} + w - 1, COURSE_LENGTH - 1) / KEY_BLOCK;
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + h - 1, COURSE_HEIGHT - 1) / KEY_BLOCK;
+    for (int64_t row = top; row <= bottom; ++row) {
+        for (int64_t column = left; column <= right; ++column) {
+            keyBlocks[static_cast<size_t>(row * KEY_BLOCK_COLUMNS + column)] = KeyBlock::Unknown;
+        }
+    }
+}
+
+bool Race::blockKeyed(int32_t column, int32_t row) {
+    KeyBlock& block = keyBlocks[static_cast<size_t>(row) * KEY_BLOCK_COLUMNS + column];
+    if (block == KeyBlock::Unknown) {
+        block = KeyBlock::Plain;
+        const int x0 = column * KEY_BLOCK;
+        const int x1 = std::min(x0 + KEY_BLOCK, COURSE_LENGTH);
+        const int y1 = std::min((row + 1) * KEY_BLOCK, COURSE_HEIGHT);
+        for (int y = row * KEY_BLOCK; y < y1 && block == KeyBlock::Plain; ++y) {
+            const Colour* p = courseSurface.pixels.data() + static_cast<size_t>(y) * COURSE_LENGTH;
+            if (std::find(p + x0, p + x1, COURSE_KEY) != p + x1) block = KeyBlock::Keyed;
+        }
+    }
+    return block == KeyBlock::Keyed;
+}
+
+// The background, then the course with COURSE_KEY transparent, at the camera.
+void Race::copyCourseView() {
+    const bool whole = courseSurface.width == COURSE_LENGTH && courseSurface.height == COURSE_HEIGHT &&
+                       backgroundSurface.width == COURSE_LENGTH &&
+                       backgroundSurface.height == COURSE_HEIGHT &&
+                       keyBlocks.size() == static_cast<size_t>(KEY_BLOCK_COLUMNS) * KEY_BLOCK_ROWS;
+    if (!whole || cameraX < 0 || cameraX > COURSE_LENGTH - VIEW_WIDTH) {
+        copyRect(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backgroundSurface, cameraX, 0);
+        copyKeyed(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, courseSurface, cameraX, 0, COURSE_KEY);
+        return;
+    }
+    const int32_t first = cameraX / KEY_BLOCK;
+    const int32_t last = (cameraX + VIEW_WIDTH - 1) / KEY_BLOCK;
+    for (int32_t row = 0; row < KEY_BLOCK_ROWS; ++row) {
+        const int y = row * KEY_BLOCK;
+        const int h = std::min(KEY_BLOCK, COURSE_HEIGHT - y);
+        // Runs of blocks alike, each run in one or two copies.
+        int32_t column = first;
+        while (column <= last) {
+            const bool keyed = blockKeyed(column, row);
+            int32_t end = column + 1;
+            while (end <= last && blockKeyed(end, row) == keyed) ++end;
+            const int x0 = std::max(column * KEY_BLOCK, cameraX);
+            const int x1 = std::min(end * KEY_BLOCK, cameraX + VIEW_WIDTH);
+            if (keyed) {
+                copyRect(backBuffer, x0 - cameraX, y, x1 - x0, h, backgroundSurface, x0, y);
+                copyKeyed(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y, COURSE_KEY);
+            } else {
+                copyRect(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y);
+            }
+            column = end;
         }
     }
 }

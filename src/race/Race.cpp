@@ -115,8 +115,7 @@ void Race::runFrame(Surface& windowContext) {
     }
     if (hitRecently) ++hitCooldown;
 
-    copyRect(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backgroundSurface, cameraX, 0);
-    copyKeyed(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, courseSurface, cameraX, 0, COURSE_KEY);
+    copyCourseView();
     if (cameraX < 0) fillColumns(backBuffer, 0, -cameraX, OUTSIDE_COURSE);
     if (cameraX > COURSE_LENGTH - VIEW_WIDTH) {
         fillColumns(backBuffer, COURSE_LENGTH - cameraX, VIEW_WIDTH, OUTSIDE_COURSE);
@@ -129,8 +128,14 @@ void Race::runFrame(Surface& windowContext) {
     checkCollision(windowContext);
 
     if (rival.isConnected()) {
+        // The rival's frame stamps its crash mark into the course near its own position.
+        const bool rivalStamps = rivalCrashed && rival.crashSoundPending;
         rival.runRivalFrame(windowContext, courseSurface, backBuffer, cameraX, frameNo,
                             rivalLiftHeld, rivalBoosting, rivalCrashed);
+        if (rivalStamps) {
+            courseChanged(rival.positionXValue() - 2 * KEY_BLOCK, 0,
+                          rival.crashPicture.width + 4 * KEY_BLOCK, COURSE_HEIGHT);
+        }
     }
 
     if (local.raceStatus() == SCREEN_SOLO_ROOM) {
@@ -221,6 +226,7 @@ void Race::releaseResources() {
     crashPicture.release();
     courseSurface.release();
     backgroundSurface.release();
+    keyBlocks.clear();
     unitPicture.release();
     tileSheet.release();
     digitsPicture.release();

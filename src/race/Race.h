@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "flyer/Flyer.h"
 #include "platform/Surface.h"
@@ -31,6 +32,9 @@ constexpr int32_t POSITION_EVERY = 10;
 constexpr int32_t PAN_STEP = 40;
 constexpr int32_t RESULT_PAUSE_MS = 3000;
 constexpr uint8_t DISTANCE_ALPHA = 50;
+constexpr int32_t KEY_BLOCK = 64;
+constexpr int32_t KEY_BLOCK_COLUMNS = (COURSE_LENGTH + KEY_BLOCK - 1) / KEY_BLOCK;
+constexpr int32_t KEY_BLOCK_ROWS = (COURSE_HEIGHT + KEY_BLOCK - 1) / KEY_BLOCK;
 
 // The one race: course, camera, surfaces, the two flyers and the flags that keep two programs
 // of a two-player race in step.
@@ -56,6 +60,8 @@ public:
     void checkCollision(Surface& windowContext);
     void drawDistance(Surface& windowContext);
     void drawExplosion();
+    // Whoever draws into courseSurface after it is painted tells the race where.
+    void courseChanged(int32_t x, int32_t y, int32_t w, int32_t h);
 
     Flyer& localFlyer() { return flyers[0]; }
     Flyer& rivalFlyer() { return flyers[1]; }
@@ -108,4 +114,13 @@ public:
     Surface distanceStrip;
     // How long the result stays on screen; tests shorten it, the game never changes it.
     int32_t resultPauseMs = RESULT_PAUSE_MS;
+
+private:
+    // Most of the course holds no COURSE_KEY pixel, and there the frame's two course copies
+    // come to one plain copy of courseSurface. Each 64 x 64 block remembers whether it holds the
+    // key (found on its first showing, forgotten when something is drawn over it).
+    enum class KeyBlock : uint8_t { Unknown, Plain, Keyed };
+    bool blockKeyed(int32_t column, int32_t row);
+    void copyCourseView();
+    std::vector<KeyBlock> keyBlocks;
 };

@@ -115,6 +115,68 @@ TEST_F(Frame, PositionEveryTenFrames) {
     EXPECT_NE(codeOf(netHost.sendBuffer.data()), 13) << "not once the local flyer is out";
 }
 
+// The frame shows the background where the course holds COURSE_KEY, the course elsewhere,
+// including where crash marks stamped during the race bring the key in.
+TEST_F(Frame, CourseViewIsBackgroundUnderTheKey) {
+    for (int y = 0; y < COURSE_HEIGHT; ++y) {
+        for (int x = 0; x < COURSE_LENGTH; ++x) {
+            const size_t i = static_cast<size_t>(y) * COURSE_LENGTH + x;
+            race.backgroundSurface.pixels[i] = stripe(x);
+            race.courseSurface.pixels[i] = rgb(x % 7 * 30, 60, y % 5 * 40 + 20);
+        }
+    }
+    racetest::fill(race.courseSurface, 2100, 10, 50, 11, COURSE_KEY);
+    racetest::fill(race.courseSurface, 2047, 0, 3, 40, COURSE_KEY);  // across two blocks
+    racetest::fill(race.courseSurface, 3000, 50, 1, 50, WALL_COLOUR);  // the local flyer hits it
+    Surface mark = racetest::solid(20, 20, rgb(200, 100, 50));
+    racetest::fill(mark, 0, 0, 20, 2, TILE_KEY);
+    racetest::fill(mark, 3, 2, 14, 6, COURSE_KEY);
+    race.crashPicture = mark;
+    race.explosionPicture.release();
+    Flyer& rival = race.rivalFlyer();
+    rival.crashPicture = mark;
+    rival.setConnected(true);
+    rival.positionX = 3400;
+    race.rivalCrashed = true;
+
+    passStartGate();
+    Flyer& local = race.localFlyer();
+    local.positionX = 500;
+    race.cameraX = 2000;
+    int crashes = 0;
+    int markX = -1;
+    for (int frame = 0; frame < 300; ++frame) {
+        // Both flyers fly with their tops at y 40, so the crash marks go to y 30 and the rows
+        // above 40 show only the course.
+        local.lift = 3 * race.frameNo + 60;
+        rival.lift = 3 * race.frameNo + 60;
+        const bool wasSpinning = local.spinning;
+        const int camera = race.cameraX;
+        std::vector<Colour> expected;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < VIEW_WIDTH; ++x) {
+                const Colour c = pixelAt(race.courseSurface, camera + x, y);
+                expected.push_back(c == COURSE_KEY ? pixelAt(race.backgroundSurface, camera + x, y) : c);
+            }
+        }
+        race.runFrame(window);
+        if (local.spinning && !wasSpinning) {
+            ++crashes;
+            markX = race.explosionX;
+        }
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < VIEW_WIDTH; ++x) {
+                ASSERT_EQ(pixelAt(window, x, y), expected[static_cast<size_t>(y) * VIEW_WIDTH + x])
+                    << "frame " << frame << " at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(crashes, 1);
+    EXPECT_EQ(pixelAt(race.courseSurface, markX + 5, 34), COURSE_KEY) << "the local mark";
+    // The rival's first frame moves it 5 on and stamps 20 pixels left of its sprite.
+    EXPECT_EQ(pixelAt(race.courseSurface, 3405 + 5 - 20 + 5, 34), COURSE_KEY) << "the rival's mark";
+}
+
 TEST_F(Frame, CameraStartsAfter480) {
     useStripedCourse();
     passStartGate();

@@ -1,0 +1,164 @@
+// The race's two costly operations beside the memory traffic they cannot avoid, in one run:
+// - one frame at mid-course with a crash mark, the read-out and an explosion on screen, against
+//   three plain copies of a 1000 x 600 frame (goal: at most 2 times);
+// - a race start (startRace and buildBuffers) against filling the two 30000 x 600 course
+//   surfaces with one value (goal: at most 3 times).
+// Run it in the run folder (or with TALVRIN_RUN_DIR set) so that the course and pictures load.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "race/Colours.h"
+#include "race/Race.h"
+#include "shell/Globals.h"
+
+namespace {
+
+constexpr int MID_COURSE = 14000;
+constexpr int COURSE_MAP = 2;
+
+void prepareRace(Surface& window) {
+    menuScreen.setChosenMap(COURSE_MAP);
+    race.setNetMode(0);
+    race.rivalFlyer().setConnected(false);
+    race.startRace(nullptr, 0);
+    race.buildBuffers(window);
+    race.runFrame(window);  // the start gate
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+    Surface window;
+    window.create(VIEW_WIDTH, VIEW_HEIGHT);
+    prepareRace(window);
+    Flyer& local = race.localFlyer();
+    // A crash mark where the window shows it, and an explosion over it.
+    copyKeyed(race.courseSurface, MID_COURSE + 620, 240, race.crashPicture.width,
+              race.crashPicture.height, race.crashPicture, 0, 0, TILE_KEY);
+    race.courseChanged(MID_COURSE + 620, 240, race.crashPicture.width, race.crashPicture.height);
+    for (auto _ : state) {
+        race.cameraX = MID_COURSE;
+        race.frameNo = 1;
+        race.explosionActive = true;
+        race.explosionFrame = 4;
+        race.explosionX = MID_COURSE + 600;
+        race.explosionY = 220;
+        local.positionX = 500;
+        local.lift = 0;
+        local.shielded = true;  // the same frame every time: no crash, no spin
+        local.shieldTicks = 0;
+        race.runFrame(window);
+        benchmark::DoNotOptimize(window.pixels.data());
+    }
+    race.releaseResources();
+}
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+
+// What a frame must move at the least: the two course copies and the copy to the window.
+void BM_CopyThreeFrames(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(VIEW_WIDTH) * VIEW_HEIGHT;
+    std::vector<Colour> background(n, 1), course(n, 2), backBuffer(n, 3), window(n, 4);
+    for (auto _ : state) {
+        std::memcpy(backBuffer.data(), background.data(), n * sizeof(Colour));
+        std::memcpy(backBuffer.data(), course.data(), n * sizeof(Colour));
+        std::memcpy(window.data(), backBuffer.data(), n * sizeof(Colour));
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyThreeFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_RaceStart(benchmark::State& state) {
+    Surface window;
+    window.create(VIEW_WIDTH, VIEW_HEIGHT);
+    menuScreen.setChosenMap(COURSE_MAP);
+    for (auto _ : state) {
+        race.startRace(nullptr, 0);
+        race.buildBuffers(window);
+        benchmark::DoNotOptimize(race.courseSurface.pixels.data());
+    }
+    race.releaseResources();
+}
+BENCHMARK(BM_RaceStart)->Unit(benchmark::kMillisecond);
+
+// The two surfaces held, filled with one value.
+void BM_FillTwoSurfaces(benchmark::State& state) {
+    Surface a;
+    Surface b;
+    a.create(COURSE_LENGTH, COURSE_HEIGHT);
+    b.create(COURSE_LENGTH, COURSE_HEIGHT);
+    Colour value = 0;
+    for (auto _ : state) {
+        ++value;
+        std::fill(a.pixels.begin(), a.pixels.end(), value);
+        std::fill(b.pixels.begin(), b.pixels.end(), value);
+        benchmark::DoNotOptimize(a.pixels.data());
+        benchmark::DoNotOptimize(b.pixels.data());
+    }
+}
+BENCHMARK(BM_FillTwoSurfaces)->Unit(benchmark::kMillisecond);
+
+// The same with the memory taken from the system and given back, as every race start must.
+void BM_CreateTwoSurfaces(benchmark::State& state) {
+    Colour value = 0;
+    for (auto _ : state) {
+        Surface a;
+        Surface b;
+        a.create(COURSE_LENGTH, COURSE_HEIGHT, ++value);
+        b.create(COURSE_LENGTH, COURSE_HEIGHT, value);
+        benchmark::DoNotOptimize(a.pixels.data());
+        benchmark::DoNotOptimize(b.pixels.data());
+    }
+}
+BENCHMARK(BM_CreateTwoSurfaces)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time so that the ratios can be printed after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime() /
+                                              benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char* what, const char* measured, const char* limit, double goal) {
+        auto m = times.find(measured);
+        auto l = times.find(limit);
+        if (m == times.end() || l == times.end() || l->second <= 0) return;
+        const double ratio = m->second / l->second;
+        std::printf("%-44s %6.2f x  (goal at most %.0f x: %s)\n", what, ratio, goal,
+                    ratio <= goal ? "met" : "missed");
+    }
+
+private:
+    std::map<std::string, double> times;  // seconds per iteration
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const char* runDir = std::getenv("TALVRIN_RUN_DIR")) std::filesystem::current_path(runDir);
+    if (!std::filesystem::exists("./TileMap/TileMap2.txt")) {
+        std::fprintf(stderr, "race_bench: run it in the run folder or set TALVRIN_RUN_DIR\n");
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("race frame / three frame copies", "BM_RaceFrame", "BM_CopyThreeFrames", 2);
+    reporter.printRatio("race start / filling the two surfaces", "BM_RaceStart",
+                        "BM_FillTwoSurfaces", 3);
+    reporter.printRatio("race start / making the two surfaces", "BM_RaceStart",
+                        "BM_CreateTwoSurfaces", 3);
+    benchmark::Shutdown();
+    return 0;
+}
