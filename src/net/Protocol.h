@@ -21,8 +21,8 @@ struct MessageLayout {
     std::array<Field, MAX_FIELDS> fields;
 };
 
-// Indexed by message kind. Kinds 8 and 9 are out of code order on purpose: they went on the wire
-// that way first. The guest never sends a map.
+// Indexed by message kind. Kinds 8 and 9 swap their codes on purpose: every program this one
+// meets uses these numbers. The guest never sends a map.
 constexpr std::array<MessageLayout, MSG_KIND_COUNT> MESSAGE_TABLE = {{
     {1, 16, {Field::Int, Field::None}},        // MSG_CRAFT
     {2, 17, {Field::Byte, Field::None}},       // MSG_READY
