@@ -9,8 +9,10 @@
 #include "platform/Window.h"
 
 struct PlatformWindow {
-    HWND hwnd = nullptr;
+    HWND hwnd = nullptr;  // null once the window is destroyed; the record itself stays
     WindowProc proc = nullptr;
+    bool created = false;  // the procedure sees the window from its create message on
+    bool hiddenInvalid = false;
     Surface surface;
     std::vector<uint32_t> bgra;  // scratch for presenting, in GDI's byte order
     PAINTSTRUCT paint{};

@@ -28,6 +28,93 @@ std::wstring fullPath(const char* file) {
     return full;
 }
 
+bool readWholeFile(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart < (1 << 24);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                        &read, nullptr) &&
+                               read == bytes.size());
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// The profile functions read a file in the system's ANSI code page, or in UTF-16 with its
+// mark. Our files are UTF-8: one with text beyond ASCII is handed to them as UTF-16, which
+// every Windows reads alike; anything else goes to them as it is.
+class ProfileFile {
+public:
+    explicit ProfileFile(const char* file) : original(fullPath(file)) {
+        std::string bytes;
+        if (!readWholeFile(original, bytes) || !needsUtf16(bytes)) {
+            return;
+        }
+        size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        int count = static_cast<int>(bytes.size() - skip);
+        int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + skip,
+                                         count, nullptr, 0);
+        if (length <= 0) {
+            return;  // not UTF-8: the system's code page may know it
+        }
+        std::wstring text(static_cast<size_t>(length) + 1, L'\xFEFF');
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, count, text.data() + 1, length);
+        wchar_t folder[MAX_PATH + 1] = {};
+        wchar_t name[MAX_PATH + 1] = {};
+        if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"tvp", 0, name) == 0) {
+            return;
+        }
+        HANDLE out = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (out == INVALID_HANDLE_VALUE) {
+            DeleteFileW(name);
+            return;
+        }
+        DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        DWORD written = 0;
+        bool ok = WriteFile(out, text.data(), size, &written, nullptr) && written == size;
+        CloseHandle(out);
+        if (!ok) {
+            DeleteFileW(name);
+            return;
+        }
+        converted = name;
+    }
+    ~ProfileFile() {
+        if (!converted.empty()) {
+            DeleteFileW(converted.c_str());
+        }
+    }
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    const wchar_t* path() const { return converted.empty() ? original.c_str() : converted.c_str(); }
+
+private:
+    static bool needsUtf16(const std::string& bytes) {
+        if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+            static_cast<unsigned char>(bytes[1]) == 0xFE) {
+            return false;
+        }
+        for (char c : bytes) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::wstring original;
+    std::wstring converted;
+};
+
 // Cuts at a character boundary, so a caller's fixed buffer never ends inside a character.
 std::string firstBytes(std::string text, int maxBytes) {
     if (static_cast<int>(text.size()) <= maxBytes) {
@@ -51,18 +138,18 @@ std::string readProfileString(const char* section, const char* key, const char* 
     std::wstring wideSection = widen(section);
     std::wstring wideKey = widen(key);
     std::wstring wideFallback = widen(fallback);
-    std::wstring path = fullPath(file);
+    ProfileFile profile(file);
     std::vector<wchar_t> value(static_cast<size_t>(maxChars) + 1, L'\0');
     DWORD length = GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(),
                                             wideFallback.c_str(), value.data(),
-                                            static_cast<DWORD>(value.size()), path.c_str());
+                                            static_cast<DWORD>(value.size()), profile.path());
     return firstBytes(narrow(value.data(), static_cast<int>(length)), maxChars);
 }
 
 int readProfileInt(const char* section, const char* key, int fallback, const char* file) {
     std::wstring wideSection = widen(section);
     std::wstring wideKey = widen(key);
-    std::wstring path = fullPath(file);
+    ProfileFile profile(file);
     return static_cast<int>(
-        GetPrivateProfileIntW(wideSection.c_str(), wideKey.c_str(), fallback, path.c_str()));
+        GetPrivateProfileIntW(wideSection.c_str(), wideKey.c_str(), fallback, profile.path()));
 }

@@ -321,7 +321,17 @@ void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uin
     }
     SOCKET handle = static_cast<SOCKET>(socket);
     HWND target = window != nullptr ? window->hwnd : nullptr;
-    if (WSAAsyncSelect(handle, target, message, static_cast<long>(events)) != 0) {
+    long systemEvents = static_cast<long>(events);
+    // Winsock is to say FD_CONNECT at once for a socket that is connected already; Wine does
+    // not, so the backend says it itself and leaves the system only the events to come.
+    sockaddr_in peer{};
+    int length = sizeof(peer);
+    bool connected = getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+    if (connected && (events & NET_FD_CONNECT) != 0 && target != nullptr) {
+        systemEvents &= ~static_cast<long>(FD_CONNECT);
+        PostMessageW(target, message, static_cast<WPARAM>(handle), WSAMAKESELECTREPLY(FD_CONNECT, 0));
+    }
+    if (WSAAsyncSelect(handle, target, message, systemEvents) != 0) {
         return;
     }
     if (events != 0) {

@@ -24,6 +24,21 @@ std::vector<ClassEntry>& registeredClasses() {
     return *classes;
 }
 
+std::vector<PlatformWindow*>& allWindows() {
+    static auto* windows = new std::vector<PlatformWindow*>();
+    return *windows;
+}
+
+bool alive(WindowHandle window) {
+    return window != nullptr && window->hwnd != nullptr;
+}
+
+Surface& noSurface() {
+    static auto* nothing = new Surface();
+    nothing->release();
+    return *nothing;
+}
+
 // Class names compare without case, as the system compares them.
 ClassEntry* findClass(const std::wstring& name) {
     for (ClassEntry& entry : registeredClasses()) {
@@ -44,10 +59,37 @@ LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
         }
     }
-    if (window == nullptr || window->proc == nullptr) {
+    if (window != nullptr && message == WM_CREATE) {
+        window->created = true;
+    }
+    // The frame's sizing messages before the create message are the system's business.
+    if (window == nullptr || window->proc == nullptr || !window->created) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    return window->proc(window, message, wParam, static_cast<intptr_t>(lParam));
+    LRESULT result = window->proc(window, message, wParam, static_cast<intptr_t>(lParam));
+    if (message == WM_NCDESTROY) {
+        // A destroyed window's handle may still be held: it gets and paints nothing more.
+        window->hwnd = nullptr;
+        window->surface.release();
+        window->hiddenInvalid = false;
+    }
+    return result;
+}
+
+// Windows paints only visible windows; a hidden one still gets its paint when the queue is
+// empty, as the window model promises every window.
+PlatformWindow* hiddenWindowToPaint() {
+    for (PlatformWindow* window : allWindows()) {
+        if (window->hiddenInvalid && alive(window) && !IsWindowVisible(window->hwnd)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void paintHidden(PlatformWindow* window) {
+    window->hiddenInvalid = false;
+    window->proc(window, WMSG_PAINT, 0, 0);
 }
 
 // Our pixels are 0x00BBGGRR; a 32-bit DIB wants blue in the low byte, so red and blue swap.
@@ -122,26 +164,34 @@ WindowHandle createWindow(InstanceHandle instance, const char* className, const 
         delete window;
         return nullptr;
     }
+    allWindows().push_back(window);
     return window;
 }
 
 void showWindow(WindowHandle window) {
-    if (window != nullptr) {
+    if (alive(window)) {
         ShowWindow(window->hwnd, SW_SHOW);
     }
 }
 
 int runMessageLoop() {
     MSG msg{};
-    BOOL got;
-    while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    for (;;) {
+        PlatformWindow* hidden = hiddenWindowToPaint();
+        if (hidden != nullptr && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            paintHidden(hidden);
+            continue;
+        }
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            return static_cast<int>(msg.wParam);
+        }
         if (got == -1) {
             return -1;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    return static_cast<int>(msg.wParam);
 }
 
 void postQuitMessage(int exitCode) {
@@ -150,57 +200,83 @@ void postQuitMessage(int exitCode) {
 
 bool pumpMessages(int timeoutMs) {
     MSG msg{};
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && hiddenWindowToPaint() == nullptr) {
         DWORD wait = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
         MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     // One paint ends a pump: the system makes paints and timer ticks while the queue is empty,
     // so a frame slower than the timer would otherwise keep this loop going for ever.
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    for (;;) {
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (PlatformWindow* hidden = hiddenWindowToPaint()) {
+                paintHidden(hidden);
+            }
+            return true;
+        }
         if (msg.message == WM_QUIT) {
             return false;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
         if (msg.message == WM_PAINT) {
-            break;
+            return true;
         }
     }
-    return true;
 }
 
 intptr_t defaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                            intptr_t lParam) {
-    if (window == nullptr) {
+    if (!alive(window)) {
         return 0;
     }
     return DefWindowProcW(window->hwnd, message, wParam, lParam);
 }
 
 void setTimer(WindowHandle window, int id, int periodMs) {
-    if (window != nullptr) {
+    if (alive(window)) {
         SetTimer(window->hwnd, static_cast<UINT_PTR>(id), static_cast<UINT>(periodMs), nullptr);
     }
 }
 
 void invalidateWindow(WindowHandle window) {
-    if (window != nullptr) {
-        InvalidateRect(window->hwnd, nullptr, FALSE);
+    // No window means every window, not the whole desktop.
+    if (window == nullptr) {
+        for (PlatformWindow* each : allWindows()) {
+            invalidateWindow(each);
+        }
+        return;
+    }
+    if (!alive(window)) {
+        return;
+    }
+    InvalidateRect(window->hwnd, nullptr, FALSE);
+    if (!IsWindowVisible(window->hwnd)) {
+        window->hiddenInvalid = true;
     }
 }
 
 Surface& beginPaint(WindowHandle window) {
+    if (!alive(window)) {
+        return noSurface();
+    }
+    window->hiddenInvalid = false;
     window->paintDc = BeginPaint(window->hwnd, &window->paint);
     return window->surface;
 }
 
 void endPaint(WindowHandle window) {
+    if (!alive(window) || window->paintDc == nullptr) {
+        return;
+    }
     present(*window, window->paintDc);
     EndPaint(window->hwnd, &window->paint);
     window->paintDc = nullptr;
 }
 
 Surface& acquireWindowSurface(WindowHandle window) {
+    if (!alive(window)) {
+        return noSurface();
+    }
     if (window->acquiredDc == nullptr) {
         window->acquiredDc = GetDC(window->hwnd);
     }
@@ -208,7 +284,7 @@ Surface& acquireWindowSurface(WindowHandle window) {
 }
 
 void releaseWindowSurface(WindowHandle window) {
-    if (window->acquiredDc == nullptr) {
+    if (!alive(window) || window->acquiredDc == nullptr) {
         return;
     }
     present(*window, window->acquiredDc);
