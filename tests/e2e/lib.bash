@@ -127,18 +127,18 @@ keyed_differing() {
     compare -metric AE "$WORK/region-a.png" "$WORK/expected.png" null: 2>&1 | sed -E 's/[^0-9].*//'
 }
 
-# wait_exit PID SECONDS -> the exit code, or "running"
+# wait_exit PID SECONDS: sets EXIT_CODE to the program's exit code, or to "running". Not to be
+# called in a command substitution: only this shell can wait for its own children.
 wait_exit() {
-    local pid=$1 seconds=$2 code
+    local pid=$1 seconds=$2
+    EXIT_CODE=running
     for _ in $(seq $((seconds * 10))); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && code=0 || code=$?
-            echo "$code"
+            wait "$pid" && EXIT_CODE=0 || EXIT_CODE=$?
             return 0
         fi
         sleep 0.1
     done
-    echo "running"
 }
 
 # close_window WIN: what the close button does, WM_DELETE_WINDOW, sent without a window manager.

@@ -89,16 +89,16 @@ click "$GAME_WIN" 816 498   # Back
 move_to "$GAME_WIN" "$NEUTRAL_X" "$NEUTRAL_Y"
 wait_for_title title-again
 click "$GAME_WIN" 825 476   # Exit
-code=$(wait_exit "$GAME_PID" 10)
-[ "$code" = 0 ] || fail "Exit gave $code"
+wait_exit "$GAME_PID" 10
+[ "$EXIT_CODE" = 0 ] || fail "Exit gave $EXIT_CODE"
 
 # 2. The close button ends the program with 0 too.
 launch "$RUN" close
 move_to "$GAME_WIN" "$NEUTRAL_X" "$NEUTRAL_Y"
 wait_for_title close-title
 close_window "$GAME_WIN" || fail "could not ask the window to close"
-code=$(wait_exit "$GAME_PID" 10)
-[ "$code" = 0 ] || fail "closing the window gave $code"
+wait_exit "$GAME_PID" 10
+[ "$EXIT_CODE" = 0 ] || fail "closing the window gave $EXIT_CODE"
 
 # 3. A run folder with pictures and sounds missing: the program starts, plays its intro,
 # draws what it has and its menus still work.
@@ -133,7 +133,7 @@ shot "$GAME_WIN" partial-room
     fail "the room without its background does not reach its map preview"
 click "$GAME_WIN" 816 498   # Back
 click "$GAME_WIN" 825 476   # Exit
-code=$(wait_exit "$GAME_PID" 10)
-[ "$code" = 0 ] || fail "Exit without some pictures gave $code"
+wait_exit "$GAME_PID" 10
+[ "$EXIT_CODE" = 0 ] || fail "Exit without some pictures gave $EXIT_CODE"
 
 echo "menus: ok (screenshots in $SHOTS)"
