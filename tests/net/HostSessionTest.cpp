@@ -86,8 +86,10 @@ TEST_F(HostSession, GuestLeavingDrawsTheNoticeAndPutsTheRivalOut) {
     EXPECT_FALSE(netHost.guests[0].occupied);
     EXPECT_FALSE(netHost.guests[0].isOpen());
     EXPECT_EQ(netHost.closeLine, line + 1);
-    EXPECT_TRUE(noticeShownAt(20 * line + 10));
-    EXPECT_FALSE(noticeShownAt(20 * (line + 1) + 10));
+    const int y = 20 * line + 10;
+    EXPECT_TRUE(noticeShownAt(y));
+    EXPECT_FALSE(noticeShownAt(y + 20));
+    EXPECT_TRUE(windowRowsShowText(y - 10, y + 40, "0째 클라이언트 접속종료", y, rgb(0, 255, 0)));
 }
 
 TEST_F(HostSession, ResetCountsAsLeavingOnce) {

@@ -16,6 +16,7 @@
 #include "net/NetGuest.h"
 #include "net/NetHost.h"
 #include "platform/Socket.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
@@ -288,6 +289,22 @@ inline bool noticeShownAt(int y) {
     }
     releaseWindowSurface(mainWindow.window);
     return white > 20 && black > 20;
+}
+
+// Whether the window's rows [top, bottom) are what the notice text drawn on `colour` gives.
+inline bool windowRowsShowText(int top, int bottom, const char* text, int y, Colour colour) {
+    Surface expected;
+    expected.create(1000, 600, colour);
+    drawText(expected, 10, y, text, rgb(0, 0, 0), true, rgb(255, 255, 255));
+    Surface& surface = acquireWindowSurface(mainWindow.window);
+    bool same = true;
+    for (int py = top; py < bottom && same; ++py) {
+        for (int px = 0; px < 1000 && same; ++px) {
+            same = pixelAt(surface, px, py) == pixelAt(expected, px, py);
+        }
+    }
+    releaseWindowSurface(mainWindow.window);
+    return same;
 }
 
 inline void paintWindow(Colour colour) {
