@@ -27,6 +27,7 @@ protected:
         menuScreen.roomKind = ROOM_SOLO;
         menuScreen.hostStartSent = false;
         menuScreen.ownReady = false;
+        menuScreen.readyClicks = 0;
         menuScreen.chosenCraft = 0;
         menuScreen.mapNumber = 2;
         race.hostMode = 0;
