@@ -164,6 +164,47 @@ public:
         }
     }
 
+    // Coverage from n x n samples of an inside test: exact for unions of shapes.
+    template <class Inside>
+    void fillSampled(float x0, float y0, float x1, float y1, Inside inside, const Paint& paint, int n = 4) {
+        V2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+        float mnx = 1e9f, mny = 1e9f, mxx = -1e9f, mxy = -1e9f;
+        for (auto& q : corners) {
+            V2 w = t_.apply(q);
+            mnx = std::min(mnx, w.x);
+            mny = std::min(mny, w.y);
+            mxx = std::max(mxx, w.x);
+            mxy = std::max(mxy, w.y);
+        }
+        int ix0 = std::max(0, static_cast<int>(std::floor(mnx - 1)));
+        int iy0 = std::max(0, static_cast<int>(std::floor(mny - 1)));
+        int ix1 = std::min(cv_.width() - 1, static_cast<int>(std::ceil(mxx + 1)));
+        int iy1 = std::min(cv_.height() - 1, static_cast<int>(std::ceil(mxy + 1)));
+        for (int y = iy0; y <= iy1; ++y)
+            for (int x = ix0; x <= ix1; ++x) {
+                // pixels wholly inside or outside are settled by their corners and centre
+                bool c0 = inside(inv_.apply(V2{x + 0.01f, y + 0.01f}));
+                bool same = c0 == inside(inv_.apply(V2{x + 0.99f, y + 0.01f})) &&
+                            c0 == inside(inv_.apply(V2{x + 0.01f, y + 0.99f})) &&
+                            c0 == inside(inv_.apply(V2{x + 0.99f, y + 0.99f})) &&
+                            c0 == inside(inv_.apply(V2{x + 0.5f, y + 0.5f}));
+                if (same && !c0) continue;
+                if (same) {
+                    cv_.blend(x, y, paint.at(inv_.apply(V2{x + 0.5f, y + 0.5f})), 1);
+                    continue;
+                }
+                int hits = 0;
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i) {
+                        V2 q = inv_.apply(V2{x + (i + 0.5f) / n, y + (j + 0.5f) / n});
+                        if (inside(q)) ++hits;
+                    }
+                if (hits == 0) continue;
+                V2 q = inv_.apply(V2{x + 0.5f, y + 0.5f});
+                cv_.blend(x, y, paint.at(q), static_cast<float>(hits) / (n * n));
+            }
+    }
+
     void circle(V2 c, float r, const Paint& p);
     void ellipse(V2 c, float rx, float ry, const Paint& p);
     void box(V2 c, float hw, float hh, float radius, const Paint& p);

@@ -29,8 +29,8 @@ const char* const MAP2[10] = {
     ".....>....................###.......###...###.........###........#####........###........###.........###.........###......",
     "..........................###.......###.c.###.........###........#####........###........###.c.......###.........###......",
     "...................ffff....h..............###..........v.........#####.........v.........###......f...v..........###......",
-    "..................######..................###.....^^^.......f............................###.....###.............###......",
-    "..................######........^.........vvv.....###......###............^..............###.....###.......f.....vvv......",
+    "..................######..................vvv...............f............................###.....###.............###......",
+    "..................######........^.................^^^......###............^..............###.....###.......f.....vvv......",
     "............fff....hhhh........###................###......###....fff....###.............vvv.....hhh......###.........##..",
     "............###................###..###...........###......hhh..#######..###.......##.....................###.........##..",
     "...fff......###................###..###...........###...........#######..###.......##.....................###.........##..",
@@ -43,10 +43,10 @@ const char* const MAP3[10] = {
     "......h......vvv..###..........###.......###..........###.....................###.......###.......o..###........###.......",
     "..................###...........v........###.c........vvv.....................vvv.......###...........v.........###.......",
     "..................vvv....................###......................^^^...................###.....................vvv.......",
-    ".......................^...o...^.........###......^^^............#####...^..............vvv..^.......^................^...",
-    ".............^^.......###......###...o...vvv......###......oo....#####...##........o........###......###...o.........###..",
-    "..fff...ff...##.......###......###................###............#####...##.................###......###.............###..",
-    "...........~~##~~~~~~~###~~~~~~###~~~~~~~~~~~~~~~~###~~~~~~~~~~~~#####~~~##~~~~~~~~~~~~~~~~~###~~~~~~###~~~~~~~~~~~~~###~~",
+    ".......................^...o...^.........###......^^^............#####...^..............vvv.....^....^................^...",
+    ".............^^.......###......###...o...vvv......###......oo....#####...##........o..........###....###...o.........###..",
+    "..fff...ff...##.......###......###................###............#####...##...................###....###.............###..",
+    "...........~~##~~~~~~~###~~~~~~###~~~~~~~~~~~~~~~~###~~~~~~~~~~~~#####~~~##~~~~~~~~~~~~~~~~~~~###~~~~###~~~~~~~~~~~~~###~~",
     "##########################################################################################################################",
 };
 
@@ -187,7 +187,7 @@ void spikesTile(Pen& pen, bool up) {
 
 void fireTile(Pen& pen, bool up) {
     // a vent with a jet of fire; the fire's core is the hazard colour
-    float dir = up ? -1.0f : 1.0f;
+    float dir = up ? 1.0f : -1.0f;
     float base = up ? 64.0f : 0.0f;
     pen.box(V2{32, base - dir * 4}, 20, 5, 2, solid(col(60, 56, 70)));
     pen.box(V2{32, base - dir * 4}, 17, 3, 1, solid(col(110, 100, 120)));
@@ -215,20 +215,23 @@ void fireTile(Pen& pen, bool up) {
 }
 
 void lavaTile(Canvas& cv, int ox, int oy) {
+    const float k = 2 * PI / 64;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            float surface = 6 + 2.5f * std::sin(x * 2 * PI / 32) + 1.5f * std::sin(x * 2 * PI / 16 + 1);
+            float surface = 6 + 2.5f * std::sin(x * 2 * k) + 1.5f * std::sin(x * 4 * k + 1);
             if (y < surface - 1) continue;
             Col c = HAZARD_COL;
-            if (y < surface + 1.5f) c = col(255, 245, 200);
-            float n = fbm(x / 10.0f, y / 10.0f, 3, 44, 6);
-            if (n > 0.62f && y > surface + 3) c = col(255, 150, 50);
-            if (n < 0.25f && y > surface + 6) c = col(235, 110, 40);
+            // slow swirls of cooler crust drifting in the molten rock
+            float flow = std::sin(x * k + 2.2f * std::sin(y * k * 2 + 0.5f)) + std::sin(x * 3 * k - y * k + 1.3f);
+            if (flow > 1.35f && y > surface + 4) c = col(255, 150, 60);
+            else if (flow > 1.1f && y > surface + 3) c = col(255, 184, 84);
+            if (flow < -1.5f && y > surface + 6) c = col(230, 96, 44);
+            if (y < surface + 1.5f) c = col(255, 246, 205);
             cv.set(ox + x, oy + y, c);
         }
     Pen pen(cv, Xform::make(static_cast<float>(ox), static_cast<float>(oy), 1, 0));
-    pen.ring(V2{18, 30}, 4, 1.2f, solid(col(255, 246, 210)));
-    pen.ring(V2{46, 44}, 3, 1.2f, solid(col(255, 246, 210)));
+    pen.ring(V2{18, 28}, 3.5f, 1.2f, solid(col(255, 246, 210)));
+    pen.ring(V2{47, 46}, 2.5f, 1.2f, solid(col(255, 246, 210)));
 }
 
 void mineTile(Pen& pen) {
@@ -372,39 +375,23 @@ Canvas buildSheet(int map) {
         V2 o = tileOrigin(ROCK_TILE[mask]);
         rockTile(cv, static_cast<int>(o.x), static_cast<int>(o.y), map, mask);
     }
-    auto pen = [&](int tile) { V2 o = tileOrigin(tile); return Pen(cv, Xform::make(o.x, o.y, 1, 0)); };
-    {
-        Pen p = pen(TILE_SPIKES_UP);
-        if (sky) spikesTile(p, true); else fireTile(p, true);
-    }
-    {
-        Pen p = pen(TILE_SPIKES_DOWN);
-        if (sky) spikesTile(p, false); else fireTile(p, false);
-    }
-    {
-        Pen p = pen(TILE_GROUND_DECOR);
-        groundDecor(p, sky);
-    }
-    {
-        Pen p = pen(TILE_HANGING);
-        hangingDecor(p, sky);
-    }
-    {
-        Pen p = pen(TILE_FLOATING);
-        floatingDecor(p, sky);
-    }
-    {
-        Pen p = pen(TILE_SIGN);
-        signDecor(p, sky);
-    }
-    {
-        V2 o = tileOrigin(TILE_LAVA);
-        lavaTile(cv, static_cast<int>(o.x), static_cast<int>(o.y));
-    }
-    {
-        Pen p = pen(TILE_MINE);
-        mineTile(p);
-    }
+    // each drawn tile gets a canvas of its own, so nothing spills into its neighbours
+    auto draw = [&](int tile, auto painter) {
+        Canvas one(64, 64);
+        Pen p(one);
+        painter(p);
+        V2 o = tileOrigin(tile);
+        cv.draw(one, static_cast<int>(o.x), static_cast<int>(o.y));
+    };
+    draw(TILE_SPIKES_UP, [&](Pen& p) { sky ? spikesTile(p, true) : fireTile(p, true); });
+    draw(TILE_SPIKES_DOWN, [&](Pen& p) { sky ? spikesTile(p, false) : fireTile(p, false); });
+    draw(TILE_GROUND_DECOR, [&](Pen& p) { groundDecor(p, sky); });
+    draw(TILE_HANGING, [&](Pen& p) { hangingDecor(p, sky); });
+    draw(TILE_FLOATING, [&](Pen& p) { floatingDecor(p, sky); });
+    draw(TILE_SIGN, [&](Pen& p) { signDecor(p, sky); });
+    draw(TILE_MINE, [&](Pen& p) { mineTile(p); });
+    V2 lava = tileOrigin(TILE_LAVA);
+    lavaTile(cv, static_cast<int>(lava.x), static_cast<int>(lava.y));
     return cv;
 }
 

@@ -84,41 +84,43 @@ int glyphFirstColumn(const Glyph* g) {
     return 0;
 }
 
-void glyphCells(const Glyph* g, V2 origin, const TextStyle& s, std::vector<V2>& out) {
-    int first = glyphFirstColumn(g);
-    for (int r = 0; r < 7; ++r)
-        for (int c = 0; c < 5; ++c)
-            if (g->rows[r][c] == '#') {
-                float x = origin.x + (c - first + 0.5f) * s.cell + (6.5f - r) * s.slant * s.cell;
-                out.push_back(V2{x, origin.y + (r + 0.5f) * s.cell});
-            }
-}
-
-void drawCells(Pen& pen, const std::vector<V2>& cells, const TextStyle& s, const Paint& paint,
-               float grow, V2 offset) {
-    if (cells.empty()) return;
-    float h = s.cell / 2;
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (auto& c : cells) {
-        x0 = std::min(x0, c.x - h);
-        y0 = std::min(y0, c.y - h);
-        x1 = std::max(x1, c.x + h);
-        y1 = std::max(y1, c.y + h);
+// A placed glyph: its 5 x 7 blocks from an origin, in unslanted block coordinates.
+struct Placed {
+    const Glyph* glyph;
+    int first;  // first column used
+    V2 origin;
+    bool lit(int c, int r) const {
+        c += first;
+        return r >= 0 && r < 7 && c >= 0 && c < 5 && glyph->rows[r][c] == '#';
     }
-    float slantShear = s.slant;
-    auto sdf = [&](V2 q) {
-        q = q - offset;
-        float d = 1e9f;
-        for (auto& c : cells) {
-            // Slanted letters shear each block with the slant.
-            float dy = q.y - c.y;
-            V2 qs{q.x + dy * slantShear, q.y};
-            d = std::min(d, sdBox(qs, c, h, h, 0));
-        }
-        return d;
+};
+
+void drawGlyph(Pen& pen, const Placed& g, const TextStyle& s, const Paint& paint, float grow, V2 offset) {
+    const float cell = s.cell;
+    const int reach = static_cast<int>(std::ceil(grow / cell));
+    // slanted letters lean to the right, their baseline stays put
+    auto toBlocks = [&](V2 q, float& u, float& v) {
+        q = q - offset - g.origin;
+        u = (q.x + (q.y - 7 * cell) * s.slant) / cell;
+        v = q.y / cell;
     };
-    pen.fill(x0 + offset.x - s.cell, y0 + offset.y, x1 + offset.x + s.cell, y1 + offset.y, sdf,
-             paint, grow);
+    auto inside = [&](V2 q) {
+        float u, v;
+        toBlocks(q, u, v);
+        int cu = static_cast<int>(std::floor(u)), cv = static_cast<int>(std::floor(v));
+        if (grow <= 0) return g.lit(cu, cv);
+        for (int r = cv - reach; r <= cv + reach; ++r)
+            for (int c = cu - reach; c <= cu + reach; ++c) {
+                if (!g.lit(c, r)) continue;
+                float dx = std::max({c - u, 0.0f, u - (c + 1)}) * cell;
+                float dy = std::max({r - v, 0.0f, v - (r + 1)}) * cell;
+                if (dx * dx + dy * dy <= grow * grow) return true;
+            }
+        return false;
+    };
+    float w = 5 * cell, h = 7 * cell, lean = 7 * cell * std::fabs(s.slant);
+    V2 o = g.origin + offset;
+    pen.fillSampled(o.x - grow - lean - 1, o.y - grow - 1, o.x + w + grow + lean + 1, o.y + h + grow + 1, inside, paint);
 }
 
 }  // namespace
@@ -138,22 +140,20 @@ float textWidth(const std::string& text, const TextStyle& s) {
 float textHeight(const TextStyle& s) { return 7 * s.cell; }
 
 void drawText(Pen& pen, const std::string& text, V2 topLeft, const TextStyle& s) {
-    std::vector<std::vector<V2>> glyphs;
+    std::vector<Placed> glyphs;
     float x = topLeft.x;
     for (char ch : text) {
         const Glyph* g = find(ch);
         if (!g) continue;
-        std::vector<V2> cells;
-        glyphCells(g, V2{x, topLeft.y}, s, cells);
-        glyphs.push_back(cells);
+        glyphs.push_back(Placed{g, glyphFirstColumn(g), V2{x, topLeft.y}});
         x += (glyphWidth(g) + s.spacing) * s.cell;
     }
     float grow = s.outlineWidth / std::max(pen.xform().scale(), 1e-3f);
     if (s.shadow.a > 0)
-        for (auto& cells : glyphs) drawCells(pen, cells, s, solid(s.shadow), grow, s.shadowOffset);
+        for (auto& g : glyphs) drawGlyph(pen, g, s, solid(s.shadow), grow, s.shadowOffset);
     if (s.outlineWidth > 0)
-        for (auto& cells : glyphs) drawCells(pen, cells, s, solid(s.outline), grow, V2{0, 0});
-    for (auto& cells : glyphs) drawCells(pen, cells, s, s.fill, 0, V2{0, 0});
+        for (auto& g : glyphs) drawGlyph(pen, g, s, solid(s.outline), grow, V2{0, 0});
+    for (auto& g : glyphs) drawGlyph(pen, g, s, s.fill, 0, V2{0, 0});
 }
 
 void drawTextCentred(Pen& pen, const std::string& text, V2 centre, const TextStyle& s) {

@@ -75,7 +75,7 @@ Picture explosion() {
         float t = k / 8.0f;
         float R = radius[k];
         float smoke = smoothstep(0.25f, 0.95f, t);
-        float dissolve = k < 6 ? 0 : (k - 5) * 0.22f;
+        float dissolve = k < 6 ? 0 : (k - 5) * 0.14f;
         for (int y = 0; y < 96; ++y)
             for (int x = 0; x < 96; ++x) {
                 float dx = x + 0.5f - 48, dy = y + 0.5f - 48;

@@ -62,20 +62,35 @@ void drawCloud(Canvas& cv, V2 centre, float width, Col light, Col shadow, uint32
 void mountainRange(Canvas& cv, float baseY, float amplitude, float wavelength, const Stops& colour,
                    uint32_t seed, int wrap, float snowLine) {
     int period = wrap > 0 ? static_cast<int>(std::lround(wrap / wavelength)) : 0;
-    for (int x = 0; x < cv.width(); ++x) {
+    int w = cv.width();
+    std::vector<float> skyline(w), ridges(w);
+    for (int x = 0; x < w; ++x) {
         float n = fbm(x / wavelength, 0.5f, 5, seed, period);
         float ridge = 1 - std::fabs(2 * n - 1);  // sharp peaks
-        float h = baseY - amplitude * (0.35f + 0.9f * ridge * ridge);
+        ridges[x] = ridge;
+        skyline[x] = baseY - amplitude * (0.35f + 0.9f * ridge * ridge);
+    }
+    auto at = [&](int x) {
+        if (wrap > 0) return skyline[((x % w) + w) % w];
+        return skyline[std::clamp(x, 0, w - 1)];
+    };
+    for (int x = 0; x < w; ++x) {
+        float h = skyline[x];
+        // light from the left: slopes that rise to the right are brighter
+        float slope = (at(x + 5) - at(x - 5)) / 10;
+        float light = 1 - std::clamp(slope * 0.9f, -0.22f, 0.22f);
         for (int y = std::max(0, static_cast<int>(h) - 1); y < cv.height(); ++y) {
             float cover = clamp01(y + 1 - h);
             if (cover <= 0) continue;
             float t = clamp01((y - h) / std::max(1.0f, cv.height() - h));
             Col c = gradientAt(colour, t);
-            // light from the left: slopes facing it are brighter
-            float slope = fbm((x + 3) / wavelength, 0.5f, 5, seed, period) - n;
-            c = shade(c, 1.0f + std::clamp(-slope * 6.0f, -0.15f, 0.12f));
-            if (snowLine >= 0 && y < h + snowLine * (0.6f + 0.4f * ridge) && ridge > 0.55f)
-                c = mix(c, col(240, 244, 250), 0.85f);
+            float grainy = fbm(x / 30.0f, y / 18.0f, 3, seed + 5, wrap > 0 ? std::max(1, wrap / 30) : 0);
+            float fade = 1 - smoothstep(0, 120, y - h);  // the shading fades into the haze below
+            c = shade(c, 1 + (light - 1) * fade + (grainy - 0.5f) * 0.12f);
+            if (snowLine >= 0 && ridges[x] > 0.5f) {
+                float depth = snowLine * (ridges[x] - 0.5f) * 2 + 2 * std::sin(x * 0.21f);
+                if (y < h + depth) c = mix(c, col(240, 244, 250), 0.85f * (light > 1 ? 1.0f : 0.8f));
+            }
             cv.blend(x, y, c, cover);
         }
     }
@@ -103,7 +118,7 @@ ButtonTheme themeRed() { return {col(250, 120, 100), col(170, 40, 40), col(60, 1
 ButtonTheme themeGold() { return {col(255, 214, 110), col(205, 120, 30), col(70, 36, 8), col(255, 252, 235)}; }
 
 void drawButton(Canvas& cv, float x0, float y0, float x1, float y1, const std::string& label,
-                float cell, const ButtonTheme& theme, ButtonLook look) {
+                float cell, const ButtonTheme& theme, ButtonLook look, float glow) {
     Pen pen(cv);
     bool hi = look == ButtonLook::HIGHLIGHT;
     V2 c{(x0 + x1) / 2, (y0 + y1) / 2};
@@ -111,8 +126,8 @@ void drawButton(Canvas& cv, float x0, float y0, float x1, float y1, const std::s
     float r = std::min(14.0f, hh * 0.45f);
     pen.box(V2{c.x, c.y + 4}, hw, hh, r, solid(col(10, 10, 30, 0.35f)));
     if (hi) {
-        pen.box(c, hw + 7, hh + 7, r + 7, solid(col(255, 230, 120, 0.22f)));
-        pen.box(c, hw + 4, hh + 4, r + 4, solid(col(255, 220, 110, 0.4f)));
+        pen.box(c, hw + glow, hh + glow, r + glow, solid(col(255, 230, 120, 0.22f)));
+        pen.box(c, hw + glow * 0.55f, hh + glow * 0.55f, r + glow * 0.55f, solid(col(255, 220, 110, 0.4f)));
     }
     pen.box(c, hw, hh, r, solid(hi ? col(120, 70, 10) : theme.edge));
     Col top = hi ? shade(theme.top, 1.25f) : theme.top;

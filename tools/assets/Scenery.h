@@ -31,8 +31,9 @@ ButtonTheme themeGreen();
 ButtonTheme themeRed();
 ButtonTheme themeGold();
 // A glossy button filling the rectangle (x0, y0) - (x1, y1) with a centred label.
+// A lit button glows `glow` pixels around itself.
 void drawButton(Canvas& cv, float x0, float y0, float x1, float y1, const std::string& label,
-                float cell, const ButtonTheme& theme, ButtonLook look);
+                float cell, const ButtonTheme& theme, ButtonLook look, float glow = 7);
 // A dark translucent panel with a light rim.
 void drawPanel(Canvas& cv, float x0, float y0, float x1, float y1, float radius, float opacity = 0.55f);
 

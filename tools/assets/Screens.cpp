@@ -288,14 +288,16 @@ void craftButton(Canvas& cv, int slot, bool lit) {
     Pen pen(cv);
     V2 c{(x0 + x1) / 2, (y0 + y1) / 2};
     if (lit) {
-        pen.box(c, 50, 43, 16, solid(col(255, 220, 110, 0.25f)));
-        pen.box(c, 47, 40, 14, solid(col(255, 220, 110, 0.45f)));
+        // the highlight picture ends 3 pixels below the button, so the glow spreads sideways
+        pen.box(c, 52, 39.5f, 12, solid(col(255, 220, 110, 0.25f)));
+        pen.box(c, 48, 38.5f, 11, solid(col(255, 220, 110, 0.45f)));
     }
     pen.box(c, 44, 37, 10, solid(lit ? col(255, 205, 80) : col(14, 18, 34)));
     Col tint = craftColour(craft);
     pen.box(c, 41.5f, 34.5f, 8, linear(V2{0, y0}, shade(tint, lit ? 1.5f : 1.25f), V2{0, y1}, shade(tint, lit ? 0.7f : 0.45f)));
     pen.box(V2{c.x, y0 + 14}, 36, 9, 6, solid(col(255, 255, 255, lit ? 0.3f : 0.18f)));
-    Pen craftPen = pen.moved(Xform::make(c.x + 1, c.y + 2, 0.82f, 0));
+    // a lit button lifts its craft a little
+    Pen craftPen = pen.moved(Xform::make(c.x + 1, c.y + (lit ? -1.0f : 2.0f), lit ? 0.86f : 0.82f, lit ? -0.06f : 0));
     drawCraft(craftPen, craft, 1, false);
 }
 
@@ -338,11 +340,13 @@ void roomScene(Canvas& cv, RoomLit lit) {
         V2 c{(x0 + x1) / 2, (y0 + y1) / 2};
         bool on = lit.mapButton == i;
         if (on) {
-            pen.box(c, 49, 49, 12, solid(col(255, 220, 110, 0.3f)));
-            pen.box(c, 46, 46, 10, solid(col(255, 220, 110, 0.5f)));
+            // the highlight picture ends 4 pixels below the button
+            pen.box(c, 48, 46, 11, solid(col(255, 220, 110, 0.3f)));
+            pen.box(c, 45.5f, 44.8f, 10, solid(col(255, 220, 110, 0.5f)));
         }
         pen.box(c, 43, 43, 8, solid(on ? col(255, 205, 80) : col(12, 14, 28)));
         cv.draw(mapButtonView(map), static_cast<int>(x0) + 2, static_cast<int>(y0) + 2);
+        if (on) pen.box(c, 40, 40, 6, solid(col(255, 250, 220, 0.22f)));
         pen.box(V2{c.x, y1 - 9}, 40, 8, 2, solid(col(10, 14, 30, on ? 0.6f : 0.75f)));
         TextStyle ml = label;
         ml.cell = 2;
@@ -371,8 +375,9 @@ void roomScene(Canvas& cv, RoomLit lit) {
     pen.fill(590, 420, 690, 512, [&](V2 q) { return std::fabs(sdBox(q, V2{638.5f, 465}, 43, 39, 6)) - 1; },
              solid(col(150, 180, 240)));
 
-    drawButton(cv, 763, 405, 869, 441, "START", 3, themeGreen(), lit.start ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
-    drawButton(cv, 763, 480, 869, 516, "BACK", 3, themeRed(), lit.back ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
+    // the highlight pictures reach only 4 pixels above these buttons
+    drawButton(cv, 763, 405, 869, 441, "START", 3, themeGreen(), lit.start ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
+    drawButton(cv, 763, 480, 869, 516, "BACK", 3, themeRed(), lit.back ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
     TextStyle hint = label;
     hint.cell = 1.8f;
     hint.fill = solid(col(190, 200, 230));
