@@ -32,12 +32,11 @@ need_tools() {
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    if [ "$(id -u)" -eq 0 ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            xvfb xdotool x11-apps imagemagick python3 >/dev/null || fail "cannot install ${missing[*]}"
-    else
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        xvfb xdotool x11-apps imagemagick python3 >/dev/null ||
         fail "missing tools: ${missing[*]} (apt-get install xvfb xdotool x11-apps imagemagick)"
-    fi
 }
 
 # An Xvfb on the first free display from FIRST (default 121), waited for until it answers.
@@ -80,7 +79,11 @@ launch() {
     sleep 0.2
 }
 
-window_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+window_size() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "${WIDTH}x${HEIGHT}"
+}
 
 # click WIN X Y: a left click at a point of the window's client area.
 click() {
