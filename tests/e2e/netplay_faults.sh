@@ -3,7 +3,7 @@
 # peers that send garbage to a host and to a guest.
 BIN=$(realpath "$1")
 RUN=$(realpath "$2")
-source "$(dirname "$0")/netplay_lib.sh"
+source "$(dirname "$0")/netplay_lib.bash"
 
 start_xvfb
 open_course_copy "$WORK/host"

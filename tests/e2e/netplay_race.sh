@@ -3,7 +3,7 @@
 # loser, both back in their rooms, a second race won by the other side, Back on both, Exit.
 BIN=$(realpath "$1")
 RUN=$(realpath "$2")
-source "$(dirname "$0")/netplay_lib.sh"
+source "$(dirname "$0")/netplay_lib.bash"
 
 start_xvfb
 open_course_copy "$WORK/host"
@@ -29,25 +29,33 @@ click "$GUEST_WIN" 640 346  # third craft button: craft 1
 sleep 0.5
 shot "$HOST_WIN" host-room
 shot "$GUEST_WIN" guest-room
+keep_png host-room
+keep_png guest-room
 [ "$(matches_picture host-room "$RUN/image/SELECT.bmp")" -ge 40 ] || fail "host room not shown"
 [ "$(matches_picture guest-room "$RUN/image/SELECT.bmp")" -ge 40 ] || fail "guest room not shown"
 
 race_once() {
     local booster=$1 winner=$2 loser=$3 round=$4 seen_win="" seen_lose=""
     click "$GUEST_WIN" 816 423  # Ready
+    # The guest's Ready goes by the count of its presses, which a race does not reset: after a
+    # race the first press sends "not ready" and the second "ready".
+    [ "$round" -gt 1 ] && click "$GUEST_WIN" 816 423
     click "$HOST_WIN" 816 423   # Start
     sleep 1
     shot "$HOST_WIN" "race$round-host"
+    keep_png "race$round-host"
     [ "$(matches_picture "race$round-host" "$RUN/image/SELECT.bmp")" -lt 40 ] ||
         fail "round $round: the host did not start the race"
     point_at "$booster"
     xdotool keydown space
-    for _ in $(seq 240); do
-        sleep 0.5
+    for _ in $(seq 400); do
+        sleep 0.2
         shot "$winner" "result$round-winner"
         if [ "$(matches_picture "result$round-winner" "$RUN/image/WinLose.bmp" 0)" -ge 50 ]; then
             seen_win=1
             shot "$loser" "result$round-loser"
+            keep_png "result$round-winner"
+            keep_png "result$round-loser"
             [ "$(matches_picture "result$round-loser" "$RUN/image/WinLose.bmp" 1000)" -ge 50 ] &&
                 seen_lose=1
             break

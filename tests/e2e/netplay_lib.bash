@@ -54,12 +54,12 @@ open_course_copy() {
 # launch NAME DIR: starts the game in DIR; sets NAME_PID and NAME_WIN.
 launch() {
     local name=$1 dir=$2 pid win
-    (cd "$dir" && exec "$BIN" >"$WORK/$name.log" 2>&1) &
+    env -C "$dir" "$BIN" >"$WORK/$name.log" 2>&1 &
     pid=$!
     PIDS+=("$pid")
     win=""
     for _ in $(seq 100); do
-        win=$(xdotool search --pid "$pid" --name '^Talvrin$' 2>/dev/null | head -n 1 || true)
+        win=$(xdotool search --all --pid "$pid" --name '^Talvrin$' 2>/dev/null | head -n 1 || true)
         [ -n "$win" ] && break
         sleep 0.1
     done
@@ -77,36 +77,30 @@ click() {
     sleep 0.25
 }
 
-# Pointer over a window, so its keys go there (no window manager: focus follows the pointer).
-point_at() { xdotool mousemove --window "$1" 500 300; sleep 0.1; }
+# Pointer over a window and the keyboard focus on it, so its keys go there.
+point_at() {
+    xdotool mousemove --window "$1" 500 300
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    sleep 0.1
+}
+
+SHOT_PY="$(dirname "${BASH_SOURCE[0]}")/shot.py"
 
 shot() {
-    import -window "$1" "$SHOTS/$2.png" 2>/dev/null || fail "capture of $2"
+    xwd -id "$1" -silent >"$SHOTS/$2.xwd" 2>/dev/null || fail "capture of $2"
 }
 
 # pixel SHOT X Y -> RRGGBB of the capture
-pixel() {
-    convert "$SHOTS/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 |
-        sed -E 's/.*#([0-9A-Fa-f]{6}).*/\1/' | tr 'a-f' 'A-F'
-}
+pixel() { python3 "$SHOT_PY" pixel "$SHOTS/$1.xwd" "$2" "$3"; }
 
 # bmp_pixel FILE X Y -> RRGGBB of a generated picture
-bmp_pixel() {
-    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 |
-        sed -E 's/.*#([0-9A-Fa-f]{6}).*/\1/' | tr 'a-f' 'A-F'
-}
+bmp_pixel() { python3 "$SHOT_PY" bmppixel "$1" "$2" "$3"; }
 
-# Counts the sample points where a window capture matches the picture at the same place.
-matches_picture() {
-    local name=$1 picture=$2 offset=${3:-0} hits=0 x y
-    for x in 37 151 263 388 472 555 640 733 861 950; do
-        for y in 41 133 277 365 452 541; do
-            [ "$(pixel "$name" "$x" "$y")" = "$(bmp_pixel "$picture" $((x + offset)) "$y")" ] &&
-                hits=$((hits + 1))
-        done
-    done
-    echo "$hits"
-}
+# Sample points (60 of them) where a window capture matches the picture at the same place.
+matches_picture() { python3 "$SHOT_PY" match "$SHOTS/$1.xwd" "$2" "${3:-0}"; }
+
+# Keeps a PNG of a capture for people to look at.
+keep_png() { python3 "$SHOT_PY" png "$SHOTS/$1.xwd" "$SHOTS/$1.png"; }
 
 wait_exit() {
     local pid=$1 seconds=$2 code
