@@ -2,6 +2,7 @@
 // size its drawing code takes for granted; the generator writes the same bytes every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,37 @@ TEST(AssetFiles, MusicLoopsAreLongAndSmall) {
         EXPECT_TRUE(w.channels == 1 || w.channels == 2);
         EXPECT_GE(w.seconds(), 10.0);
         EXPECT_LT(fs::file_size(fs::u8path(path)), 2u * 1024 * 1024);
+    }
+}
+
+TEST(AssetFiles, MusicLoopsWithoutAClick) {
+    // played in a loop, the step from the last sample to the first is one like any other
+    for (std::string name : {"OPen.wav", "대기실.wav", "맵2.wav", "맵3.wav"}) {
+        SCOPED_TRACE(name);
+        Wav w = readWav("./sound/BGSound/" + name);
+        ASSERT_TRUE(w.valid);
+        ASSERT_GT(w.samples.size(), 1000u);
+        const int ch = w.channels;
+        size_t frames = w.samples.size() / ch;
+        for (int c = 0; c < ch; ++c) {
+            std::vector<int> steps;
+            for (size_t i = 1; i < frames; ++i) steps.push_back(std::abs(w.samples[i * ch + c] - w.samples[(i - 1) * ch + c]));
+            std::sort(steps.begin(), steps.end());
+            int typical = steps[steps.size() * 99 / 100];
+            int seam = std::abs(w.samples[c] - w.samples[(frames - 1) * ch + c]);
+            EXPECT_LE(seam, typical);
+        }
+        // music, not silence or a flat tone: the level moves with the beat
+        double loudest = 0, quietest = 1e18;
+        size_t block = static_cast<size_t>(w.sampleRate) / 20 * ch;
+        for (size_t at = 0; at + block <= w.samples.size(); at += block) {
+            double energy = 0;
+            for (size_t i = at; i < at + block; ++i) energy += double(w.samples[i]) * w.samples[i];
+            loudest = std::max(loudest, energy);
+            quietest = std::min(quietest, energy);
+        }
+        EXPECT_GT(loudest, 2 * quietest);
+        EXPECT_GT(loudest / block, 1000.0 * 1000.0);
     }
 }
 

@@ -297,27 +297,27 @@ void drawEmblem(Pen& pen, float radius) {
         std::vector<V2> wing;
         for (int k = 0; k <= 4; ++k) {
             float t = k / 4.0f;
-            wing.push_back(V2{side * (30 + 18 * t) * s, (-8 - 20 * t + 26 * t * t) * s});
+            wing.push_back(V2{side * (30 + 20 * t) * s, (-12 - 18 * t + 26 * t * t) * s});
         }
         for (int k = 4; k >= 0; --k) {
             float t = k / 4.0f;
-            wing.push_back(V2{side * (30 + 14 * t) * s, (8 + 6 * t) * s});
+            wing.push_back(V2{side * (30 + 16 * t) * s, (10 + 4 * t) * s});
         }
         pen.polygonOutline(wing, 2 * s, INK);
-        pen.polygon(wing, linear(V2{0, -20 * s}, col(255, 236, 160), V2{0, 14 * s}, col(220, 150, 40)));
+        pen.polygon(wing, linear(V2{0, -24 * s}, col(255, 236, 160), V2{0, 14 * s}, col(220, 150, 40)));
         for (int f = 0; f < 3; ++f) {
-            float x = side * (34 + f * 4.5f) * s;
-            pen.capsule(V2{x, (-2 - f * 3.0f) * s}, V2{x + side * 3 * s, (9 + f * 1.0f) * s}, 0.8f * s,
+            float x = side * (36 + f * 4.5f) * s;
+            pen.capsule(V2{x, (-6 - f * 3.0f) * s}, V2{x + side * 3 * s, (9 + f * 1.0f) * s}, 0.9f * s,
                         solid(col(170, 100, 30)));
         }
     }
-    pen.circle(V2{0, 0}, 33 * s, solid(INK));
-    pen.circle(V2{0, 0}, 31 * s, linear(V2{0, -31 * s}, col(255, 226, 120), V2{0, 31 * s}, col(200, 120, 30)));
-    pen.circle(V2{0, 0}, 26 * s, linear(V2{0, -26 * s}, col(90, 170, 255), V2{0, 26 * s}, col(30, 60, 160)));
+    pen.circle(V2{0, 0}, 38 * s, solid(INK));
+    pen.circle(V2{0, 0}, 36 * s, linear(V2{0, -36 * s}, col(255, 226, 120), V2{0, 36 * s}, col(200, 120, 30)));
+    pen.circle(V2{0, 0}, 30 * s, linear(V2{0, -30 * s}, col(90, 170, 255), V2{0, 30 * s}, col(30, 60, 160)));
     // a small cloud and the biplane across the disc
-    pen.ellipse(V2{-8 * s, 14 * s}, 14 * s, 5 * s, solid(col(235, 245, 255)));
-    pen.ellipse(V2{6 * s, 16 * s}, 10 * s, 4 * s, solid(col(220, 235, 255)));
-    Pen craft = pen.moved(Xform::make(0, -1 * s, 0.62f * s, -0.12f));
+    pen.ellipse(V2{-9 * s, 17 * s}, 16 * s, 6 * s, solid(col(235, 245, 255)));
+    pen.ellipse(V2{8 * s, 19 * s}, 12 * s, 5 * s, solid(col(220, 235, 255)));
+    Pen craft = pen.moved(Xform::make(0, -1 * s, 0.72f * s, -0.12f));
     drawCraft(craft, 0, 1, false);
 }
 

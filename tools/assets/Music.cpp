@@ -35,11 +35,11 @@ std::vector<int16_t> titleTrack() {
         song.drums(Voice::KICK, b, "x.......x.x.....", 0.9f);
         song.drums(Voice::SNARE, b, b == 7 ? "....x.......x.xx" : "....x.......x...", 0.45f);
         song.drums(Voice::HAT, b, "x.o.x.o.x.o.x.o.", 0.16f);
-        if (b % 4 == 0) song.drums(Voice::CRASH, b, "x...............", 0.18f);
+        if (b % 4 == 0) song.drums(Voice::CRASH, b, "x...............", 0.11f);
         // a chiming counter line on the off-beats
         for (int i = 0; i < 4; ++i) song.note(Voice::FM_BELL, b * 16 + 2 + i * 4, 1.5, tones[i % tones.size()] + 24, 0.07f);
     }
-    return song.render(3, 0.28f, 1.1f);
+    return song.render(3, 0.28f, 1.0f);
 }
 
 std::vector<int16_t> roomTrack() {
@@ -107,9 +107,9 @@ std::vector<int16_t> skyRaceTrack() {
         song.drums(Voice::KICK, b, "x...x...x...x...", 0.85f);
         song.drums(Voice::SNARE, b, b % 8 == 7 ? "....x.......xxxx" : "....x.......x...", 0.42f);
         song.drums(Voice::HAT, b, "oxoxoxoxoxoxoxox", 0.13f);
-        if (b % 8 == 0) song.drums(Voice::CRASH, b, "x...............", 0.2f);
+        if (b % 8 == 0) song.drums(Voice::CRASH, b, "x...............", 0.12f);
     }
-    return song.render(3, 0.25f, 1.1f);
+    return song.render(3, 0.25f, 1.0f);
 }
 
 std::vector<int16_t> caveRaceTrack() {
@@ -155,9 +155,9 @@ std::vector<int16_t> caveRaceTrack() {
         song.drums(Voice::SNARE, b, b % 8 == 7 ? "....x.......x.xx" : "....x.......x...", 0.45f);
         song.drums(Voice::HAT, b, "..x...x...x...x.", 0.14f);
         song.drums(Voice::OPEN_HAT, b, "..............x.", 0.08f);
-        if (b % 8 == 0) song.drums(Voice::CRASH, b, "x...............", 0.2f);
+        if (b % 8 == 0) song.drums(Voice::CRASH, b, "x...............", 0.12f);
     }
-    return song.render(3, 0.32f, 1.15f);
+    return song.render(3, 0.32f, 1.0f);
 }
 
 }  // namespace

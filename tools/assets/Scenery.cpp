@@ -63,11 +63,10 @@ void mountainRange(Canvas& cv, float baseY, float amplitude, float wavelength, c
                    uint32_t seed, int wrap, float snowLine) {
     int period = wrap > 0 ? static_cast<int>(std::lround(wrap / wavelength)) : 0;
     int w = cv.width();
-    std::vector<float> skyline(w), ridges(w);
+    std::vector<float> skyline(w);
     for (int x = 0; x < w; ++x) {
-        float n = fbm(x / wavelength, 0.5f, 5, seed, period);
+        float n = fbm(x / wavelength, 0.5f, 4, seed, period);
         float ridge = 1 - std::fabs(2 * n - 1);  // sharp peaks
-        ridges[x] = ridge;
         skyline[x] = baseY - amplitude * (0.35f + 0.9f * ridge * ridge);
     }
     auto at = [&](int x) {
@@ -76,20 +75,24 @@ void mountainRange(Canvas& cv, float baseY, float amplitude, float wavelength, c
     };
     for (int x = 0; x < w; ++x) {
         float h = skyline[x];
-        // light from the left: slopes that rise to the right are brighter
-        float slope = (at(x + 5) - at(x - 5)) / 10;
-        float light = 1 - std::clamp(slope * 0.9f, -0.22f, 0.22f);
         for (int y = std::max(0, static_cast<int>(h) - 1); y < cv.height(); ++y) {
             float cover = clamp01(y + 1 - h);
             if (cover <= 0) continue;
-            float t = clamp01((y - h) / std::max(1.0f, cv.height() - h));
+            float depth = y - h;
+            // light from the left: the faces that rise to the right are lit; looking further
+            // aside with depth makes the faces run down from each peak
+            int k = 3 + static_cast<int>(depth * 0.8f);
+            float slope = (at(x + k) - at(x - k)) / (2.0f * k);
+            float light = 1 - std::clamp(slope * 1.6f, -0.2f, 0.2f);
+            float t = clamp01(depth / std::max(1.0f, cv.height() - h));
             Col c = gradientAt(colour, t);
             float grainy = fbm(x / 30.0f, y / 18.0f, 3, seed + 5, wrap > 0 ? std::max(1, wrap / 30) : 0);
-            float fade = 1 - smoothstep(0, 120, y - h);  // the shading fades into the haze below
-            c = shade(c, 1 + (light - 1) * fade + (grainy - 0.5f) * 0.12f);
-            if (snowLine >= 0 && ridges[x] > 0.5f) {
-                float depth = snowLine * (ridges[x] - 0.5f) * 2 + 2 * std::sin(x * 0.21f);
-                if (y < h + depth) c = mix(c, col(240, 244, 250), 0.85f * (light > 1 ? 1.0f : 0.8f));
+            float fade = 1 - smoothstep(40, 200, depth);  // the shading fades into the haze below
+            c = shade(c, 1 + (light - 1) * fade + (grainy - 0.5f) * 0.08f);
+            float peak = (baseY - h - amplitude * 0.35f) / (amplitude * 0.9f);  // 0 valley .. 1 summit
+            if (snowLine >= 0 && peak > 0.5f) {
+                float snow = snowLine * 2.5f * (peak - 0.5f) + 3 * std::sin(x * 0.21f) + 2 * std::sin(x * 0.57f);
+                if (depth < snow) c = mix(c, col(240, 244, 250), light >= 1 ? 0.9f : 0.7f);
             }
             cv.blend(x, y, c, cover);
         }

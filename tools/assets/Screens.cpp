@@ -55,24 +55,24 @@ Canvas introBackground() {
 }
 
 Canvas introLogo() {
+    // the emblem slides in over this picture's lowest rows, so everything stays above them
     Canvas cv(500, 200);
     introSkyRows(cv, 50);
     Pen pen(cv);
-    // a swoosh under the name
     std::vector<V2> swoosh;
     for (int i = 0; i <= 30; ++i) {
         float t = i / 30.0f;
-        swoosh.push_back(V2{40 + 420 * t, 150 - 24 * std::sin(t * PI) + 10 * t});
+        swoosh.push_back(V2{30 + 440 * t, 128 - 22 * std::sin(t * PI) + 8 * t});
     }
     pen.polyline(swoosh, 5, solid(col(255, 190, 90, 0.9f)));
     pen.polyline(swoosh, 2, solid(col(255, 245, 200)));
-    TextStyle s = titleStyle(11, 50, col(255, 244, 170), col(236, 120, 30));
+    TextStyle s = titleStyle(11, 26, col(255, 244, 170), col(236, 120, 30));
     s.outlineWidth = 5;
     s.slant = 0.12f;
-    drawTextCentred(pen, "TALVRIN", V2{250, 90}, s);
-    TextStyle sub = titleStyle(3, 160, col(230, 240, 255), col(160, 190, 250));
+    drawTextCentred(pen, "TALVRIN", V2{250, 64}, s);
+    TextStyle sub = titleStyle(3, 138, col(230, 240, 255), col(160, 190, 250));
     sub.outlineWidth = 2;
-    drawTextCentred(pen, "A FLYING RACE", V2{250, 172}, sub);
+    drawTextCentred(pen, "A FLYING RACE", V2{250, 150}, sub);
     return cv;
 }
 

@@ -95,10 +95,11 @@ std::vector<float> synthesize(Voice v, double seconds, int midi, float vel, uint
                 double vib = t > 0.12 ? 0.006 * std::sin(TWO_PI * 5.5 * t) * std::min(1.0, (t - 0.12) * 4) : 0;
                 double dt = f * (1 + vib) / sr;
                 double duty = 0.5 - 0.22 * std::min(1.0, t * 3);
-                s = 0.5 * square(phase, dt, duty) + 0.25 * saw(std::fmod(phase * 1.003 + 0.3, 1.0), dt);
+                s = 0.5 * square(phase, dt, duty) + 0.25 * saw(mphase, dt * 1.004);
                 lp += (s - lp) * 0.45;
                 s = lp * envelope(t, seconds, 0.006, 0.12, 0.7, release);
-                phase += dt;
+                phase = std::fmod(phase + dt, 1.0);
+                mphase = std::fmod(mphase + dt * 1.004, 1.0);
                 break;
             }
             case Voice::PULSE_ARP: {
@@ -107,14 +108,14 @@ std::vector<float> synthesize(Voice v, double seconds, int midi, float vel, uint
                 double cutoff = 0.08 + 0.6 * std::exp(-t * 18);
                 lp += (s - lp) * cutoff;
                 s = lp * envelope(t, seconds, 0.003, 0.09, 0.35, 0.05);
-                phase += dt;
+                phase = std::fmod(phase + dt, 1.0);
                 break;
             }
             case Voice::TRIANGLE_BASS: {
                 double dt = f / sr;
                 s = triangle(phase) * 0.9 + 0.25 * std::sin(TWO_PI * phase * 2);
                 s *= envelope(t, seconds, 0.004, 0.1, 0.8, release);
-                phase += dt;
+                phase = std::fmod(phase + dt, 1.0);
                 break;
             }
             case Voice::FM_BASS: {
@@ -273,13 +274,19 @@ std::vector<int16_t> Song::render(double echoSteps, float feedback, float gain) 
         echo.swap(next);
     }
     std::vector<float> sum(n);
+    for (int i = 0; i < n; ++i) sum[i] = mix_[i] + echo[i];
+    // level the mix so that only its rare loudest peaks reach the soft limiter
+    std::vector<float> levels;
+    for (int i = 0; i < n; i += 7) levels.push_back(std::fabs(sum[i]));
+    std::sort(levels.begin(), levels.end());
+    float loud = std::max(1e-6f, levels[levels.size() * 999 / 1000]);
     float peak = 1e-6f;
     for (int i = 0; i < n; ++i) {
-        sum[i] = std::tanh((mix_[i] + echo[i]) * gain);
+        sum[i] = std::tanh(sum[i] * gain * 0.85f / loud);
         peak = std::max(peak, std::fabs(sum[i]));
     }
     std::vector<int16_t> out(n);
-    float scale = 0.9f * 32767 / peak;
+    float scale = 0.85f * 32767 / peak;
     for (int i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::lround(sum[i] * scale));
     return out;
 }
