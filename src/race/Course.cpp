@@ -119,13 +119,20 @@ Surface repeatedAcross(const Surface& picture, int copies, int width, int height
 }  // namespace
 
 void Race::paintBackground(Surface&) {
-    // Two surfaces at most at any time: the old ones go before the new ones are made.
+    // The old surface goes before the new one is made.
     courseSurface.release();
     backgroundSurface.release();
-    backgroundSurface = repeatedAcross(backgroundPicture, BACKGROUND_COPIES, COURSE_LENGTH, COURSE_HEIGHT);
-    // The same 40 copies as the background's, so the course starts as a copy of it.
-    courseSurface = backgroundSurface;
+    courseSurface = repeatedAcross(backgroundPicture, BACKGROUND_COPIES, COURSE_LENGTH, COURSE_HEIGHT);
     keyBlocks.assign(static_cast<size_t>(KEY_BLOCK_COLUMNS) * KEY_BLOCK_ROWS, KeyBlock::Unknown);
+}
+
+Colour Race::backgroundAt(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= COURSE_LENGTH || y >= COURSE_HEIGHT) return COLOUR_INVALID;
+    const int64_t w = backgroundPicture.width;
+    if (backgroundPicture.empty() || x >= w * BACKGROUND_COPIES || y >= backgroundPicture.height) {
+        return rgb(0, 0, 0);
+    }
+    return pixelAt(backgroundPicture, static_cast<int>(x % w), y);
 }
 
 void Race::paintTiles(Surface&) {
@@ -183,11 +190,9 @@ bool Race::blockKeyed(int32_t column, int32_t row) {
 // The background, then the course with COURSE_KEY transparent, at the camera.
 void Race::copyCourseView() {
     const bool whole = courseSurface.width == COURSE_LENGTH && courseSurface.height == COURSE_HEIGHT &&
-                       backgroundSurface.width == COURSE_LENGTH &&
-                       backgroundSurface.height == COURSE_HEIGHT &&
                        keyBlocks.size() == static_cast<size_t>(KEY_BLOCK_COLUMNS) * KEY_BLOCK_ROWS;
     if (!whole || cameraX < 0 || cameraX > COURSE_LENGTH - VIEW_WIDTH) {
-        copyRect(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backgroundSurface, cameraX, 0);
+        copyBackgroundView(cameraX, cameraX + VIEW_WIDTH, 0, VIEW_HEIGHT);
         copyKeyed(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, courseSurface, cameraX, 0, COURSE_KEY);
         return;
     }
@@ -205,12 +210,40 @@ void Race::copyCourseView() {
             const int x0 = std::max(column * KEY_BLOCK, cameraX);
             const int x1 = std::min(end * KEY_BLOCK, cameraX + VIEW_WIDTH);
             if (keyed) {
-                copyRect(backBuffer, x0 - cameraX, y, x1 - x0, h, backgroundSurface, x0, y);
+                copyBackgroundView(x0, x1, y, h);
                 copyKeyed(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y, COURSE_KEY);
             } else {
                 copyRect(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y);
             }
             column = end;
         }
+    }
+}
+
+// Course x from x0 to x1 (excluded) and rows y to y + h of the background, to the back buffer
+// under the camera: what a copy from a surface of the 40 copies would give.
+void Race::copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, COURSE_LENGTH);
+    const int32_t y1 = std::min(y + h, COURSE_HEIGHT);
+    y = std::max(y, 0);
+    if (x0 >= x1 || y >= y1) return;
+    const int32_t w = backgroundPicture.width;
+    const int32_t pictureRows = std::clamp(backgroundPicture.height - y, 0, y1 - y);
+    const int32_t covered = backgroundPicture.empty()
+                                ? 0
+                                : static_cast<int32_t>(std::min<int64_t>(int64_t{w} * BACKGROUND_COPIES, x1));
+    for (int32_t x = x0; x < std::min(x1, covered);) {
+        const int32_t inPicture = x % w;
+        const int32_t n = std::min(w - inPicture, std::min(x1, covered) - x);
+        copyRect(backBuffer, x - cameraX, y, n, pictureRows, backgroundPicture, inPicture, y);
+        x += n;
+    }
+    // What the copies do not reach is the black of a new surface.
+    if (pictureRows < y1 - y) {
+        drawRectangle(backBuffer, x0 - cameraX, y + pictureRows, x1 - cameraX, y1, 0, 1, 0);
+    }
+    if (std::max(covered, x0) < x1) {
+        drawRectangle(backBuffer, std::max(covered, x0) - cameraX, y, x1 - cameraX, y + pictureRows, 0, 1, 0);
     }
 }

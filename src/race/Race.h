@@ -62,6 +62,9 @@ public:
     void drawExplosion();
     // Whoever draws into courseSurface after it is painted tells the race where.
     void courseChanged(int32_t x, int32_t y, int32_t w, int32_t h);
+    // The pixel of the background along the course: the 40 copies of backgroundPicture from
+    // x 0, black where they do not reach, COLOUR_INVALID outside the course.
+    Colour backgroundAt(int32_t x, int32_t y) const;
 
     Flyer& localFlyer() { return flyers[0]; }
     Flyer& rivalFlyer() { return flyers[1]; }
@@ -95,6 +98,8 @@ public:
     Surface crashPicture;
     Surface explosionPicture;
     Surface resultPicture;
+    // Not filled: it would hold nothing but the 40 copies of backgroundPicture, and its 72 MB
+    // would take a race past its memory budget; the frame draws the copies from the picture.
     Surface backgroundSurface;
     Surface backBuffer;
     Surface courseSurface;
@@ -122,5 +127,6 @@ private:
     enum class KeyBlock : uint8_t { Unknown, Plain, Keyed };
     bool blockKeyed(int32_t column, int32_t row);
     void copyCourseView();
+    void copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h);
     std::vector<KeyBlock> keyBlocks;
 };

@@ -68,7 +68,7 @@ private:
         Rows rows;
         for (int y = 0; y < COURSE_HEIGHT; ++y) {
             Colour c = pixelAt(race.courseSurface, x, y);
-            if (c == COURSE_KEY) c = pixelAt(race.backgroundSurface, x, y);
+            if (c == COURSE_KEY) c = race.backgroundAt(x, y);
             if (danger(c)) rows.set(y);
         }
         return columns.emplace(x, rows).first->second;

@@ -212,7 +212,7 @@ TEST_F(TilePainting, SourceCellsAndRepeats) {
         EXPECT_EQ(at(x0 + 32, 64 + 32), BACKGROUND) << "no second row";
     }
     // The tiles are in the course only.
-    EXPECT_EQ(pixelAt(race.backgroundSurface, 32, 32), BACKGROUND);
+    EXPECT_EQ(race.backgroundAt(32, 32), BACKGROUND);
 }
 
 TEST_F(TilePainting, RowsAreDrawnToTheWidthOfTheLastRow) {
@@ -238,14 +238,15 @@ TEST_F(TilePainting, BackgroundIsRepeatedFortyTimes) {
     paint("");
     for (int k = 0; k < 37; ++k) {
         EXPECT_EQ(at(k * 800, 10), rgb(1, 2, 3)) << k;
-        EXPECT_EQ(pixelAt(race.backgroundSurface, k * 800, 10), rgb(1, 2, 3)) << k;
+        EXPECT_EQ(race.backgroundAt(k * 800, 10), rgb(1, 2, 3)) << k;
         EXPECT_EQ(at(k * 800 + 1, 499), BACKGROUND) << k;
     }
     EXPECT_EQ(at(29999, 499), BACKGROUND);
     EXPECT_EQ(at(100, 500), rgb(0, 0, 0));
     EXPECT_EQ(race.courseSurface.width, COURSE_LENGTH);
     EXPECT_EQ(race.courseSurface.height, COURSE_HEIGHT);
-    EXPECT_EQ(race.backgroundSurface.width, COURSE_LENGTH);
+    EXPECT_EQ(race.backgroundAt(29999, 499), BACKGROUND);
+    EXPECT_EQ(race.backgroundAt(100, 500), rgb(0, 0, 0));
 }
 
 TEST_F(TilePainting, MissingPicturesLeaveBlackSurfaces) {

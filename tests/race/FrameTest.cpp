@@ -118,11 +118,12 @@ TEST_F(Frame, PositionEveryTenFrames) {
 // The frame shows the background where the course holds COURSE_KEY, the course elsewhere,
 // including where crash marks stamped during the race bring the key in.
 TEST_F(Frame, CourseViewIsBackgroundUnderTheKey) {
+    race.backgroundPicture.create(900, 550);  // 40 copies fall short of the course's end
+    racetest::paintStripes(race.backgroundPicture);
     for (int y = 0; y < COURSE_HEIGHT; ++y) {
         for (int x = 0; x < COURSE_LENGTH; ++x) {
-            const size_t i = static_cast<size_t>(y) * COURSE_LENGTH + x;
-            race.backgroundSurface.pixels[i] = stripe(x);
-            race.courseSurface.pixels[i] = rgb(x % 7 * 30, 60, y % 5 * 40 + 20);
+            race.courseSurface.pixels[static_cast<size_t>(y) * COURSE_LENGTH + x] =
+                rgb(x % 7 * 30, 60, y % 5 * 40 + 20);
         }
     }
     racetest::fill(race.courseSurface, 2100, 10, 50, 11, COURSE_KEY);
@@ -156,7 +157,7 @@ TEST_F(Frame, CourseViewIsBackgroundUnderTheKey) {
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < VIEW_WIDTH; ++x) {
                 const Colour c = pixelAt(race.courseSurface, camera + x, y);
-                expected.push_back(c == COURSE_KEY ? pixelAt(race.backgroundSurface, camera + x, y) : c);
+                expected.push_back(c == COURSE_KEY ? race.backgroundAt(camera + x, y) : c);
             }
         }
         race.runFrame(window);
@@ -446,7 +447,7 @@ TEST_F(Frame, RepeatedStartsDoNotGrowMemory) {
     for (int i = 0; i < 25; ++i) oneRace();
     EXPECT_LT(residentKilobytes() - settled, 20 * 1024);
     race.releaseResources();
-    EXPECT_LT(residentKilobytes(), settled - 100 * 1024) << "the course surfaces are given back";
+    EXPECT_LT(residentKilobytes(), settled - 60 * 1024) << "the course surface is given back";
 }
 
 }  // namespace

@@ -98,11 +98,9 @@ protected:
     // Runs the start gate of a solo race, so the next frame is the race's frame 0.
     void passStartGate() { race.runFrame(window); }
 
-    // The course surfaces replaced by stripes: nothing to crash into or pick up.
-    void useStripedCourse() {
-        paintStripes(race.courseSurface);
-        paintStripes(race.backgroundSurface);
-    }
+    // The course replaced by stripes: nothing to crash into or pick up, and no COURSE_KEY, so
+    // the frame shows the course alone.
+    void useStripedCourse() { paintStripes(race.courseSurface); }
 
 public:
     static constexpr Colour SENTINEL = rgb(12, 34, 56);
