@@ -215,23 +215,25 @@ void fireTile(Pen& pen, bool up) {
 }
 
 void lavaTile(Canvas& cv, int ox, int oy) {
-    const float k = 2 * PI / 64;
+    const float k = 2 * PI / 64;  // every wave repeats within the tile, so lava cells join up
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             float surface = 6 + 2.5f * std::sin(x * 2 * k) + 1.5f * std::sin(x * 4 * k + 1);
             if (y < surface - 1) continue;
+            // slow wavy bands of cooler molten rock below a glowing crust
+            float band = std::sin(y * 0.32f + 1.6f * std::sin(x * k * 2 + y * 0.05f) + 0.8f * std::sin(x * k * 3));
             Col c = HAZARD_COL;
-            // slow swirls of cooler crust drifting in the molten rock
-            float flow = std::sin(x * k + 2.2f * std::sin(y * k * 2 + 0.5f)) + std::sin(x * 3 * k - y * k + 1.3f);
-            if (flow > 1.35f && y > surface + 4) c = col(255, 150, 60);
-            else if (flow > 1.1f && y > surface + 3) c = col(255, 184, 84);
-            if (flow < -1.5f && y > surface + 6) c = col(230, 96, 44);
-            if (y < surface + 1.5f) c = col(255, 246, 205);
+            if (band > 0.78f) c = col(255, 168, 70);
+            else if (band > 0.55f) c = col(255, 196, 96);
+            if (y > 48 && band < -0.7f) c = col(242, 128, 52);
+            if (y < surface + 2) c = col(255, 248, 214);
+            else if (y < surface + 3.5f) c = col(255, 184, 84);
             cv.set(ox + x, oy + y, c);
         }
     Pen pen(cv, Xform::make(static_cast<float>(ox), static_cast<float>(oy), 1, 0));
-    pen.ring(V2{18, 28}, 3.5f, 1.2f, solid(col(255, 246, 210)));
-    pen.ring(V2{47, 46}, 2.5f, 1.2f, solid(col(255, 246, 210)));
+    pen.ring(V2{18, 30}, 3.5f, 1.3f, solid(col(255, 246, 210)));
+    pen.ring(V2{46, 44}, 2.5f, 1.3f, solid(col(255, 246, 210)));
+    pen.circle(V2{40, 22}, 1.5f, solid(col(255, 246, 210)));
 }
 
 void mineTile(Pen& pen) {

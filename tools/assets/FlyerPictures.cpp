@@ -81,7 +81,7 @@ void writeFlyerPictures(Output& out) {
 bool writeIcon(const std::string& path) {
     Canvas cv(32, 32);
     Pen pen(cv, Xform::make(16, 16.5f, 1, 0));
-    drawEmblem(pen, 16.5f);
+    drawEmblem(pen, 15.5f);
     return writeFile(path, encodeIco8(cv));
 }
 

@@ -4,7 +4,10 @@
 namespace gen {
 
 void Output::picture(const std::string& relative, const Picture& p) {
-    ok_ = writeFile(root_ + "/" + relative, encodeBmp(p)) && ok_;
+    // magenta is the course's see-through colour: no picture uses it
+    Picture safe = p;
+    avoidColours(safe, {Rgb8{255, 0, 255}});
+    ok_ = writeFile(root_ + "/" + relative, encodeBmp(safe)) && ok_;
 }
 
 void Output::sound(const std::string& relative, const std::vector<int16_t>& samples, int rate) {

@@ -169,23 +169,26 @@ Canvas netScene(NetLit lit) {
     V2 g{300, 330};
     pen.circle(g, 190, radial(g, 190, col(90, 150, 255, 0.25f), col(60, 90, 200, 0)));
     pen.circle(g, 150, radial(V2{250, 280}, 210, col(70, 140, 230), col(14, 30, 90)));
-    for (int i = -2; i <= 2; ++i)
-        pen.ellipseRing(g, 150 * std::sqrt(1 - (i * 0.3f) * (i * 0.3f)), 14, 1.2f,
-                        solid(col(140, 200, 255, 0.45f)));
-    for (int i = 0; i < 4; ++i) {
-        float ry = 150 * (i * 0.25f + 0.1f);
-        Pen tilted = pen.moved(Xform::make(g.x, g.y, 1, 0));
-        tilted.ellipseRing(V2{0, 0}, ry, 150, 1.2f, solid(col(140, 200, 255, 0.45f)));
+    // parallels and meridians
+    for (int i = -2; i <= 2; ++i) {
+        float dy = i * 52.0f;
+        pen.ellipseRing(V2{g.x, g.y + dy}, std::sqrt(150 * 150 - dy * dy), 12, 1.2f, solid(col(140, 200, 255, 0.45f)));
     }
-    for (int i = -1; i <= 1; ++i) pen.capsule(V2{g.x - 150, g.y + i * 50.0f}, V2{g.x + 150, g.y + i * 50.0f}, 0.6f,
-                                              solid(col(140, 200, 255, 0.3f)));
-    // land masses
-    Rng rng(77);
-    for (int i = 0; i < 9; ++i) {
-        V2 c{g.x + rng.range(-110, 110), g.y + rng.range(-110, 110)};
-        if (len(c - g) > 120) continue;
-        pen.ellipse(c, rng.range(18, 42), rng.range(10, 26), solid(col(70, 170, 110, 0.85f)));
-    }
+    for (int i = 0; i < 3; ++i)
+        pen.ellipseRing(g, 150 * (0.25f + i * 0.3f), 150, 1.2f, solid(col(140, 200, 255, 0.45f)));
+    // land masses, lit like the sea from the upper left
+    for (int y = static_cast<int>(g.y) - 148; y <= static_cast<int>(g.y) + 148; ++y)
+        for (int x = static_cast<int>(g.x) - 148; x <= static_cast<int>(g.x) + 148; ++x) {
+            V2 p{x + 0.5f, y + 0.5f};
+            float r = len(p - g);
+            if (r > 146) continue;
+            float n = fbm(x / 70.0f, y / 70.0f, 4, 91);
+            if (n < 0.56f) continue;
+            float light = clamp01(1.1f - len(p - V2{250, 280}) / 230);
+            Col land = mix(col(40, 110, 70), col(120, 210, 120), light);
+            if (n > 0.66f) land = mix(land, col(200, 190, 140), 0.5f);
+            cv.blend(x, y, land, clamp01((n - 0.56f) * 40) * clamp01(146 - r));
+        }
     pen.ring(g, 150, 3, solid(col(170, 220, 255)));
     // dashed link between the two crafts
     V2 a{140, 170}, b{470, 210};
