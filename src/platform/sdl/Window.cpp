@@ -344,7 +344,7 @@ bool takeNext(Message& out, PumpLimits* limits) {
         }
         // A tick that is late is one tick: missed periods are not made up for.
         timer.dueMs += timer.periodMs;
-
+        if (timer.dueMs <= now) timer.dueMs = now + timer.periodMs;
         out = Message{timer.window, WMSG_TIMER, static_cast<uintptr_t>(timer.id), 0};
         return true;
     }
