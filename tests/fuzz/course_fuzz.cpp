@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "race/Race.h"
 #include "shell/Globals.h"
@@ -19,22 +20,31 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-// The reader takes "./TileMap/TileMap%d.txt", so the fuzzer works in a folder of its own.
-const std::filesystem::path& workFolder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("talvrin-course-fuzz-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(p / "TileMap");
-        std::filesystem::current_path(p);
-        return p;
-    }();
-    return folder;
-}
+// The reader takes "./TileMap/TileMap%d.txt", so the fuzzer works in a folder of its own,
+// removed when the run ends.
+struct WorkFolder {
+    WorkFolder()
+        : path(std::filesystem::temp_directory_path() /
+               ("talvrin-course-fuzz-" + std::to_string(std::random_device{}()))),
+          previous(std::filesystem::current_path()) {
+        std::filesystem::create_directories(path / "TileMap");
+        std::filesystem::current_path(path);
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+    std::filesystem::path previous;
+};
+
+void enterWorkFolder() { static WorkFolder folder; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    workFolder();
+    enterWorkFolder();
     std::FILE* file = std::fopen("./TileMap/TileMap7.txt", "wb");
     if (file == nullptr) return 0;
     if (size > 0) std::fwrite(data, 1, size, file);

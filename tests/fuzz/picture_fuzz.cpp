@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "platform/Surface.h"
 
@@ -16,12 +17,22 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+// One file for every input, removed when the run ends.
+struct PictureFile {
+    PictureFile()
+        : path((std::filesystem::temp_directory_path() /
+                ("talvrin-picture-fuzz-" + std::to_string(std::random_device{}()) + ".bmp"))
+                   .string()) {}
+    ~PictureFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    std::string path;
+};
+
 const std::string& picturePath() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("talvrin-picture-fuzz-" + std::to_string(std::random_device{}()) + ".bmp"))
-            .string();
-    return path;
+    static PictureFile file;
+    return file.path;
 }
 
 }  // namespace
