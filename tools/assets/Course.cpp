@@ -476,7 +476,8 @@ Canvas caveBackground() {
         }
     for (int i = 0; i < 120; ++i) {
         float x = rng.range(0, 1000), y = rng.range(0, 600);
-        pen.circle(V2{x, y}, rng.range(0.6f, 1.6f), solid(col(190, 240, 255, rng.range(0.3f, 0.8f))));
+        float r = rng.range(0.6f, 1.6f), a = rng.range(0.3f, 0.8f);
+        pen.circle(V2{x, y}, r, solid(col(190, 240, 255, a)));
     }
     return cv;
 }
