@@ -183,3 +183,35 @@ TEST(MenuLayout, ResultPictureHasTwoDifferentHalves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuLayout, IntroPicturesBlendIntoTheSkyWhileTheySlide) {
+    // the pictures slide in at any x, so the rows they pass through are one colour each and
+    // the pictures' own edges carry the same colours
+    const Surface& back = picture("back.bmp");
+    for (int y = 50; y < 477; ++y) {
+        int off = 0;
+        for (int x = 1; x < 1000; ++x) off += pixelAt(back, x, y) != pixelAt(back, 0, y);
+        ASSERT_EQ(off, 0) << "row " << y;
+    }
+    const struct {
+        const char* name;
+        int y;
+    } pictures[] = {{"intro0.bmp", 50}, {"intro1.bmp", 220}, {"intro2.bmp", 350}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const Surface& s = picture(p.name);
+        int off = 0;
+        for (int j = 0; j < s.height; ++j)
+            off += (pixelAt(s, 0, j) != pixelAt(back, 0, p.y + j)) + (pixelAt(s, s.width - 1, j) != pixelAt(back, 0, p.y + j));
+        EXPECT_EQ(off, 0);
+        // and they show something
+        int shown = 0;
+        for (int j = 0; j < s.height; ++j)
+            for (int i = 0; i < s.width; ++i) shown += pixelAt(s, i, j) != pixelAt(back, 0, p.y + j);
+        EXPECT_GT(shown, s.width * s.height / 10);
+    }
+}
+
+}  // namespace

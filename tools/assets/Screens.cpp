@@ -48,7 +48,7 @@ void introSkyRows(Canvas& cv, int top) {
 Canvas introBackground() {
     Canvas cv(1000, 600);
     introSkyRows(cv, 0);
-    starField(cv, 2, 46, 70, 11);
+    starField(cv, 2, 42, 70, 11);  // above the rows the sliding pictures pass through
     mountainRange(cv, 585, 80, 250, {{0, col(70, 60, 120)}, {1, col(40, 30, 80)}}, 21, 0, 10);
     mountainRange(cv, 610, 45, 125, {{0, col(40, 34, 78)}, {1, col(22, 18, 48)}}, 22);
     return cv;
@@ -440,6 +440,21 @@ Canvas resultPicture() {
         Col cc = hsv(rng.range(0, 360), 0.75f, 1);
         Pen p = pen.moved(Xform::make(c.x, c.y, 1, ang));
         p.box(V2{0, 0}, 6, 3, 1, solid(cc));
+    }
+    // the crafts loop round the trophy trailing ribbons
+    const V2 flyers[3] = {{180, 150}, {820, 130}, {240, 400}};
+    const float tilt[3] = {-0.25f, 0.2f, -0.1f};
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            std::vector<V2> ribbon;
+            for (int j = 0; j <= 12; ++j) {
+                float x = flyers[i].x - 40 - j * 12.0f;
+                ribbon.push_back(V2{x, flyers[i].y - 8 + k * 8 + 6 * std::sin(j * 0.7f + k) + (x - flyers[i].x) * std::tan(tilt[i])});
+            }
+            pen.polyline(ribbon, 2.2f, solid(withAlpha(hsv(40.0f + k * 140 + i * 60, 0.6f, 1), 0.8f)));
+        }
+        Pen c = pen.moved(Xform::make(flyers[i].x, flyers[i].y, 1.4f, tilt[i]));
+        drawCraft(c, (i + 1) % 3, i, false);
     }
     // trophy
     V2 t{500, 250};
