@@ -527,12 +527,14 @@ bool pumpMessages(int timeoutMs) {
     if (!nextMessage(message, deadline, &limits)) {
         return true;
     }
+    // What was waiting is handled; events that come meanwhile wait for the next pump, so a
+    // socket that keeps notifying cannot hold one pump for ever.
     for (;;) {
         if (message.message == WMSG_QUIT) {
             return false;
         }
         dispatch(message);
-        if (message.message == WMSG_PAINT || !nextMessage(message, nowMs(), &limits)) {
+        if (message.message == WMSG_PAINT || !takeNext(message, &limits)) {
             return true;
         }
     }
