@@ -127,6 +127,13 @@ TEST(ReportSocketError, WouldBlockOnlyYields) {
     socketClose(pair.nearEnd);
 }
 
+// Exit code -1 as the parent sees it: the whole 32 bits on Windows, the low byte elsewhere.
+#ifdef _WIN32
+constexpr int EXIT_CODE_MINUS_ONE = -1;
+#else
+constexpr int EXIT_CODE_MINUS_ONE = 255;
+#endif
+
 TEST(ReportSocketErrorDeathTest, BindWithThePortInUseEndsTheProgramWithMinusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PeerListener holder;
@@ -137,7 +144,7 @@ TEST(ReportSocketErrorDeathTest, BindWithThePortInUseEndsTheProgramWithMinusOne)
             socket.create();
             socket.bindPort(port);
         },
-        ::testing::ExitedWithCode(255), "bind \\(Error:10048\\)");
+        ::testing::ExitedWithCode(EXIT_CODE_MINUS_ONE), "bind \\(Error:10048\\)");
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ void present(PlatformWindow& window, HDC dc) {
                       static_cast<DWORD>(surface.height), 0, 0, 0,
                       static_cast<UINT>(surface.height), window.bgra.data(), &info,
                       DIB_RGB_COLORS);
+    GdiFlush();  // Windows batches GDI calls
 }
 
 }  // namespace
@@ -290,6 +291,9 @@ void releaseWindowSurface(WindowHandle window) {
     present(*window, window->acquiredDc);
     ReleaseDC(window->hwnd, window->acquiredDc);
     window->acquiredDc = nullptr;
+    // Wine keeps a window's drawing in its own bitmap until the thread looks at its queue; a
+    // picture shown outside a paint, as the result before its pause, must reach the screen now.
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
 }
 
 void showErrorBox(const char* text, const char* caption) {
