@@ -199,14 +199,31 @@ void postQuitMessage(int exitCode) {
     PostQuitMessage(exitCode);
 }
 
+namespace {
+
+bool isInputPaintOrTimer(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_PAINT ||
+           message == WM_TIMER;
+}
+
+}  // namespace
+
 bool pumpMessages(int timeoutMs) {
     MSG msg{};
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && hiddenWindowToPaint() == nullptr) {
-        DWORD wait = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
-        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(timeoutMs > 0 ? timeoutMs : 0),
+                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
-    // One paint ends a pump: the system makes paints and timer ticks while the queue is empty,
-    // so a frame slower than the timer would otherwise keep this loop going for ever.
+    // What was waiting is handled, and what comes meanwhile waits for the next pump, so a socket
+    // that keeps notifying cannot hold a pump for ever: a marker posted behind the waiting
+    // messages tells where they end. One paint ends a pump too, as the system makes paints and
+    // ticks whenever the queue is empty.
+    static const UINT marker = RegisterWindowMessageW(L"TalvrinPumpMarker");
+    static WPARAM pumpNumber = 0;
+    ++pumpNumber;
+    PostThreadMessageW(GetCurrentThreadId(), marker, pumpNumber, 0);
+    bool markerSeen = false;
     for (;;) {
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (PlatformWindow* hidden = hiddenWindowToPaint()) {
@@ -214,12 +231,16 @@ bool pumpMessages(int timeoutMs) {
             }
             return true;
         }
+        if (msg.message == marker && msg.hwnd == nullptr) {
+            markerSeen = markerSeen || msg.wParam == pumpNumber;
+            continue;
+        }
         if (msg.message == WM_QUIT) {
             return false;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
-        if (msg.message == WM_PAINT) {
+        if (msg.message == WM_PAINT || (markerSeen && !isInputPaintOrTimer(msg.message))) {
             return true;
         }
     }
