@@ -164,8 +164,8 @@ void fillBox(Surface& dst, int64_t left, int64_t top, int64_t right, int64_t bot
 
 }  // namespace
 
-void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colour pen,
-                   int penWidth, Colour brush) {
+void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colour pen, int penWidth,
+                   Colour brush) {
     if (!usable(dst)) {
         return;
     }

@@ -56,8 +56,7 @@ class ProfileStrings : public ProfileFile, public ::testing::WithParamInterface<
 TEST_P(ProfileStrings, FollowTheSystemRules) {
     const StringCase& c = GetParam();
     write(c.contents);
-    EXPECT_EQ(readProfileString(c.section, c.key, "127.0.0.1", c.maxChars, PROFILE_FILE),
-              c.result);
+    EXPECT_EQ(readProfileString(c.section, c.key, "127.0.0.1", c.maxChars, PROFILE_FILE), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProfileStrings, ::testing::ValuesIn(STRING_CASES),
@@ -125,7 +124,7 @@ TEST_F(ProfileFile, CornersOfTheRules) {
     EXPECT_EQ(readProfileString("Server", "IP", "x", 15, PROFILE_FILE), "1.1.1.1");  // after a BOM
     EXPECT_EQ(readProfileInt("Server", "Port", 9999, PROFILE_FILE), 9999);  // empty is missing
     write("[Server]\nPort=4294967297\nName=대기실\n");
-    EXPECT_EQ(readProfileInt("Server", "Port", 9999, PROFILE_FILE), 1);  // wraps at 32 bits
+    EXPECT_EQ(readProfileInt("Server", "Port", 9999, PROFILE_FILE), 1);         // wraps at 32 bits
     EXPECT_EQ(readProfileString("Server", "Name", "", 4, PROFILE_FILE), "대");  // whole characters
 }
 #endif

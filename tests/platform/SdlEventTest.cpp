@@ -89,9 +89,9 @@ struct KeyCase {
 
 TEST_F(SdlEvents, KeysCarryVirtualKeyCodes) {
     const KeyCase keys[] = {
-        {SDLK_SPACE, 32}, {SDLK_a, 'A'},      {SDLK_z, 'Z'},     {SDLK_0, '0'},
-        {SDLK_7, '7'},    {SDLK_ESCAPE, 27},  {SDLK_RETURN, 13}, {SDLK_LEFT, 37},
-        {SDLK_UP, 38},    {SDLK_RIGHT, 39},   {SDLK_DOWN, 40},   {SDLK_F1, 112},
+        {SDLK_SPACE, 32}, {SDLK_a, 'A'},     {SDLK_z, 'Z'},     {SDLK_0, '0'},
+        {SDLK_7, '7'},    {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13}, {SDLK_LEFT, 37},
+        {SDLK_UP, 38},    {SDLK_RIGHT, 39},  {SDLK_DOWN, 40},   {SDLK_F1, 112},
     };
     for (const KeyCase& k : keys) key(true, k.sym);
     ASSERT_TRUE(pumpUntil([this, &keys] { return input().size() >= std::size(keys); }));

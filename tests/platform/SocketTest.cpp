@@ -279,11 +279,16 @@ struct DottedCase {
 
 TEST(Addresses, DottedTextFollowsInetAddr) {
     const DottedCase cases[] = {
-        {"127.0.0.1", 0x7F000001},   {"192.168.10.200", 0xC0A80AC8},
-        {"0.0.0.0", 0},              {"255.255.255.255", 0xFFFFFFFF},
-        {"localhost", 0xFFFFFFFF},   {"1.2.3.256", 0xFFFFFFFF},
-        {"10.1.2", 0x0A010002},      {"0x7f.1", 0x7F000001},
-        {"not an address", 0xFFFFFFFF}, {nullptr, 0xFFFFFFFF},
+        {"127.0.0.1", 0x7F000001},
+        {"192.168.10.200", 0xC0A80AC8},
+        {"0.0.0.0", 0},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"localhost", 0xFFFFFFFF},
+        {"1.2.3.256", 0xFFFFFFFF},
+        {"10.1.2", 0x0A010002},
+        {"0x7f.1", 0x7F000001},
+        {"not an address", 0xFFFFFFFF},
+        {nullptr, 0xFFFFFFFF},
     };
     for (const DottedCase& c : cases) {
         EXPECT_EQ(parseDottedAddress(c.text), c.address) << (c.text ? c.text : "(null)");
@@ -417,9 +422,9 @@ struct ErrnoCase {
 
 TEST(SocketErrors, SystemErrorsTakeWinsockNumbers) {
     const ErrnoCase cases[] = {
-        {EWOULDBLOCK, 10035}, {EAGAIN, 10035},       {EINPROGRESS, 10035}, {ECONNRESET, 10054},
-        {EPIPE, 10054},       {EADDRINUSE, 10048},   {ECONNREFUSED, 10061}, {ETIMEDOUT, 10060},
-        {ENOTCONN, 10057},    {ENOTSOCK, 10038},     {EINVAL, 10022},      {EHOSTUNREACH, 10065},
+        {EWOULDBLOCK, 10035}, {EAGAIN, 10035},       {EINPROGRESS, 10035},   {ECONNRESET, 10054},
+        {EPIPE, 10054},       {EADDRINUSE, 10048},   {ECONNREFUSED, 10061},  {ETIMEDOUT, 10060},
+        {ENOTCONN, 10057},    {ENOTSOCK, 10038},     {EINVAL, 10022},        {EHOSTUNREACH, 10065},
         {ENETUNREACH, 10051}, {ECONNABORTED, 10053}, {EADDRNOTAVAIL, 10049}, {EACCES, 10013},
     };
     for (const ErrnoCase& c : cases) {
@@ -444,8 +449,11 @@ TEST(SocketErrors, UnmappedErrorsCollideWithNothing) {
         }
     }
     // Only these aliases share a number on purpose.
-    const int aliases[][2] = {{EACCES, EPERM},   {EMFILE, ENFILE},    {EWOULDBLOCK, EINPROGRESS},
-                              {ECONNRESET, EPIPE}, {ENOBUFS, ENOMEM}};
+    const int aliases[][2] = {{EACCES, EPERM},
+                              {EMFILE, ENFILE},
+                              {EWOULDBLOCK, EINPROGRESS},
+                              {ECONNRESET, EPIPE},
+                              {ENOBUFS, ENOMEM}};
     for (int e = 1; e < 134; ++e) {
         for (int other = e + 1; other < 134; ++other) {
             if (used[e - 1] != used[other - 1]) continue;
@@ -454,8 +462,7 @@ TEST(SocketErrors, UnmappedErrorsCollideWithNothing) {
                 allowed = allowed || (pair[0] == e && pair[1] == other) ||
                           (pair[1] == e && pair[0] == other);
             }
-            EXPECT_TRUE(allowed) << "errno " << e << " and " << other << " share "
-                                 << used[e - 1];
+            EXPECT_TRUE(allowed) << "errno " << e << " and " << other << " share " << used[e - 1];
         }
     }
 }

@@ -77,8 +77,8 @@ protected:
 
 TEST_P(Transfers, CopyMovesExactlyTheOverlap) {
     const Transfer& t = GetParam();
-    Surface want = expected(dst, t.dx, t.dy, t.w, t.h, src, t.sx, t.sy,
-                            [](Colour s, Colour) { return s; });
+    Surface want =
+        expected(dst, t.dx, t.dy, t.w, t.h, src, t.sx, t.sy, [](Colour s, Colour) { return s; });
     copyRect(dst, t.dx, t.dy, t.w, t.h, src, t.sx, t.sy);
     EXPECT_EQ(dst.pixels, want.pixels);
 }
@@ -136,8 +136,8 @@ TEST(CopyRect, OverlappingCopyWithinOneSurface) {
     for (const auto& move : moves) {
         Surface s = pattern(6, 5, 3);
         Surface copy = s;
-        Surface want = expected(s, move[0], move[1], 6, 5, copy, 0, 0,
-                                [](Colour src, Colour) { return src; });
+        Surface want =
+            expected(s, move[0], move[1], 6, 5, copy, 0, 0, [](Colour src, Colour) { return src; });
         copyRect(s, move[0], move[1], 6, 5, s, 0, 0);
         EXPECT_EQ(s.pixels, want.pixels) << "move " << move[0] << "," << move[1];
 
@@ -159,14 +159,14 @@ struct BlendCase {
 
 TEST(BlendConstant, ArithmeticRoundsToNearest) {
     const BlendCase cases[] = {
-        {rgb(255, 255, 255), rgb(0, 0, 0), 128, rgb(128, 128, 128)},    // 128.0
-        {rgb(0, 0, 0), rgb(255, 255, 255), 128, rgb(127, 127, 127)},    // 127.0
-        {rgb(100, 0, 0), rgb(200, 0, 0), 77, rgb(170, 0, 0)},           // 169.80
-        {rgb(1, 0, 0), rgb(0, 0, 0), 128, rgb(1, 0, 0)},                // 0.502
-        {rgb(1, 0, 0), rgb(0, 0, 0), 127, rgb(0, 0, 0)},                // 0.498
+        {rgb(255, 255, 255), rgb(0, 0, 0), 128, rgb(128, 128, 128)},  // 128.0
+        {rgb(0, 0, 0), rgb(255, 255, 255), 128, rgb(127, 127, 127)},  // 127.0
+        {rgb(100, 0, 0), rgb(200, 0, 0), 77, rgb(170, 0, 0)},         // 169.80
+        {rgb(1, 0, 0), rgb(0, 0, 0), 128, rgb(1, 0, 0)},              // 0.502
+        {rgb(1, 0, 0), rgb(0, 0, 0), 127, rgb(0, 0, 0)},              // 0.498
         {rgb(10, 20, 30), rgb(200, 100, 50), 0, rgb(200, 100, 50)},
         {rgb(10, 20, 30), rgb(200, 100, 50), 255, rgb(10, 20, 30)},
-        {rgb(255, 0, 128), rgb(0, 255, 64), 51, rgb(51, 204, 77)},      // 51, 204, 76.8
+        {rgb(255, 0, 128), rgb(0, 255, 64), 51, rgb(51, 204, 77)},  // 51, 204, 76.8
     };
     for (const BlendCase& c : cases) {
         Surface src, dst;
@@ -243,19 +243,54 @@ TEST(DrawRectangle, PenFrameAndBrushInsideRightAndBottomExclusive) {
     const Colour pen = rgb(255, 0, 0);
     const Colour brush = rgb(0, 0, 255);
     const RectangleCase cases[] = {
-        {"pen 0 counts as 1", 1, 1, 7, 5, 0,
+        {"pen 0 counts as 1",
+         1,
+         1,
+         7,
+         5,
+         0,
          {"........", ".PPPPPP.", ".PBBBBP.", ".PBBBBP.", ".PPPPPP.", "........"}},
-        {"pen 1", 1, 1, 7, 5, 1,
+        {"pen 1",
+         1,
+         1,
+         7,
+         5,
+         1,
          {"........", ".PPPPPP.", ".PBBBBP.", ".PBBBBP.", ".PPPPPP.", "........"}},
-        {"pen 2", 0, 0, 8, 6, 2,
+        {"pen 2",
+         0,
+         0,
+         8,
+         6,
+         2,
          {"PPPPPPPP", "PPPPPPPP", "PPBBBBPP", "PPBBBBPP", "PPPPPPPP", "PPPPPPPP"}},
-        {"pen wider than the inside", 1, 1, 5, 4, 2,
+        {"pen wider than the inside",
+         1,
+         1,
+         5,
+         4,
+         2,
          {"........", ".PPPP...", ".PPPP...", ".PPPP...", "........", "........"}},
-        {"crossing the edges", -2, -1, 3, 9, 1,
+        {"crossing the edges",
+         -2,
+         -1,
+         3,
+         9,
+         1,
          {"BBP.....", "BBP.....", "BBP.....", "BBP.....", "BBP.....", "BBP....."}},
-        {"corners given the other way round", 7, 5, 1, 1, 1,
+        {"corners given the other way round",
+         7,
+         5,
+         1,
+         1,
+         1,
          {"........", ".PPPPPP.", ".PBBBBP.", ".PBBBBP.", ".PPPPPP.", "........"}},
-        {"empty", 3, 3, 3, 5, 1,
+        {"empty",
+         3,
+         3,
+         3,
+         5,
+         1,
          {"........", "........", "........", "........", "........", "........"}},
     };
     for (const RectangleCase& c : cases) {

@@ -110,8 +110,8 @@ protected:
         }
         behaviour() = Behaviour{};
         received().clear();
-        window = createWindow(moduleInstance(), TEST_CLASS, "platform test", TEST_WIDTH,
-                              TEST_HEIGHT);
+        window =
+            createWindow(moduleInstance(), TEST_CLASS, "platform test", TEST_WIDTH, TEST_HEIGHT);
         ASSERT_NE(window, nullptr);
     }
 

@@ -152,7 +152,8 @@ std::string writeWave(const char* path, int samples) {
     put16(8);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     put32(samples);
-    for (int i = 0; i < samples; ++i) b.push_back(static_cast<uint8_t>(128 + ((i / 8) % 2 ? 40 : -40)));
+    for (int i = 0; i < samples; ++i)
+        b.push_back(static_cast<uint8_t>(128 + ((i / 8) % 2 ? 40 : -40)));
     std::FILE* f = std::fopen(path, "wb");
     if (f != nullptr) {
         std::fwrite(b.data(), 1, b.size(), f);

@@ -20,8 +20,7 @@ bool shutDown();
 void onShutDown(void (*release)());
 
 // Queues a socket notification for the window; closing the socket drops what is still queued.
-void postSocketMessage(WindowHandle window, uint32_t message, SocketHandle socket,
-                       intptr_t lParam);
+void postSocketMessage(WindowHandle window, uint32_t message, SocketHandle socket, intptr_t lParam);
 void discardSocketMessages(SocketHandle socket);
 
 // The message loop's view of the watched sockets: whether any needs watching, and one poll()

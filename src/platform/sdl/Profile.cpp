@@ -42,8 +42,7 @@ bool readWholeFile(const char* path, std::string& contents) {
 // The value of the first key of that name in the first section of that name, as written.
 bool findValue(const char* section, const char* key, const char* path, std::string& value) {
     std::string contents;
-    if (section == nullptr || key == nullptr || path == nullptr ||
-        !readWholeFile(path, contents)) {
+    if (section == nullptr || key == nullptr || path == nullptr || !readWholeFile(path, contents)) {
         return false;
     }
     size_t pos = contents.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;

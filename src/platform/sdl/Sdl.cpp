@@ -54,13 +54,14 @@ bool startSubsystem(uint32_t sdlInitFlags) {
     // event. A click on the window while another one has the focus is a click, as on Windows.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A window of the desktop like any other: the screen saver and the compositor stay on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetMainReady();
     return SDL_InitSubSystem(sdlInitFlags) == 0;
 }
 
-bool shutDown() {
-    return sdlState().shut;
-}
+bool shutDown() { return sdlState().shut; }
 
 void onShutDown(void (*release)()) {
     SdlState& state = sdlState();

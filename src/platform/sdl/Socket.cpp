@@ -30,18 +30,22 @@ struct ErrorPair {
 };
 
 constexpr ErrorPair ERROR_TABLE[] = {
-    {EINTR, 10004},         {EBADF, 10009},        {EACCES, 10013},          {EPERM, 10013},
-    {EFAULT, 10014},        {EINVAL, 10022},       {EMFILE, 10024},          {ENFILE, 10024},
-    {EWOULDBLOCK, 10035},   {EAGAIN, 10035},       {EINPROGRESS, 10035},     {EALREADY, 10037},
-    {ENOTSOCK, 10038},      {EDESTADDRREQ, 10039}, {EMSGSIZE, 10040},        {EPROTOTYPE, 10041},
-    {ENOPROTOOPT, 10042},   {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044}, {EOPNOTSUPP, 10045},
-    {EPFNOSUPPORT, 10046},  {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048},      {EADDRNOTAVAIL, 10049},
-    {ENETDOWN, 10050},      {ENETUNREACH, 10051},  {ENETRESET, 10052},       {ECONNABORTED, 10053},
-    {ECONNRESET, 10054},    {EPIPE, 10054},        {ENOBUFS, 10055},         {ENOMEM, 10055},
-    {EISCONN, 10056},       {ENOTCONN, 10057},     {ESHUTDOWN, 10058},       {ETOOMANYREFS, 10059},
-    {ETIMEDOUT, 10060},     {ECONNREFUSED, 10061}, {ELOOP, 10062},           {ENAMETOOLONG, 10063},
-    {EHOSTDOWN, 10064},     {EHOSTUNREACH, 10065}, {ENOTEMPTY, 10066},       {EUSERS, 10068},
-    {EDQUOT, 10069},        {ESTALE, 10070},       {EREMOTE, 10071},         {ECANCELED, 10103},
+    {EINTR, 10004},           {EBADF, 10009},        {EACCES, 10013},
+    {EPERM, 10013},           {EFAULT, 10014},       {EINVAL, 10022},
+    {EMFILE, 10024},          {ENFILE, 10024},       {EWOULDBLOCK, 10035},
+    {EAGAIN, 10035},          {EINPROGRESS, 10035},  {EALREADY, 10037},
+    {ENOTSOCK, 10038},        {EDESTADDRREQ, 10039}, {EMSGSIZE, 10040},
+    {EPROTOTYPE, 10041},      {ENOPROTOOPT, 10042},  {EPROTONOSUPPORT, 10043},
+    {ESOCKTNOSUPPORT, 10044}, {EOPNOTSUPP, 10045},   {EPFNOSUPPORT, 10046},
+    {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049},
+    {ENETDOWN, 10050},        {ENETUNREACH, 10051},  {ENETRESET, 10052},
+    {ECONNABORTED, 10053},    {ECONNRESET, 10054},   {EPIPE, 10054},
+    {ENOBUFS, 10055},         {ENOMEM, 10055},       {EISCONN, 10056},
+    {ENOTCONN, 10057},        {ESHUTDOWN, 10058},    {ETOOMANYREFS, 10059},
+    {ETIMEDOUT, 10060},       {ECONNREFUSED, 10061}, {ELOOP, 10062},
+    {ENAMETOOLONG, 10063},    {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},
+    {ENOTEMPTY, 10066},       {EUSERS, 10068},       {EDQUOT, 10069},
+    {ESTALE, 10070},          {EREMOTE, 10071},      {ECANCELED, 10103},
 };
 
 struct WinsockText {
@@ -52,12 +56,14 @@ struct WinsockText {
 // Codes that only Winsock has, with Windows' own sentences.
 constexpr WinsockText WINSOCK_ONLY[] = {
     {10067, "Too many processes."},
-    {10091, "WSAStartup cannot function at this time because the underlying system it uses to "
-            "provide network services is currently unavailable."},
+    {10091,
+     "WSAStartup cannot function at this time because the underlying system it uses to "
+     "provide network services is currently unavailable."},
     {10092, "The Windows Sockets version requested is not supported."},
     {10093, "Either the application has not called WSAStartup, or WSAStartup failed."},
-    {10101, "Returned by WSARecv or WSARecvFrom to indicate the remote party has initiated a "
-            "graceful shutdown sequence."},
+    {10101,
+     "Returned by WSARecv or WSARecvFrom to indicate the remote party has initiated a "
+     "graceful shutdown sequence."},
     {10102, "No more results can be returned by WSALookupServiceNext."},
     {10104, "The procedure call table is invalid."},
     {10105, "The requested service provider is invalid."},
@@ -66,12 +72,14 @@ constexpr WinsockText WINSOCK_ONLY[] = {
     {10108, "No such service is known. The service cannot be found in the specified name space."},
     {10109, "The specified class was not found."},
     {10110, "No more results can be returned by WSALookupServiceNext."},
-    {10111, "A call to WSALookupServiceEnd was made while this call was still processing. The "
-            "call has been canceled."},
+    {10111,
+     "A call to WSALookupServiceEnd was made while this call was still processing. The "
+     "call has been canceled."},
     {10112, "A database query failed because it was actively refused."},
     {11001, "No such host is known."},
-    {11002, "This is usually a temporary error during hostname resolution and means that the "
-            "local server did not receive a response from an authoritative server."},
+    {11002,
+     "This is usually a temporary error during hostname resolution and means that the "
+     "local server did not receive a response from an authoritative server."},
     {11003, "A non-recoverable error occurred during a database lookup."},
     {11004, "The requested name is valid, but no data of the requested type was found."},
 };
@@ -112,13 +120,9 @@ int& lastError() {
     return error;
 }
 
-void setError(int winsockCode) {
-    lastError() = winsockCode;
-}
+void setError(int winsockCode) { lastError() = winsockCode; }
 
-void setSystemError(int systemError) {
-    setError(winsockError(systemError));
-}
+void setSystemError(int systemError) { setError(winsockError(systemError)); }
 
 // How a watched socket stands. Each notification is posted once and armed again by the call
 // that Winsock re-enables it with: receive for FD_READ, accept for FD_ACCEPT, a send that met
@@ -482,10 +486,12 @@ bool socketConnect(SocketHandle socket, uint32_t address, uint16_t port, int tim
             using Clock = std::chrono::steady_clock;
             auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
             for (;;) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                deadline - Clock::now()).count();
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count();
                 pollfd entry{fd, POLLOUT, 0};
-                int ready = poll(&entry, 1, timeoutMs < 0 ? -1 : static_cast<int>(std::max<int64_t>(left, 0)));
+                int ready = poll(&entry, 1,
+                                 timeoutMs < 0 ? -1 : static_cast<int>(std::max<int64_t>(left, 0)));
                 if (ready < 0 && errno == EINTR) continue;
                 if (ready > 0) {
                     int soError = 0;
@@ -576,9 +582,7 @@ bool socketClose(SocketHandle socket) {
     return true;
 }
 
-int socketLastError() {
-    return lastError();
-}
+int socketLastError() { return lastError(); }
 
 void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uint32_t events) {
     if (!checkOpen(socket)) return;
@@ -607,8 +611,10 @@ std::vector<uint32_t> hostAddresses(const std::string& name) {
     addrinfo* found = nullptr;
     int result = getaddrinfo(lookedUp.c_str(), nullptr, &hints, &found);
     if (result != 0) {
-        setError(result == EAI_AGAIN ? 11002 : result == EAI_FAIL ? 11003
-                 : result == EAI_NODATA ? 11004 : 11001);
+        setError(result == EAI_AGAIN    ? 11002
+                 : result == EAI_FAIL   ? 11003
+                 : result == EAI_NODATA ? 11004
+                                        : 11001);
         return addresses;
     }
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {

@@ -124,8 +124,8 @@ const Rendered* render(const char* utf8) {
     made.coverage.resize(static_cast<size_t>(made.width) * static_cast<size_t>(made.height));
     SDL_LockSurface(argb);
     for (int y = 0; y < made.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                            static_cast<size_t>(y) * argb->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
         for (int x = 0; x < made.width; ++x) {
             made.coverage[static_cast<size_t>(y) * made.width + x] =
                 static_cast<uint8_t>(row[x] >> 24);

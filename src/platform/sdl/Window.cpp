@@ -82,13 +82,9 @@ int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool sameName(const std::string& a, const char* b) {
-    return SDL_strcasecmp(a.c_str(), b) == 0;
-}
+bool sameName(const std::string& a, const char* b) { return SDL_strcasecmp(a.c_str(), b) == 0; }
 
-bool alive(WindowHandle window) {
-    return window != nullptr && window->alive;
-}
+bool alive(WindowHandle window) { return window != nullptr && window->alive; }
 
 void post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
           SocketHandle socket = NO_SOCKET) {
@@ -145,67 +141,51 @@ PlatformWindow* windowById(uint32_t id) {
     return nullptr;
 }
 
+struct KeyCode {
+    SDL_Keycode key;
+    uintptr_t virtualKey;
+};
+
+constexpr KeyCode KEY_CODES[] = {
+    {SDLK_BACKSPACE, 8},      {SDLK_TAB, 9},
+    {SDLK_RETURN, 13},        {SDLK_KP_ENTER, 13},
+    {SDLK_LSHIFT, 16},        {SDLK_RSHIFT, 16},
+    {SDLK_LCTRL, 17},         {SDLK_RCTRL, 17},
+    {SDLK_LALT, 18},          {SDLK_RALT, 18},
+    {SDLK_PAUSE, 19},         {SDLK_CAPSLOCK, 20},
+    {SDLK_ESCAPE, 27},        {SDLK_SPACE, 32},
+    {SDLK_PAGEUP, 33},        {SDLK_PAGEDOWN, 34},
+    {SDLK_END, 35},           {SDLK_HOME, 36},
+    {SDLK_LEFT, 37},          {SDLK_UP, 38},
+    {SDLK_RIGHT, 39},         {SDLK_DOWN, 40},
+    {SDLK_PRINTSCREEN, 44},   {SDLK_INSERT, 45},
+    {SDLK_DELETE, 46},        {SDLK_LGUI, 91},
+    {SDLK_RGUI, 92},          {SDLK_APPLICATION, 93},
+    {SDLK_KP_0, 96},          {SDLK_KP_1, 97},
+    {SDLK_KP_2, 98},          {SDLK_KP_3, 99},
+    {SDLK_KP_4, 100},         {SDLK_KP_5, 101},
+    {SDLK_KP_6, 102},         {SDLK_KP_7, 103},
+    {SDLK_KP_8, 104},         {SDLK_KP_9, 105},
+    {SDLK_KP_MULTIPLY, 106},  {SDLK_KP_PLUS, 107},
+    {SDLK_KP_MINUS, 109},     {SDLK_KP_PERIOD, 110},
+    {SDLK_KP_DIVIDE, 111},    {SDLK_NUMLOCKCLEAR, 144},
+    {SDLK_SCROLLLOCK, 145},   {SDLK_SEMICOLON, 186},
+    {SDLK_EQUALS, 187},       {SDLK_COMMA, 188},
+    {SDLK_MINUS, 189},        {SDLK_PERIOD, 190},
+    {SDLK_SLASH, 191},        {SDLK_BACKQUOTE, 192},
+    {SDLK_LEFTBRACKET, 219},  {SDLK_BACKSLASH, 220},
+    {SDLK_RIGHTBRACKET, 221}, {SDLK_QUOTE, 222},
+};
+
 // Windows virtual-key codes, by the key's meaning on the user's layout as Windows gives them.
 uintptr_t virtualKey(const SDL_Keysym& key) {
     SDL_Keycode code = key.sym;
     if (code >= 'a' && code <= 'z') return static_cast<uintptr_t>(code - 'a' + 'A');
     if (code >= '0' && code <= '9') return static_cast<uintptr_t>(code);
-    switch (code) {
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_TAB: return 9;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
-        case SDLK_LCTRL: case SDLK_RCTRL: return 17;
-        case SDLK_LALT: case SDLK_RALT: return 18;
-        case SDLK_PAUSE: return 19;
-        case SDLK_CAPSLOCK: return 20;
-        case SDLK_ESCAPE: return 27;
-        case SDLK_SPACE: return 32;
-        case SDLK_PAGEUP: return 33;
-        case SDLK_PAGEDOWN: return 34;
-        case SDLK_END: return 35;
-        case SDLK_HOME: return 36;
-        case SDLK_LEFT: return 37;
-        case SDLK_UP: return 38;
-        case SDLK_RIGHT: return 39;
-        case SDLK_DOWN: return 40;
-        case SDLK_PRINTSCREEN: return 44;
-        case SDLK_INSERT: return 45;
-        case SDLK_DELETE: return 46;
-        case SDLK_LGUI: return 91;
-        case SDLK_RGUI: return 92;
-        case SDLK_APPLICATION: return 93;
-        case SDLK_KP_0: return 96;
-        case SDLK_KP_1: return 97;
-        case SDLK_KP_2: return 98;
-        case SDLK_KP_3: return 99;
-        case SDLK_KP_4: return 100;
-        case SDLK_KP_5: return 101;
-        case SDLK_KP_6: return 102;
-        case SDLK_KP_7: return 103;
-        case SDLK_KP_8: return 104;
-        case SDLK_KP_9: return 105;
-        case SDLK_KP_MULTIPLY: return 106;
-        case SDLK_KP_PLUS: return 107;
-        case SDLK_KP_MINUS: return 109;
-        case SDLK_KP_PERIOD: return 110;
-        case SDLK_KP_DIVIDE: return 111;
-        case SDLK_NUMLOCKCLEAR: return 144;
-        case SDLK_SCROLLLOCK: return 145;
-        case SDLK_SEMICOLON: return 186;
-        case SDLK_EQUALS: return 187;
-        case SDLK_COMMA: return 188;
-        case SDLK_MINUS: return 189;
-        case SDLK_PERIOD: return 190;
-        case SDLK_SLASH: return 191;
-        case SDLK_BACKQUOTE: return 192;
-        case SDLK_LEFTBRACKET: return 219;
-        case SDLK_BACKSLASH: return 220;
-        case SDLK_RIGHTBRACKET: return 221;
-        case SDLK_QUOTE: return 222;
-        default: break;
-    }
     if (code >= SDLK_F1 && code <= SDLK_F12) return static_cast<uintptr_t>(112 + code - SDLK_F1);
+    for (const KeyCode& known : KEY_CODES) {
+        if (known.key == code) return known.virtualKey;
+    }
     // A letter or digit key whose symbol is not ASCII on this layout: go by its place.
     SDL_Scancode place = key.scancode;
     if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) {
@@ -285,9 +265,7 @@ void translate(const SDL_Event& event) {
     }
 }
 
-bool videoRunning() {
-    return !sdlbackend::shutDown() && SDL_WasInit(SDL_INIT_VIDEO) != 0;
-}
+bool videoRunning() { return !sdlbackend::shutDown() && SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 void gatherEvents() {
     if (videoRunning()) {
@@ -414,9 +392,7 @@ void discardSocketMessages(SocketHandle socket) {
                 queue.end());
 }
 
-SDL_Window* sdlWindowOf(WindowHandle window) {
-    return alive(window) ? window->sdl : nullptr;
-}
+SDL_Window* sdlWindowOf(WindowHandle window) { return alive(window) ? window->sdl : nullptr; }
 
 }  // namespace sdlbackend
 
@@ -440,8 +416,8 @@ uint16_t registerWindowClass(InstanceHandle, const char* className, WindowProc p
     return static_cast<uint16_t>(0xC000 + s.classes.size() - 1);
 }
 
-WindowHandle createWindow(InstanceHandle, const char* className, const char* title,
-                          int clientWidth, int clientHeight) {
+WindowHandle createWindow(InstanceHandle, const char* className, const char* title, int clientWidth,
+                          int clientHeight) {
     WindowState& s = state();
     const WindowClass* windowClass = nullptr;
     for (const WindowClass& known : s.classes) {
@@ -523,7 +499,7 @@ void postQuitMessage(int exitCode) {
 bool pumpMessages(int timeoutMs) {
     PumpLimits limits;
     Message message;
-    int64_t deadline = nowMs() + std::max(timeoutMs, 0);
+    int64_t deadline = timeoutMs < 0 ? FOREVER : nowMs() + timeoutMs;
     if (!nextMessage(message, deadline, &limits)) {
         return true;
     }
@@ -631,10 +607,6 @@ void sleepMilliseconds(int ms) {
     }
 }
 
-int64_t clockSeconds() {
-    return static_cast<int64_t>(std::time(nullptr));
-}
+int64_t clockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
-void exitProgram(int code) {
-    std::exit(code);
-}
+void exitProgram(int code) { std::exit(code); }
