@@ -77,13 +77,21 @@ if [ "$what" = test ]; then
   # Wine's windows need an X display: a private Xvfb on the first free display number.
   display_file=$cross/xvfb.display
   : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" \
     >"$cross/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true; "$wineserver" -k 2>/dev/null || true' EXIT
   for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
   export DISPLAY=:$(head -1 "$display_file")
   say "Xvfb on $DISPLAY"
+  # A socket failure's message box waits for its OK, as a user would give it; the tests that end
+  # the program through one get it from here.
+  (while sleep 0.3; do
+     for id in $(xdotool search --name '\(Error:-?[0-9]+\)$' 2>/dev/null || true); do
+       xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+     done
+   done) &
+  watcher_pid=$!
+  trap 'kill $watcher_pid $xvfb_pid 2>/dev/null || true; "$wineserver" -k 2>/dev/null || true' EXIT
 
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     say "creating the Wine prefix $WINEPREFIX"

@@ -3,6 +3,7 @@
 // loader, course maps as the race parses them, sounds as RIFF files.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -32,7 +33,8 @@ inline int countColour(const Surface& s, Colour c, int x0 = 0, int y0 = 0, int w
 }
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    // u8path: a narrow name is the system code page on Windows, and the names are UTF-8.
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary | std::ios::ate);
     if (!in) return {};
     std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
     in.seekg(0);

@@ -426,6 +426,9 @@ TEST_F(Frame, ResultStaysThreeSeconds) {
 }
 
 long residentKilobytes() {
+#ifdef _WIN32
+    return -1;  // Wine would hand a Windows program its own process's Linux figures
+#endif
     std::FILE* f = std::fopen("/proc/self/statm", "r");
     if (f == nullptr) return -1;
     long pages = 0;
