@@ -155,7 +155,7 @@ SendOutcome sendWholeMessage(NetSocket& peer, const uint8_t* bytes, int32_t tota
             return SendOutcome::Lost;
         }
         // Any other failure drops the message; if part of it went, the stream is broken.
-        return sent > 0 ? SendOutcome::Lost : SendOutcome::Sent;
+        return sent > 0 ? SendOutcome::Lost : SendOutcome::Dropped;
     }
     return SendOutcome::Sent;
 }

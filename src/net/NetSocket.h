@@ -49,11 +49,12 @@ struct NetSocket {
     uint32_t address = 0;  // host byte order
 };
 
-enum class SendOutcome { Sent, Lost, NoPeer };
+enum class SendOutcome { Sent, Dropped, Lost, NoPeer };
 
 // Sends every byte of one message: a short count goes on with the rest (yielding while the
-// system would block), so no message is ever cut in the stream. Lost: the connection is broken
-// or its peer took nothing for SEND_STALL_SECONDS. NoPeer: the record holds no socket.
+// system would block), so no message is ever cut in the stream. Dropped: the system refused it
+// whole, the connection goes on. Lost: the connection is broken or its peer took nothing for
+// SEND_STALL_SECONDS. NoPeer: the record holds no socket.
 SendOutcome sendWholeMessage(NetSocket& peer, const uint8_t* bytes, int32_t total);
 
 // Shows the system's description of the last socket error and ends the program with -1; a
