@@ -87,7 +87,8 @@ TEST(Win32Socket, ClosingDropsTheNoticesStillQueued) {
     ASSERT_EQ(socketSend(net.client, bytes, 3), 3);
     // Give the system time to queue the read notice, without handing it out.
     MSG peek;
-    for (int i = 0; i < 100 && !PeekMessageW(&peek, testWindow()->hwnd, NOTICE, NOTICE, PM_NOREMOVE); ++i) {
+    for (int i = 0;
+         i < 100 && !PeekMessageW(&peek, testWindow()->hwnd, NOTICE, NOTICE, PM_NOREMOVE); ++i) {
         Sleep(10);
     }
     PostMessageW(testWindow()->hwnd, NOTICE, 12345, NET_FD_READ);

@@ -104,7 +104,8 @@ TEST(Win32Text, ClipsAtEveryEdgeLikeAShiftedWholeText) {
             for (int px = 0; px < part.width; ++px) {
                 Colour expected = pixelAt(whole, px - x + 50, py - y + 20);
                 if (expected == COLOUR_INVALID) expected = PAPER;
-                ASSERT_EQ(pixelAt(part, px, py), expected) << x << "," << y << " at " << px << "," << py;
+                ASSERT_EQ(pixelAt(part, px, py), expected)
+                    << x << "," << y << " at " << px << "," << py;
             }
         }
     }

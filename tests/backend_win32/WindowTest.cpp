@@ -47,7 +47,8 @@ TEST(Win32MainWindow, ClassTitleAndAWholeClientArea) {
 TEST(Win32MainWindow, TheProgramCarriesIcon101) {
     HMODULE program = LoadLibraryExW(L"talvrin.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(program, nullptr) << "talvrin.exe beside the tests' run folder";
-    HRSRC group = FindResourceW(program, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    HRSRC group =
+        FindResourceW(program, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
     ASSERT_NE(group, nullptr);
     const auto* directory = static_cast<const uint8_t*>(LockResource(LoadResource(program, group)));
     ASSERT_NE(directory, nullptr);
@@ -60,7 +61,8 @@ TEST(Win32MainWindow, TheProgramCarriesIcon101) {
     EXPECT_EQ(entry[0], 32);
     EXPECT_EQ(entry[1], 32);
     uint16_t bitCount = static_cast<uint16_t>(entry[6] | entry[7] << 8);
-    EXPECT_TRUE(entry[2] == 0 && bitCount == 8) << "colours " << int(entry[2]) << " bits " << bitCount;
+    EXPECT_TRUE(entry[2] == 0 && bitCount == 8)
+        << "colours " << int(entry[2]) << " bits " << bitCount;
     FreeLibrary(program);
 }
 
@@ -108,7 +110,8 @@ TEST(Win32Messages, PostedMessagesComeBeforeThePaintAndOnePaintEndsAPump) {
     win32test::drain();
     invalidateWindow(window);
     for (int i = 1; i <= 3; ++i) {
-        PostMessageW(window->hwnd, WM_USER + 7, static_cast<WPARAM>(i), packMousePosition(i, 600 + i));
+        PostMessageW(window->hwnd, WM_USER + 7, static_cast<WPARAM>(i),
+                     packMousePosition(i, 600 + i));
     }
     EXPECT_TRUE(pumpMessages(0));
     std::vector<win32test::Received> ours;

@@ -1,6 +1,7 @@
 #include "platform/Audio.h"
 
 #include <windows.h>
+// after windows.h
 #include <mmsystem.h>
 
 #include <string>
@@ -24,8 +25,8 @@ MusicState& music() {
 }
 
 bool readWholeFile(const std::wstring& path, std::vector<char>& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -115,6 +116,4 @@ void playEffectFromStart(uint32_t device) {
     mciSendCommandW(device, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play));
 }
 
-void closeEffectDevice(uint32_t device) {
-    mciSendCommandW(device, MCI_CLOSE, 0, 0);
-}
+void closeEffectDevice(uint32_t device) { mciSendCommandW(device, MCI_CLOSE, 0, 0); }

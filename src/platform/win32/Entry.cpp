@@ -3,6 +3,4 @@
 #include "shell/MainWindow.h"
 
 // The command line and the show command are not read: the window always shows normally.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return talvrinMain();
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return talvrinMain(); }

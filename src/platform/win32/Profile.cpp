@@ -39,9 +39,9 @@ bool readWholeFile(const std::wstring& path, std::string& bytes) {
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                        &read, nullptr) &&
-                               read == bytes.size());
+        ok = bytes.empty() ||
+             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+              read == bytes.size());
     }
     CloseHandle(file);
     return ok;
@@ -59,8 +59,8 @@ public:
         }
         size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
         int count = static_cast<int>(bytes.size() - skip);
-        int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + skip,
-                                         count, nullptr, 0);
+        int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + skip, count,
+                                         nullptr, 0);
         if (length <= 0) {
             return;  // not UTF-8: the system's code page may know it
         }
@@ -140,9 +140,9 @@ std::string readProfileString(const char* section, const char* key, const char* 
     std::wstring wideFallback = widen(fallback);
     ProfileFile profile(file);
     std::vector<wchar_t> value(static_cast<size_t>(maxChars) + 1, L'\0');
-    DWORD length = GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(),
-                                            wideFallback.c_str(), value.data(),
-                                            static_cast<DWORD>(value.size()), profile.path());
+    DWORD length =
+        GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideFallback.c_str(),
+                                 value.data(), static_cast<DWORD>(value.size()), profile.path());
     return firstBytes(narrow(value.data(), static_cast<int>(length)), maxChars);
 }
 

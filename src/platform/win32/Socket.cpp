@@ -1,9 +1,11 @@
 #include "platform/Socket.h"
 
+// Winsock 2 before windows.h, which would bring in the old Winsock.
 #include <winsock2.h>
-#include <ws2tcpip.h>
+// after winsock2.h
 #include <mstcpip.h>
 #include <windows.h>
+#include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -311,9 +313,7 @@ bool socketClose(SocketHandle socket) {
     return true;
 }
 
-int socketLastError() {
-    return WSAGetLastError();
-}
+int socketLastError() { return WSAGetLastError(); }
 
 void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uint32_t events) {
     if (!checkOpen(socket)) {
@@ -329,7 +329,8 @@ void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uin
     bool connected = getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
     if (connected && (events & NET_FD_CONNECT) != 0 && target != nullptr) {
         systemEvents &= ~static_cast<long>(FD_CONNECT);
-        PostMessageW(target, message, static_cast<WPARAM>(handle), WSAMAKESELECTREPLY(FD_CONNECT, 0));
+        PostMessageW(target, message, static_cast<WPARAM>(handle),
+                     WSAMAKESELECTREPLY(FD_CONNECT, 0));
     }
     if (WSAAsyncSelect(handle, target, message, systemEvents) != 0) {
         return;

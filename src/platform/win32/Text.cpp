@@ -33,8 +33,8 @@ struct TextScratch {
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(shape), &shape);
         shape.lfQuality = NONANTIALIASED_QUALITY;
         font = CreateFontIndirectW(&shape);
-        SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font)
-                                         : GetStockObject(DEFAULT_GUI_FONT));
+        SelectObject(
+            dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
         SetTextColor(dc, RGB(255, 255, 255));
         SetBkMode(dc, TRANSPARENT);
         SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);

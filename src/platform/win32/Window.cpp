@@ -29,9 +29,7 @@ std::vector<PlatformWindow*>& allWindows() {
     return *windows;
 }
 
-bool alive(WindowHandle window) {
-    return window != nullptr && window->hwnd != nullptr;
-}
+bool alive(WindowHandle window) { return window != nullptr && window->hwnd != nullptr; }
 
 Surface& noSurface() {
     static auto* nothing = new Surface();
@@ -115,16 +113,13 @@ void present(PlatformWindow& window, HDC dc) {
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(surface.width),
                       static_cast<DWORD>(surface.height), 0, 0, 0,
-                      static_cast<UINT>(surface.height), window.bgra.data(), &info,
-                      DIB_RGB_COLORS);
+                      static_cast<UINT>(surface.height), window.bgra.data(), &info, DIB_RGB_COLORS);
     GdiFlush();  // Windows batches GDI calls
 }
 
 }  // namespace
 
-InstanceHandle moduleInstance() {
-    return GetModuleHandleW(nullptr);
-}
+InstanceHandle moduleInstance() { return GetModuleHandleW(nullptr); }
 
 uint16_t registerWindowClass(InstanceHandle instance, const char* className, WindowProc proc,
                              int iconResource) {
@@ -157,10 +152,10 @@ WindowHandle createWindow(InstanceHandle instance, const char* className, const 
     window->proc = known != nullptr ? known->proc : nullptr;
     // White like the class background until the first paint.
     window->surface.create(clientWidth, clientHeight, rgb(255, 255, 255));
-    HWND hwnd = CreateWindowExW(0, wideClass.c_str(), wideTitle.c_str(), WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                frame.bottom - frame.top, nullptr, nullptr,
-                                static_cast<HINSTANCE>(instance), window);
+    HWND hwnd =
+        CreateWindowExW(0, wideClass.c_str(), wideTitle.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                        nullptr, static_cast<HINSTANCE>(instance), window);
     if (hwnd == nullptr) {
         delete window;
         return nullptr;
@@ -195,9 +190,7 @@ int runMessageLoop() {
     }
 }
 
-void postQuitMessage(int exitCode) {
-    PostQuitMessage(exitCode);
-}
+void postQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
 
 namespace {
 
@@ -212,8 +205,8 @@ bool isInputPaintOrTimer(UINT message) {
 bool pumpMessages(int timeoutMs) {
     MSG msg{};
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && hiddenWindowToPaint() == nullptr) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(timeoutMs > 0 ? timeoutMs : 0),
-                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        DWORD wait = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     // What was waiting is handled, and what comes meanwhile waits for the next pump, so a socket
     // that keeps notifying cannot hold a pump for ever: a marker posted behind the waiting
@@ -319,21 +312,16 @@ void releaseWindowSurface(WindowHandle window) {
 
 void showErrorBox(const char* text, const char* caption) {
     // Also on standard error, where there is one (a console, Wine): a log keeps what went wrong.
-    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+    std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "",
+                 text != nullptr ? text : "");
     std::fflush(stderr);
     std::wstring wideText = widen(text);
     std::wstring wideCaption = widen(caption);
     MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONHAND);
 }
 
-void sleepMilliseconds(int ms) {
-    Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0);
-}
+void sleepMilliseconds(int ms) { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
 
-int64_t clockSeconds() {
-    return static_cast<int64_t>(std::time(nullptr));
-}
+int64_t clockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
-void exitProgram(int code) {
-    std::exit(code);
-}
+void exitProgram(int code) { std::exit(code); }
