@@ -2,6 +2,7 @@
 // motion: both can be finished without a single crash, at normal speed and using the boost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bitset>
 #include <map>
 #include <memory>
@@ -77,7 +78,6 @@ enum class Boost { NEVER, CHOICE, ALWAYS };
 
 struct Flight {
     bool finished = false;
-    long states = 0;
     int furthest = 0;  // course x of the test box's left edge, where the last flyer crashed
 };
 
@@ -107,7 +107,6 @@ Flight fly(const Obstacles& obstacles, Boost boost) {
             for (int t = 0; t < TOPS; ++t) {
                 if (!here[t]) continue;
                 int top = t - OFFSET;
-                if (b == 0 || boost == Boost::ALWAYS) ++f.states;
                 if (obstacles.hit(cam + pos + 35, top)) continue;
                 f.furthest = std::max(f.furthest, cam + pos + 35);
                 if (nextCam > 29000) {
@@ -206,18 +205,52 @@ TEST_F(CourseFixture, EasyCourseCanBeFlownWithTheBoostHeldAllTheWay) {
     EXPECT_TRUE(f.finished) << "every flyer crashes by course x " << f.furthest;
 }
 
+// The tallest opening a flyer's 30-pixel-wide test box finds at every other x of one repeat.
+const std::vector<int>& openings(int map, const Surface& course) {
+    static std::map<int, std::vector<int>> cache;
+    std::vector<int>& out = cache[map];
+    if (!out.empty()) return out;
+    const int x0 = 0, x1 = COURSE_REPEAT;
+    for (int x = x0; x < x1; x += 2) {
+        int best = 0, run = 0;
+        for (int y = 0; y < 600; ++y) {
+            bool free = true;
+            for (int k = 0; k < 30 && free; ++k) free = !isObstacle(pixelAt(course, x + k, y));
+            run = free ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        out.push_back(best);
+    }
+    return out;
+}
+
+
+TEST_F(CourseFixture, EveryGapIsWideEnough) {
+    // the test box is 50 high; no opening along either course is less than about three times that
+    for (int map : {2, 3}) {
+        SCOPED_TRACE(map);
+        const auto& o = openings(map, course(map).course);
+        EXPECT_GE(*std::min_element(o.begin(), o.end()), 160);
+    }
+}
+
 TEST_F(CourseFixture, CaveCourseIsHarderThanSkyCourse) {
-    // fewer safe heights along the way, and more of the course is rock or fire
-    Flight sky = fly(obstacles(2), Boost::NEVER), cave = fly(obstacles(3), Boost::NEVER);
-    EXPECT_LT(cave.states, sky.states * 9 / 10);
-    auto blocked = [&](int map) {
+    // narrower openings on average, and more of the course is rock or fire
+    auto mean = [&](int map) {
+        const auto& o = openings(map, course(map).course);
+        double sum = 0;
+        for (int v : o) sum += v;
+        return sum / o.size();
+    };
+    EXPECT_LT(mean(3), mean(2) * 0.9);
+    auto hazards = [&](int map) {
         const Surface& c = course(map).course;
         long n = 0;
         for (int y = 64; y < 576; y += 2)
-            for (int x = 0; x < 7800; x += 2) n += isObstacle(pixelAt(c, x, y));
+            for (int x = 0; x < 7800; x += 2) n += pixelAt(c, x, y) == HAZARD_COLOUR;
         return n;
     };
-    EXPECT_GT(blocked(3), blocked(2));
+    EXPECT_GT(hazards(3), hazards(2) * 3 / 2);
 }
 
 }  // namespace
