@@ -519,8 +519,6 @@ const Canvas& courseBackground(int map) {
     return map == 3 ? cave : sky;
 }
 
-Canvas tileSheet(int map) { return buildSheet(map); }
-
 std::vector<std::vector<int>> courseRows(int map) {
     std::vector<std::vector<int>> rows(MAP_ROWS);
     for (int r = 0; r < MAP_ROWS; ++r) {

@@ -11,7 +11,6 @@ constexpr int TILE = 64;
 constexpr int ROW_END = 200;
 
 const Canvas& courseBackground(int map);
-Canvas tileSheet(int map);
 // The course map's rows of tile numbers (the row ends are added when the file is written).
 std::vector<std::vector<int>> courseRows(int map);
 // A window of the composed course (background and tiles), course x from x0, 600 high.

@@ -160,8 +160,4 @@ void drawTextCentred(Pen& pen, const std::string& text, V2 centre, const TextSty
     drawText(pen, text, V2{centre.x - textWidth(text, s) / 2, centre.y - textHeight(s) / 2}, s);
 }
 
-Paint verticalGradient(float top, float bottom, Col c0, Col c1) {
-    return linear(V2{0, top}, c0, V2{0, bottom}, c1);
-}
-
 }  // namespace gen

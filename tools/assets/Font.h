@@ -22,7 +22,4 @@ float textHeight(const TextStyle& style);
 void drawText(Pen& pen, const std::string& text, V2 topLeft, const TextStyle& style);
 void drawTextCentred(Pen& pen, const std::string& text, V2 centre, const TextStyle& style);
 
-// The paint gets coordinates relative to the text's top-left corner if this is set.
-Paint verticalGradient(float top, float bottom, Col c0, Col c1);
-
 }  // namespace gen
