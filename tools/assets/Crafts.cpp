@@ -54,7 +54,7 @@ void flame(Pen& pen, V2 base, float length, float width, int flicker) {
 void drawBiplane(Pen& pen, int phase, bool boosting) {
     const Col red = col(222, 52, 44), redLight = col(255, 128, 100), redDark = col(138, 22, 30);
     const Col cream = col(248, 230, 180), wood = col(150, 92, 44);
-    if (boosting) flame(pen, V2{-33, 1}, 16, 4.5f, phase);
+    if (boosting) flame(pen, V2{-33, 1}, 24, 5.5f, phase);
     // struts behind the wings
     partCapsule(pen, V2{-9, -17}, V2{-8, 10}, 1.0f, solid(col(110, 70, 45)));
     partCapsule(pen, V2{9, -17}, V2{8, 10}, 1.0f, solid(col(110, 70, 45)));
@@ -108,7 +108,7 @@ void drawJet(Pen& pen, int phase, bool boosting) {
     const Col blue = col(48, 108, 222), blueLight = col(130, 190, 255), blueDark = col(20, 44, 120);
     const Col white = col(236, 242, 252), orange = col(255, 150, 40);
     // exhaust
-    flame(pen, V2{-38, 0}, boosting ? 18 : 5 + 1.5f * (phase % 4), boosting ? 5 : 3.2f, phase);
+    flame(pen, V2{-38, 0}, boosting ? 24 : 5 + 1.5f * (phase % 4), boosting ? 5.5f : 3.2f, phase);
     // far wing
     part(pen, {{-12, -3}, {2, -3}, {-16, -14}, {-23, -14}}, solid(blueDark));
     // tail fin
@@ -160,7 +160,7 @@ void drawOrnithopter(Pen& pen, int phase, bool boosting) {
     const float angles[4] = {-0.35f, 0.95f, 2.05f, 0.95f};
     float a = angles[phase % 4];
     if (boosting) {
-        flame(pen, V2{-27, 3}, 15, 4, phase);
+        flame(pen, V2{-33, 3}, 22, 5, phase);
         a = 1.25f + 0.12f * (phase % 2);  // wings swept back for speed
     }
     drawWing(pen, a - 0.25f, V2{-3, -6}, greenDark, shade(greenDark, 0.8f), false);
@@ -204,13 +204,15 @@ void shieldBubble(Canvas& cv) {
 }
 
 void speedLines(Canvas& cv, int frame) {
+    // streaks rushing backwards, further along in each frame
     Pen pen(cv);
-    const float ys[6] = {12, 22, 31, 44, 52, 60};
-    for (int i = 0; i < 6; ++i) {
-        float shift = static_cast<float>((frame * 13 + i * 29) % 30);
-        float x0 = shift - 6, x1 = x0 + 14 + (i % 3) * 5;
-        Col c = i % 2 ? col(255, 255, 255, 0.9f) : col(190, 230, 255, 0.9f);
-        pen.capsule(V2{x0, ys[i]}, V2{std::min(x1, 30.0f), ys[i]}, 0.9f, solid(c));
+    const float ys[7] = {9, 16, 24, 47, 54, 61, 66};
+    for (int i = 0; i < 7; ++i) {
+        float length = 16 + (i * 7) % 15;
+        float x1 = 70 - static_cast<float>((frame * 17 + i * 23) % 60);
+        float x0 = x1 - length;
+        Col c = i % 2 ? col(255, 255, 255, 0.95f) : col(180, 225, 255, 0.95f);
+        pen.capsule(V2{std::max(x0, 1.0f), ys[i]}, V2{std::max(x1, 3.0f), ys[i]}, i % 3 == 0 ? 1.3f : 0.9f, solid(c));
     }
 }
 
@@ -253,7 +255,8 @@ Canvas flyingFrame(int craft, int frame) {
 Canvas boostFrame(int craft, int frame) {
     Canvas cv(SPRITE_W, SPRITE_H);
     speedLines(cv, frame);
-    Pen pen(cv, Xform::make(50, 35, 0.94f, -0.03f));
+    // a little smaller and further forward, so the flame behind fits in the picture
+    Pen pen(cv, Xform::make(52, 35, 0.86f, -0.03f));
     drawCraft(pen, craft, frame, true);
     if (frame == 6) shieldBubble(cv);
     return cv;
