@@ -125,7 +125,6 @@ constexpr int COURSE_REPEAT = 7800;
 // The course surface as the race paints it: the background forty times, then the tiles laid four
 // times, 7800 pixels apart, white left out.
 struct Course {
-    Surface background;
     Surface course;
 };
 
@@ -133,11 +132,9 @@ inline Course composeCourse(int map) {
     Course c;
     const Surface& bg = picture("field" + std::to_string(map) + ".bmp");
     const Surface& sheet = picture("맵칩" + std::to_string(map) + ".bmp");
-    c.background.create(COURSE_LENGTH, 600);
     c.course.create(COURSE_LENGTH, 600);
     for (int k = 0; k < 40 && !bg.empty(); ++k) {
         copyRect(c.course, k * bg.width, 0, bg.width, bg.height, bg, 0, 0);
-        copyRect(c.background, k * bg.width, 0, bg.width, bg.height, bg, 0, 0);
     }
     CourseMap m = readCourseMap(map);
     for (int repeat = 0; repeat < 4; ++repeat)
