@@ -18,6 +18,7 @@ watch_message_boxes
 unpack "$WORK/unpacked"
 WINDOWS_RUN=$GAME_DIR
 IMAGE=$WINDOWS_RUN/image
+NET_MENU=멀티대기실1.bmp
 
 # copy KIND DIR: a run folder of that kind with open-sky courses and the shipped Config.ini,
 # which points at 127.0.0.1:7777.
@@ -49,16 +50,22 @@ meeting() {
     start GUEST "$guestKind" "$WORK/$tag-g"
     place "$HOST_WIN" 0 0
     place "$GUEST_WIN" 0 650
-    sleep 2.5  # the intros
+    rest_pointer "$HOST_WIN"
+    wait_shows "title on the host" "$tag-title0-host" 60 "$HOST_WIN" "$IMAGE/menu.bmp" 0 390 1000 210
+    rest_pointer "$GUEST_WIN"
+    wait_shows "title on the guest" "$tag-title0-guest" 60 "$GUEST_WIN" "$IMAGE/menu.bmp" 0 390 1000 210
 
     click "$HOST_WIN" 500 476   # Network
+    rest_pointer "$HOST_WIN"
+    wait_shows "network menu on the host" "$tag-net-host" 20 "$HOST_WIN" "$IMAGE/$NET_MENU" 0 0 600 600
     click "$HOST_WIN" 810 150   # Host
-    sleep 0.5
-    grep -q "bind 호출 성공" "$WORK/HOST.log" || fail "$tag: the host printed no bind line"
+    wait_log HOST "bind 호출 성공" 10 || fail "$tag: the host printed no bind line"
     click "$GUEST_WIN" 500 476  # Network
+    rest_pointer "$GUEST_WIN"
+    wait_shows "network menu on the guest" "$tag-net-guest" 20 "$GUEST_WIN" "$IMAGE/$NET_MENU" 0 0 600 600
     click "$GUEST_WIN" 840 325  # Join
-    sleep 1
-    grep -q "IP:127.0.0.1 Port:7777" "$WORK/GUEST.log" || fail "$tag: the guest printed no settings line"
+    wait_log GUEST "IP:127.0.0.1 Port:7777" 10 || fail "$tag: the guest printed no settings line"
+    sleep 0.5
 
     # A click in a room sends the clicker's craft: each room then shows the other's craft.
     click "$HOST_WIN" 640 230   # second craft button: craft 2

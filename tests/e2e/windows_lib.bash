@@ -244,6 +244,15 @@ wait_shows() {
     fail "no $what (see $SHOTS/$name.png)"
 }
 
+# wait_log NAME TEXT SECONDS: the program's output has shown the line.
+wait_log() {
+    for _ in $(seq $(($3 * 10))); do
+        grep -qF "$2" "$WORK/$1.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # wait_exit PID SECONDS: sets EXIT_CODE, or "running".
 wait_exit() {
     local pid=$1 seconds=$2
