@@ -133,16 +133,16 @@ Canvas titleScene(int phase, TitleLit lit) {
     pen.capsule(V2{g.x, g.y - 12}, V2{g.x, g.y + 12}, 1.4f, solid(col(255, 255, 240)));
     pen.circle(g, 3.5f, solid(col(255, 255, 250)));
 
-    const V2 at[3] = {{345, 305}, {515, 262}, {665, 325}};
+    const V2 at[3] = {{335, 312}, {520, 270}, {680, 330}};
     const int order[3] = {0, 1, 2};
     for (int i : order) {
         float bob = 3 * std::sin(phase * 2 * PI / 3 + i * 2.1f);
         V2 c{at[i].x, at[i].y + bob};
         for (int k = 0; k < 3; ++k) {
-            float y = c.y - 10 + k * 10;
-            pen.capsule(V2{c.x - 110 + k * 8 - phase * 6, y}, V2{c.x - 62, y}, 1.3f, solid(col(255, 255, 255, 0.6f)));
+            float y = c.y - 12 + k * 12;
+            pen.capsule(V2{c.x - 125 + k * 8 - phase * 6, y}, V2{c.x - 72, y}, 1.4f, solid(col(255, 255, 255, 0.6f)));
         }
-        Pen craft = pen.moved(Xform::make(c.x, c.y, 1.3f, -0.05f));
+        Pen craft = pen.moved(Xform::make(c.x, c.y, 1.55f, -0.05f));
         drawCraft(craft, i, phase + i, false);
     }
 
