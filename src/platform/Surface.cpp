@@ -183,23 +183,61 @@ void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colou
 
 namespace {
 
-bool startsLikeBitmap(const char* path) {
+uint32_t readLittle(const unsigned char* p, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+    return value;
+}
+
+// The largest picture we decode; the game's largest is 2000 x 600.
+constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 25;
+
+// Only a bitmap file is a picture, and only one whose file can hold the pixels it declares:
+// a few bytes must not make the decoder fill gigabytes.
+bool plausibleBitmap(const char* path) {
     std::FILE* file = stbi__fopen(path, "rb");
     if (!file) {
         return false;
     }
-    unsigned char magic[2] = {};
-    bool ok = std::fread(magic, 1, 2, file) == 2 && magic[0] == 'B' && magic[1] == 'M';
+    unsigned char head[34] = {};
+    size_t got = std::fread(head, 1, sizeof head, file);
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
     std::fclose(file);
-    return ok;
+    if (got < 26 || head[0] != 'B' || head[1] != 'M' || size <= 0) {
+        return false;
+    }
+    const int64_t dataOffset = readLittle(head + 10, 4);
+    const uint32_t headerSize = readLittle(head + 14, 4);
+    int64_t width = 0, height = 0, bits = 0, compression = 0;
+    if (headerSize == 12) {
+        width = static_cast<int16_t>(readLittle(head + 18, 2));
+        height = static_cast<int16_t>(readLittle(head + 20, 2));
+        bits = readLittle(head + 24, 2);
+    } else {
+        if (got < 34) return false;
+        width = static_cast<int32_t>(readLittle(head + 18, 4));
+        height = static_cast<int32_t>(readLittle(head + 22, 4));
+        bits = readLittle(head + 28, 2);
+        compression = readLittle(head + 30, 4);
+    }
+    height = height < 0 ? -height : height;
+    if (width <= 0 || height <= 0 || width * height > MAX_PICTURE_PIXELS) {
+        return false;
+    }
+    // Uncompressed rows have a known size; run-length data is bounded by the pixel cap alone.
+    if (compression == 0 || compression == 3) {
+        const int64_t stride = (width * bits + 31) / 32 * 4;
+        if (dataOffset + stride * height > size) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 Surface loadPicture(const char* path) {
     Surface picture;
-    // Only a bitmap file is a picture, whatever else the reader could decode.
-    if (!path || !startsLikeBitmap(path)) {
+    if (!path || !plausibleBitmap(path)) {
         return picture;
     }
     int w = 0, h = 0, channels = 0;

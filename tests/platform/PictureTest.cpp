@@ -145,4 +145,29 @@ TEST_F(LoadPicture, MissingOrUnreadableGivesEmptyPicture) {
     EXPECT_TRUE(loadPicture(write("png.bmp", png).c_str()).empty());
 }
 
+TEST_F(LoadPicture, DeclaredSizeMustFitTheFile) {
+    // A tiny file declaring a huge picture gives nothing instead of gigabytes of pixels.
+    std::vector<std::vector<uint32_t>> rows(2, std::vector<uint32_t>(2, rgb(9, 8, 7)));
+    Bytes whole = bitmapFile(2, 2, 24, {}, rows);
+    EXPECT_EQ(loadPicture(write("whole.bmp", whole).c_str()).width, 2);
+    struct Case { int32_t width, height; bool cutRows; };
+    const Case cases[] = {
+        {851459, 256, false},  // pixels far beyond the file
+        {2, 2, true},          // the last row cut off
+        {1 << 20, 1 << 20, false},
+        {-4, 2, false},
+        {0, 2, false},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = whole;
+        for (int i = 0; i < 4; ++i) {
+            bytes[18 + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.width) >> (8 * i));
+            bytes[22 + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.height) >> (8 * i));
+        }
+        if (c.cutRows) bytes.resize(bytes.size() - 4);
+        EXPECT_TRUE(loadPicture(write("declared.bmp", bytes).c_str()).empty())
+            << c.width << " x " << c.height;
+    }
+}
+
 }  // namespace
