@@ -16,12 +16,19 @@ WINE=${TALVRIN_WINE:-/usr/lib/wine/wine64}
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$RUN")/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 
+WINESERVER=$(dirname "$WINE")/wineserver
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver || echo true)
+
+# Wine's own processes (the desktop's among them) stay bound to this script's display: they end
+# with it, before the display goes, so the next script's programs start on a Wine of their own.
 windows_cleanup() {
     local pid
     for pid in "${GAME_PIDS[@]:-}"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     done
     [ -n "${WATCHER_PID:-}" ] && kill "$WATCHER_PID" 2>/dev/null || true
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
     rm -rf "$WORK"
 }
@@ -78,6 +85,9 @@ watch_message_boxes() {
 no_message_box() { [ ! -s "$WORK/boxes.txt" ] || fail "a message box showed: $(cat "$WORK/boxes.txt")"; }
 
 ensure_prefix() {
+    # A Wine left from an earlier run would still be on its own display.
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         WINEDLLOVERRIDES="mscoree,mshtml=" "$WINE" wineboot -i >"$WORK/wineboot.log" 2>&1 ||
             fail "wineboot failed"
