@@ -19,10 +19,19 @@ started=$(date +%s)
 say() { echo "windows: $*"; }
 
 scripts/install-deps.sh windows
-if [ ! -f /usr/src/googletest/CMakeLists.txt ] && [ "$what" = test ]; then
-  # The GoogleTest sources the cross build compiles (Debian ships only Linux libraries).
+# Beside the common list: the GoogleTest sources the cross build compiles (Debian ships only
+# Linux libraries of it) and unzip for the end-to-end tests, which unpack the zip.
+extra=()
+if [ "$what" = test ]; then
+  [ -f /usr/src/googletest/CMakeLists.txt ] || extra+=(googletest)
+  command -v unzip >/dev/null 2>&1 || extra+=(unzip)
+fi
+if [ ${#extra[@]} -gt 0 ]; then
+  echo "Installing: ${extra[*]}"
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq googletest
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${extra[@]}"
 fi
 
 say "native build for the run folder ($native)"
