@@ -71,9 +71,26 @@ for item in image sound Sound TileMap Config.ini; do
   cp -r "$cross/run/$item" "$stage/talvrin/"
 done
 rm -f "$zip"
-# zip keeps the Hangul names as UTF-8 and marks them so.
-(cd "$stage" && LC_ALL=C.UTF-8 zip -q -r -X "$zip" talvrin)
-say "$(unzip -l "$zip" | tail -1 | awk '{print $2}') files, $(du -h "$zip" | cut -f1)"
+# Python's zipfile marks the UTF-8 names as UTF-8 (flag bit 11), which Windows' own unpacking
+# reads; Info-ZIP's zip writes the same bytes unmarked, and Windows would read the Hangul names
+# in the OEM code page.
+python3 - "$stage" "$zip" <<'PY'
+import os, sys, zipfile
+stage, out = sys.argv[1], sys.argv[2]
+count = 0
+with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+    for folder, dirs, files in os.walk(stage):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            z.write(path, os.path.relpath(path, stage))
+            count += 1
+with zipfile.ZipFile(out) as z:
+    for entry in z.infolist():
+        if not entry.filename.isascii() and not entry.flag_bits & 0x800:
+            sys.exit(f"{entry.filename} is not marked as UTF-8")
+print(f"windows: {count} files, {os.path.getsize(out) // 1024} KiB")
+PY
 
 if [ "$what" = test ]; then
   export WINEPREFIX=$cross/wineprefix WINEDEBUG=-all
