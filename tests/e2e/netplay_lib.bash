@@ -4,6 +4,15 @@
 
 set -euo pipefail
 
+# A network of our own where the system allows one, so no other program on this machine that
+# holds the game's port can meet, or block, ours.
+if [ -z "${TALVRIN_OWN_NETWORK:-}" ] && command -v unshare >/dev/null &&
+    unshare -rn true 2>/dev/null; then
+    export TALVRIN_OWN_NETWORK=1
+    exec unshare -rn bash -c 'ip link set lo up 2>/dev/null || true; exec bash "$0" "$@"' \
+        "${BASH_SOURCE[1]}" "$BIN" "$RUN"
+fi
+
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/talvrin-net.XXXXXX")
 SHOTS=${TALVRIN_SHOTS:-$WORK/shots}
 mkdir -p "$SHOTS"
