@@ -92,6 +92,7 @@ with zipfile.ZipFile(out) as z:
 print(f"windows: {count} files, {os.path.getsize(out) // 1024} KiB")
 PY
 
+packed=$(date +%s)
 if [ "$what" = test ]; then
   export WINEPREFIX=$cross/wineprefix WINEDEBUG=-all
   if [ -x /usr/lib/wine/wine64 ]; then
@@ -129,7 +130,7 @@ if [ "$what" = test ]; then
     /v Tahoma /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f >/dev/null
 
   built=$(date +%s)
-  say "build and pack took $((built - started)) s; running the tests"
+  say "build and pack took $((packed - started)) s, Wine's set-up $((built - packed)) s; running the tests"
   (cd "$cross" && ctest --output-on-failure -j 4 -LE e2e)
   (cd "$cross" && ctest --output-on-failure -L e2e)
   say "tests took $(($(date +%s) - built)) s"

@@ -30,14 +30,23 @@ windows_cleanup() {
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -w 2>/dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$WORK"
+    if [ -z "${TALVRIN_KEEP:-}" ]; then rm -rf "$WORK"; fi
 }
 trap windows_cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
-    local log
-    for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log"; tail -n 20 "$log"; } >&2; done
+    local log pid code
+    for log in "$WORK"/*.log; do
+        [ -f "$log" ] && { echo "--- $log ($(wc -c <"$log") bytes)"; grep -v '^ALSA lib' "$log" | tail -n 20; } >&2
+    done
+    for pid in "${GAME_PIDS[@]:-}"; do
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && code=0 || code=$?
+            echo "--- program $pid ended with $code" >&2
+        fi
+    done
+    echo "--- windows on the display: $(xdotool search --name . getwindowname %@ 2>/dev/null | sort -u | tr '\n' '|')" >&2
     exit 1
 }
 
