@@ -106,6 +106,22 @@ void Flyer::drawPicture(Surface& target, const Surface& picture, int x, int y, C
     copyKeyed(target, x, y, pictureWidth, pictureHeight, picture, 0, 0, key);
 }
 
+bool Flyer::advanceRisingItem(Surface& backBuffer, int32_t kind, int x) {
+    if (showingUsedItem) {
+        if (kind >= 0 && kind < ITEM_KIND_COUNT) {
+            drawPicture(backBuffer, usedItemPictures[kind], x, positionY - usedItemTicks - 35,
+                        ITEM_PICTURE_KEY);
+        }
+        usedItemTicks += 1;
+    }
+    if (usedItemTicks != USED_ITEM_FRAMES) {
+        return false;
+    }
+    showingUsedItem = false;
+    usedItemTicks = 0;
+    return true;
+}
+
 void Flyer::drawGaugeAndLives(Surface& backBuffer, int x) const {
     const Colour white = rgb(255, 255, 255);
     const Colour red = rgb(255, 0, 0);

@@ -68,6 +68,9 @@ public:
 
     // The drawings that both frames share: gauge frame, energy bar and life icons at sprite x.
     void drawGaugeAndLives(Surface& backBuffer, int x) const;
+    // The used item's picture rising above the flyer at x, and its 30-frame count; true on the
+    // frame the showing ends. A kind without a picture (a peer's unknown number) only counts.
+    bool advanceRisingItem(Surface& backBuffer, int32_t kind, int x);
     // Draws a picture at its own size with the key colour transparent.
     void drawPicture(Surface& target, const Surface& picture, int x, int y, Colour key);
     // Message kinds this flyer's own events send go through the side of its role.

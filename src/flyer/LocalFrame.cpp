@@ -59,17 +59,7 @@ void Flyer::runLocalFrame(Surface& /*windowContext*/, Surface& backBuffer, int32
     drawText(backBuffer, sx - 5, positionY + 10, "Me", rgb(255, 255, 255), false, 0);
     drawGaugeAndLives(backBuffer, sx);
 
-    if (showingUsedItem) {
-        if (usedItemKind >= 0 && usedItemKind < ITEM_KIND_COUNT) {
-            drawPicture(backBuffer, usedItemPictures[usedItemKind], sx,
-                        positionY - usedItemTicks - 35, ITEM_PICTURE_KEY);
-        }
-        usedItemTicks += 1;
-    }
-    if (usedItemTicks == USED_ITEM_FRAMES) {
-        showingUsedItem = false;
-        usedItemTicks = 0;
-    }
+    advanceRisingItem(backBuffer, usedItemKind, sx);
 
     for (int i = 0; i < 2; ++i) {
         const int32_t kind = itemSlots[i];

@@ -80,17 +80,8 @@ void Flyer::runRivalFrame(Surface& /*windowContext*/, Surface& courseSurface, Su
         showingUsedItem = true;
         effects.apply(pendingItemKind, health, speedBonus, energy, shielded);
     }
-    if (showingUsedItem) {
-        // The kind is the peer's number: only a known kind has a picture.
-        if (pendingItemKind >= 0 && pendingItemKind < ITEM_KIND_COUNT) {
-            drawPicture(backBuffer, usedItemPictures[pendingItemKind], rx,
-                        positionY - usedItemTicks - 35, ITEM_PICTURE_KEY);
-        }
-        usedItemTicks += 1;
-    }
-    if (usedItemTicks == USED_ITEM_FRAMES) {
-        showingUsedItem = false;
-        usedItemTicks = 0;
+    // The kind is the peer's number: only a known kind has a picture.
+    if (advanceRisingItem(backBuffer, pendingItemKind, rx)) {
         pendingItemKind = ITEM_NONE;
     }
 }
