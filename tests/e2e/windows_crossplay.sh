@@ -44,6 +44,7 @@ in_room() { [ "$(matches "$1" "$IMAGE/SELECT.bmp" 400 0 600 400)" -ge 50 ]; }
 meeting() {
     local hostKind=$1 guestKind=$2 winner=$3 tag="$1-host" win lose seen=""
     echo "meeting: $hostKind host, $guestKind guest, the $winner wins"
+    take_port
     copy "$hostKind" "$WORK/$tag-h"
     copy "$guestKind" "$WORK/$tag-g"
     start HOST "$hostKind" "$WORK/$tag-h"

@@ -111,6 +111,27 @@ unpack() {
     [ -f "$GAME_DIR/talvrin.exe" ] || fail "no talvrin/talvrin.exe in $ZIP"
 }
 
+# The game's host always listens on port 7777: meetings of runs that share the machine take
+# turns, and wait for whatever else holds the port to let it go.
+take_port() {
+    if [ -z "${PORT_LOCK_FD:-}" ]; then
+        exec {PORT_LOCK_FD}>"${TMPDIR:-/tmp}/talvrin-port-7777.lock"
+        flock -w 900 "$PORT_LOCK_FD" || fail "port 7777 stayed with another run"
+    fi
+    for _ in $(seq 300); do
+        python3 -c '
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    s.bind(("0.0.0.0", 7777))
+except OSError:
+    sys.exit(1)' && return 0
+        sleep 0.2
+    done
+    fail "something else listens on port 7777"
+}
+
 # The courses of a copy made open sky, so a race is decided by speed alone.
 open_sky() {
     printf '0 200' >"$1/TileMap/TileMap2.txt"
