@@ -6,7 +6,7 @@
 set -euo pipefail
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/talvrin-win.XXXXXX")
-SHOTS=${TALVRIN_SHOTS:-$(dirname "$RUN")/e2e-shots-windows}
+SHOTS=${TALVRIN_SHOTS:-$(dirname "$RUN")/e2e-shots-windows/$(basename "$0" .sh)}
 mkdir -p "$SHOTS"
 rm -f "$SHOTS"/*.png
 GAME_PIDS=()
