@@ -69,7 +69,6 @@ struct WindowState {
     bool quitPosted = false;
     int quitCode = 0;
     Surface noSurface;
-    PlatformWindow* painting = nullptr;  // the window whose paint is under way
 };
 
 WindowState& state() {
@@ -555,14 +554,10 @@ Surface& beginPaint(WindowHandle window) {
         return state().noSurface;
     }
     window->invalid = false;
-    state().painting = window;
     return window->surface;
 }
 
 void endPaint(WindowHandle window) {
-    if (state().painting == window) {
-        state().painting = nullptr;
-    }
     if (alive(window)) {
         present(*window);
     }
@@ -595,11 +590,6 @@ void showErrorBox(const char* text, const char* caption) {
 }
 
 void sleepMilliseconds(int ms) {
-    // What a paint has drawn is on the screen at once on Windows; ours shows at the end of the
-    // paint, so a paint that waits (the result picture) shows what it has drawn so far first.
-    if (ms > 0 && alive(state().painting)) {
-        present(*state().painting);
-    }
     if (ms <= 0) {
         std::this_thread::yield();
     } else {
