@@ -106,6 +106,20 @@ void Flyer::drawPicture(Surface& target, const Surface& picture, int x, int y, C
     copyKeyed(target, x, y, pictureWidth, pictureHeight, picture, 0, 0, key);
 }
 
+const Surface& Flyer::spinStep() {
+    const Surface& picture = spinPictures[animCounter % 4];
+    spinTicks += 1;
+    stalled = true;
+    health = addSaturated(health, -1);
+    energy = FULL_ENERGY;
+    return picture;
+}
+
+const Surface& Flyer::flyingPicture(bool boost, int shorten, int firstFrame) const {
+    return boost ? boostPictures[animCounter % (6 - shorten) + firstFrame]
+                 : normalPictures[animCounter % (4 - shorten) + firstFrame];
+}
+
 bool Flyer::advanceRisingItem(Surface& backBuffer, int32_t kind, int x) {
     if (showingUsedItem) {
         if (kind >= 0 && kind < ITEM_KIND_COUNT) {

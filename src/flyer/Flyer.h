@@ -68,6 +68,10 @@ public:
 
     // The drawings that both frames share: gauge frame, energy bar and life icons at sprite x.
     void drawGaugeAndLives(Surface& backBuffer, int x) const;
+    // A spin frame's picture and what the frame costs: stalled, one health, energy refilled.
+    const Surface& spinStep();
+    // The flying picture, its cycle shortened and shifted while shielded.
+    const Surface& flyingPicture(bool boost, int shorten, int firstFrame) const;
     // The used item's picture rising above the flyer at x, and its 30-frame count; true on the
     // frame the showing ends. A kind without a picture (a peer's unknown number) only counts.
     bool advanceRisingItem(Surface& backBuffer, int32_t kind, int x);

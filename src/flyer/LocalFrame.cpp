@@ -41,18 +41,8 @@ void Flyer::runLocalFrame(Surface& /*windowContext*/, Surface& backBuffer, int32
 
     if (frameNo % 5 == 0) animCounter += 1;
 
-    const Surface* picture;
-    if (spinning) {
-        picture = &spinPictures[animCounter % 4];
-        spinTicks += 1;
-        stalled = true;
-        health = addSaturated(health, -1);
-        energy = FULL_ENERGY;
-    } else if (boosting) {
-        picture = &boostPictures[animCounter % (6 - shorten) + firstFrame];
-    } else {
-        picture = &normalPictures[animCounter % (4 - shorten) + firstFrame];
-    }
+    const Surface* picture =
+        spinning ? &spinStep() : &flyingPicture(boosting, shorten, firstFrame);
 
     const int sx = positionX + drawOffsetX;
     drawPicture(backBuffer, *picture, sx, positionY, FLYER_KEY);

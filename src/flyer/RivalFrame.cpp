@@ -57,15 +57,9 @@ void Flyer::runRivalFrame(Surface& /*windowContext*/, Surface& courseSurface, Su
             drawPicture(courseSurface, crashPicture, markX, FALL_PER_FRAME * frameNo + 90 - lift,
                         TILE_KEY);
         }
-        picture = &spinPictures[animCounter % 4];
-        spinTicks += 1;
-        stalled = true;
-        health = addSaturated(health, -1);
-        energy = FULL_ENERGY;
-    } else if (boostHeld) {
-        picture = &boostPictures[animCounter % (6 - shorten) + firstFrame];
+        picture = &spinStep();
     } else {
-        picture = &normalPictures[animCounter % (4 - shorten) + firstFrame];
+        picture = &flyingPicture(boostHeld, shorten, firstFrame);
     }
 
     const int rx = clampToDrawRange(static_cast<int64_t>(positionX) - cameraX + drawOffsetX);

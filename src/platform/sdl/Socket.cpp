@@ -636,13 +636,6 @@ uint32_t parseDottedAddress(const char* text) {
     return ntohl(inet_addr(text));
 }
 
-std::string dottedAddress(uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24 & 0xFFu, address >> 16 & 0xFFu,
-                  address >> 8 & 0xFFu, address & 0xFFu);
-    return std::string(text);
-}
-
 std::string socketErrorText(int code) {
     if (code == 0) {
         return "The operation completed successfully.";

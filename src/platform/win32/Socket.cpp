@@ -384,13 +384,6 @@ uint32_t parseDottedAddress(const char* text) {
     return ntohl(inet_addr(text));
 }
 
-std::string dottedAddress(uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24 & 0xFFu, address >> 16 & 0xFFu,
-                  address >> 8 & 0xFFu, address & 0xFFu);
-    return std::string(text);
-}
-
 std::string socketErrorText(int code) {
     wchar_t* message = nullptr;
     DWORD length = FormatMessageW(
