@@ -269,7 +269,7 @@ TEST(SendWholeMessage, ShortSendsGoOnWithTheRest) {
     Bytes got;
     std::thread reader([&] {
         uint8_t buffer[8192];
-        for (;;) {
+        while (got.size() < big.size()) {
             const int n = socketReceive(receiver, buffer, sizeof buffer);
             if (n <= 0) break;
             got.insert(got.end(), buffer, buffer + n);
@@ -277,8 +277,11 @@ TEST(SendWholeMessage, ShortSendsGoOnWithTheRest) {
     });
     const SendOutcome outcome =
         sendWholeMessage(sender, big.data(), static_cast<int32_t>(big.size()));
-    sender.close();
+    // The socket table belongs to the game's one thread: the sender is closed only once the
+    // reader is done with the table, unless closing is what wakes a reader left waiting.
+    if (outcome != SendOutcome::Sent) sender.close();
     reader.join();
+    sender.close();
     socketClose(receiver);
     EXPECT_EQ(outcome, SendOutcome::Sent);
     EXPECT_EQ(got.size(), big.size());
