@@ -77,21 +77,7 @@ launch() {
     printf -v "${name}_WIN" '%s' "$win"
 }
 
-place() { xdotool windowmove "$1" "$2" "$3"; sleep 0.2; }
-
-click() {
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.05
-    xdotool click 1
-    sleep 0.25
-}
-
-# Pointer over a window and the keyboard focus on it, so its keys go there.
-point_at() {
-    xdotool mousemove --window "$1" 500 300
-    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-    sleep 0.1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/xdo.bash"
 
 SHOT_PY="$(dirname "${BASH_SOURCE[0]}")/shot.py"
 
