@@ -41,8 +41,7 @@ void Flyer::runLocalFrame(Surface& /*windowContext*/, Surface& backBuffer, int32
 
     if (frameNo % 5 == 0) animCounter += 1;
 
-    const Surface* picture =
-        spinning ? &spinStep() : &flyingPicture(boosting, shorten, firstFrame);
+    const Surface* picture = spinning ? &spinStep() : &flyingPicture(boosting, shorten, firstFrame);
 
     const int sx = positionX + drawOffsetX;
     drawPicture(backBuffer, *picture, sx, positionY, FLYER_KEY);

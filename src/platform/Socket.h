@@ -17,7 +17,7 @@ constexpr uint16_t NET_FD_ACCEPT = 8;
 constexpr uint16_t NET_FD_CONNECT = 16;
 constexpr uint16_t NET_FD_CLOSE = 32;
 
-constexpr int NET_ERROR_WOULD_BLOCK = 10035;   // WSAEWOULDBLOCK
+constexpr int NET_ERROR_WOULD_BLOCK = 10035;  // WSAEWOULDBLOCK
 constexpr int NET_ERROR_ADDRESS_IN_USE = 10048;
 constexpr int NET_ERROR_NOT_CONNECTED = 10057;
 constexpr int NET_ERROR_CONNECTION_RESET = 10054;

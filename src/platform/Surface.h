@@ -34,8 +34,8 @@ void blendConstant(Surface& dst, int dx, int dy, int w, int h, const Surface& sr
                    uint8_t alpha);
 Colour pixelAt(const Surface& surface, int x, int y);
 // Outline of a pen of penWidth (0 counts as 1) filled with the brush; right and bottom exclusive.
-void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colour pen,
-                   int penWidth, Colour brush);
+void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colour pen, int penWidth,
+                   Colour brush);
 
 // A .bmp file at its own size; a file that is missing or unreadable gives an empty surface.
 Surface loadPicture(const char* path);

@@ -102,8 +102,7 @@ void Race::drawDistance(Surface&) {
         distanceStrip.create(STRIP_WIDTH, STRIP_HEIGHT);
     }
     copyRect(distanceStrip, 0, 0, STRIP_WIDTH, STRIP_HEIGHT, backBuffer, STRIP_X, STRIP_Y);
-    copyKeyed(distanceStrip, UNIT_X, UNIT_Y, UNIT_WIDTH, UNIT_HEIGHT, unitPicture, 0, 0,
-              TILE_KEY);
+    copyKeyed(distanceStrip, UNIT_X, UNIT_Y, UNIT_WIDTH, UNIT_HEIGHT, unitPicture, 0, 0, TILE_KEY);
     // Blending after each digit fades the number from right to left. The strip holds the frame
     // except where the label and the digits drawn so far lie, and blending a pixel onto itself
     // leaves it as it is, so each blend covers only that part.

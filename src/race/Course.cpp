@@ -100,7 +100,8 @@ Surface repeatedAcross(const Surface& picture, int copies, int width, int height
     s.width = width;
     s.height = height;
     s.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const int64_t covered = picture.empty() ? 0 : std::min<int64_t>(int64_t{picture.width} * copies, width);
+    const int64_t covered =
+        picture.empty() ? 0 : std::min<int64_t>(int64_t{picture.width} * copies, width);
     for (int y = 0; y < height; ++y) {
         int64_t x = 0;
         if (y < picture.height) {
@@ -122,7 +123,8 @@ void Race::paintBackground(Surface&) {
     // The old surface goes before the new one is made.
     courseSurface.release();
     backgroundSurface.release();
-    courseSurface = repeatedAcross(backgroundPicture, BACKGROUND_COPIES, COURSE_LENGTH, COURSE_HEIGHT);
+    courseSurface =
+        repeatedAcross(backgroundPicture, BACKGROUND_COPIES, COURSE_LENGTH, COURSE_HEIGHT);
     keyBlocks.assign(static_cast<size_t>(KEY_BLOCK_COLUMNS) * KEY_BLOCK_ROWS, KeyBlock::Unknown);
 }
 
@@ -189,7 +191,8 @@ bool Race::blockKeyed(int32_t column, int32_t row) {
 
 // The background, then the course with COURSE_KEY transparent, at the camera.
 void Race::copyCourseView() {
-    const bool whole = courseSurface.width == COURSE_LENGTH && courseSurface.height == COURSE_HEIGHT &&
+    const bool whole = courseSurface.width == COURSE_LENGTH &&
+                       courseSurface.height == COURSE_HEIGHT &&
                        keyBlocks.size() == static_cast<size_t>(KEY_BLOCK_COLUMNS) * KEY_BLOCK_ROWS;
     if (!whole || cameraX < 0 || cameraX > COURSE_LENGTH - VIEW_WIDTH) {
         copyBackgroundView(cameraX, cameraX + VIEW_WIDTH, 0, VIEW_HEIGHT);
@@ -211,7 +214,8 @@ void Race::copyCourseView() {
             const int x1 = std::min(end * KEY_BLOCK, cameraX + VIEW_WIDTH);
             if (keyed) {
                 copyBackgroundView(x0, x1, y, h);
-                copyKeyed(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y, COURSE_KEY);
+                copyKeyed(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y,
+                          COURSE_KEY);
             } else {
                 copyRect(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y);
             }
@@ -230,9 +234,10 @@ void Race::copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h) {
     if (x0 >= x1 || y >= y1) return;
     const int32_t w = backgroundPicture.width;
     const int32_t pictureRows = std::clamp(backgroundPicture.height - y, 0, y1 - y);
-    const int32_t covered = backgroundPicture.empty()
-                                ? 0
-                                : static_cast<int32_t>(std::min<int64_t>(int64_t{w} * BACKGROUND_COPIES, x1));
+    const int32_t covered =
+        backgroundPicture.empty()
+            ? 0
+            : static_cast<int32_t>(std::min<int64_t>(int64_t{w} * BACKGROUND_COPIES, x1));
     for (int32_t x = x0; x < std::min(x1, covered);) {
         const int32_t inPicture = x % w;
         const int32_t n = std::min(w - inPicture, std::min(x1, covered) - x);
@@ -244,6 +249,7 @@ void Race::copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h) {
         drawRectangle(backBuffer, x0 - cameraX, y + pictureRows, x1 - cameraX, y1, 0, 1, 0);
     }
     if (std::max(covered, x0) < x1) {
-        drawRectangle(backBuffer, std::max(covered, x0) - cameraX, y, x1 - cameraX, y + pictureRows, 0, 1, 0);
+        drawRectangle(backBuffer, std::max(covered, x0) - cameraX, y, x1 - cameraX, y + pictureRows,
+                      0, 1, 0);
     }
 }

@@ -21,23 +21,26 @@ struct PictureSize {
 
 std::vector<PictureSize> everyPicture() {
     std::vector<PictureSize> all{
-        {"back.bmp", 1000, 600},        {"intro0.bmp", 500, 200},       {"intro1.bmp", 100, 100},
-        {"intro2.bmp", 558, 127},       {"menu.bmp", 1000, 600},        {"menu2.bmp", 1000, 116},
-        {"w1.bmp", 638, 300},           {"w2.bmp", 638, 300},           {"w3.bmp", 638, 300},
-        {"멀티대기실1.bmp", 1000, 600}, {"멀티대기실2.bmp", 330, 600},  {"SELECT.bmp", 1000, 600},
-        {"mouseup.bmp", 140, 327},      {"mouseclik.bmp", 140, 140},    {"SELECT2.bmp", 219, 100},
-        {"SELECT3.bmp", 158, 70},       {"RoodReady.bmp", 59, 20},      {"life.bmp", 20, 20},
-        {"충돌.bmp", 60, 60},           {"폭발.bmp", 864, 96},          {"num.bmp", 640, 64},
-        {"num2.bmp", 75, 50},           {"item.bmp", 50, 50},           {"field2.bmp", 1000, 600},
-        {"field3.bmp", 1000, 600},      {"맵칩2.bmp", 640, 192},        {"맵칩3.bmp", 640, 192},
+        {"back.bmp", 1000, 600},        {"intro0.bmp", 500, 200},      {"intro1.bmp", 100, 100},
+        {"intro2.bmp", 558, 127},       {"menu.bmp", 1000, 600},       {"menu2.bmp", 1000, 116},
+        {"w1.bmp", 638, 300},           {"w2.bmp", 638, 300},          {"w3.bmp", 638, 300},
+        {"멀티대기실1.bmp", 1000, 600}, {"멀티대기실2.bmp", 330, 600}, {"SELECT.bmp", 1000, 600},
+        {"mouseup.bmp", 140, 327},      {"mouseclik.bmp", 140, 140},   {"SELECT2.bmp", 219, 100},
+        {"SELECT3.bmp", 158, 70},       {"RoodReady.bmp", 59, 20},     {"life.bmp", 20, 20},
+        {"충돌.bmp", 60, 60},           {"폭발.bmp", 864, 96},         {"num.bmp", 640, 64},
+        {"num2.bmp", 75, 50},           {"item.bmp", 50, 50},          {"field2.bmp", 1000, 600},
+        {"field3.bmp", 1000, 600},      {"맵칩2.bmp", 640, 192},       {"맵칩3.bmp", 640, 192},
         {"WinLose.bmp", 2000, 600},
     };
     for (int c = 0; c < 3; ++c) {
         for (int f = 0; f <= 4; ++f)
-            all.push_back({"g_4121_img3_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp", 90, 70});
+            all.push_back(
+                {"g_4121_img3_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp", 90, 70});
         for (int f = 0; f <= 6; ++f)
-            all.push_back({"g_4121_img4_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp", 90, 70});
-        for (int n = 1; n <= 5; ++n) all.push_back({"rotate" + std::to_string(c) + std::to_string(n) + ".bmp", 90, 70});
+            all.push_back(
+                {"g_4121_img4_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp", 90, 70});
+        for (int n = 1; n <= 5; ++n)
+            all.push_back({"rotate" + std::to_string(c) + std::to_string(n) + ".bmp", 90, 70});
     }
     for (int k = 0; k < 5; ++k) {
         all.push_back({"titem" + std::to_string(k) + ".bmp", 40, 40});
@@ -98,7 +101,8 @@ TEST(AssetFiles, MusicLoopsWithoutAClick) {
         size_t frames = w.samples.size() / ch;
         for (int c = 0; c < ch; ++c) {
             std::vector<int> steps;
-            for (size_t i = 1; i < frames; ++i) steps.push_back(std::abs(w.samples[i * ch + c] - w.samples[(i - 1) * ch + c]));
+            for (size_t i = 1; i < frames; ++i)
+                steps.push_back(std::abs(w.samples[i * ch + c] - w.samples[(i - 1) * ch + c]));
             std::sort(steps.begin(), steps.end());
             int typical = steps[steps.size() * 99 / 100];
             int seam = std::abs(w.samples[c] - w.samples[(frames - 1) * ch + c]);
@@ -141,7 +145,9 @@ fs::path buildFolder() {
     return (run ? fs::path(run) : fs::current_path()).parent_path();
 }
 
-std::string generatorPath() { return (buildFolder() / "tools" / "assets" / "talvrin_assetgen").string(); }
+std::string generatorPath() {
+    return (buildFolder() / "tools" / "assets" / "talvrin_assetgen").string();
+}
 
 TEST(AssetFiles, IconIsA32By32PaletteIcon) {
     fs::path icon = buildFolder() / "talvrin.ico";
@@ -150,8 +156,8 @@ TEST(AssetFiles, IconIsA32By32PaletteIcon) {
     auto b = readBytes(icon.string());
     ASSERT_GE(b.size(), 22u + 40u + 1024u + 1024u + 128u);
     EXPECT_EQ(le16(b, 0), 0);
-    EXPECT_EQ(le16(b, 2), 1);   // icon
-    EXPECT_EQ(le16(b, 4), 1);   // one image
+    EXPECT_EQ(le16(b, 2), 1);  // icon
+    EXPECT_EQ(le16(b, 4), 1);  // one image
     EXPECT_EQ(b[6], 32);
     EXPECT_EQ(b[7], 32);
     EXPECT_EQ(le16(b, 12), 8);  // bits per pixel
@@ -180,10 +186,13 @@ std::map<std::string, std::vector<uint8_t>> filesUnder(const fs::path& root) {
 TEST(AssetFiles, GeneratorWritesTheSameBytesEveryTime) {
     std::string gen = generatorPath();
     if (!fs::exists(gen)) GTEST_SKIP() << "no generator at " << gen;
-    fs::path tmp = fs::temp_directory_path() / ("talvrin-assets-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::path tmp = fs::temp_directory_path() /
+                   ("talvrin-assets-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(tmp);
     for (const char* run : {"a", "b"}) {
-        std::string cmd = "\"" + gen + "\" \"" + (tmp / run).string() + "\" \"" + (tmp / run / "icon.ico").string() + "\"";
+        std::string cmd = "\"" + gen + "\" \"" + (tmp / run).string() + "\" \"" +
+                          (tmp / run / "icon.ico").string() + "\"";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     auto a = filesUnder(tmp / "a"), b = filesUnder(tmp / "b");

@@ -46,13 +46,17 @@ struct Wav {
     bool valid = false;
     int channels = 0, sampleRate = 0, bits = 0;
     std::vector<int16_t> samples;  // interleaved
-    double seconds() const { return channels && sampleRate ? double(samples.size()) / channels / sampleRate : 0; }
+    double seconds() const {
+        return channels && sampleRate ? double(samples.size()) / channels / sampleRate : 0;
+    }
 };
 
 inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-inline uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+inline uint16_t le16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
 
 inline Wav readWav(const std::string& path) {
     Wav w;
@@ -73,7 +77,8 @@ inline Wav readWav(const std::string& path) {
             if (le32(b, at + 16) != uint32_t(w.sampleRate * w.channels * w.bits / 8)) return w;
             haveFormat = true;
         } else if (tag == "data" && haveFormat && w.bits == 16) {
-            for (uint32_t i = 0; i + 1 < size; i += 2) w.samples.push_back(static_cast<int16_t>(le16(b, at + 8 + i)));
+            for (uint32_t i = 0; i + 1 < size; i += 2)
+                w.samples.push_back(static_cast<int16_t>(le16(b, at + 8 + i)));
             w.valid = true;
         }
         at += 8 + size + (size & 1);
@@ -139,11 +144,12 @@ inline Course composeCourse(int map) {
     CourseMap m = readCourseMap(map);
     for (int repeat = 0; repeat < 4; ++repeat)
         for (size_t r = 0; r < m.rows.size(); ++r)
-            for (int col = 0; col < m.lastColumn && col < static_cast<int>(m.rows[r].size()); ++col) {
+            for (int col = 0; col < m.lastColumn && col < static_cast<int>(m.rows[r].size());
+                 ++col) {
                 int v = m.rows[r][col];
                 if (v == 0) continue;
-                copyKeyed(c.course, repeat * COURSE_REPEAT + 64 * col, 64 * static_cast<int>(r), 64, 64, sheet,
-                          tileSourceX(v), tileSourceY(v), TILE_KEY);
+                copyKeyed(c.course, repeat * COURSE_REPEAT + 64 * col, 64 * static_cast<int>(r), 64,
+                          64, sheet, tileSourceX(v), tileSourceY(v), TILE_KEY);
             }
     return c;
 }

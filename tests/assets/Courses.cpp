@@ -52,12 +52,14 @@ public:
             for (int y = 0; y < course.height; ++y) {
                 if (x == 0) {
                     run[y] = 0;
-                    for (int k = 0; k < 30; ++k) run[y] += isObstacle(course.pixels[size_t(y) * course.width + k]);
+                    for (int k = 0; k < 30; ++k)
+                        run[y] += isObstacle(course.pixels[size_t(y) * course.width + k]);
                 } else {
                     run[y] += isObstacle(course.pixels[size_t(y) * course.width + x + 29]) -
                               isObstacle(course.pixels[size_t(y) * course.width + x - 1]);
                 }
-                prefix_[size_t(x) * 601 + y + 1] = static_cast<uint16_t>(prefix_[size_t(x) * 601 + y] + (run[y] > 0));
+                prefix_[size_t(x) * 601 + y + 1] =
+                    static_cast<uint16_t>(prefix_[size_t(x) * 601 + y] + (run[y] > 0));
             }
         }
     }
@@ -99,7 +101,8 @@ Flight fly(const Obstacles& obstacles, Boost boost) {
         layers.erase(it);
         for (int b = 0; b < 2; ++b) {
             bool boosting = b == 1;
-            if ((boost == Boost::NEVER && boosting) || (boost == Boost::ALWAYS && !boosting)) continue;
+            if ((boost == Boost::NEVER && boosting) || (boost == Boost::ALWAYS && !boosting))
+                continue;
             int step = boosting ? 10 : 5;
             int nextPos = pos < 500 ? pos + step : pos;
             int nextCam = cam + (nextPos > 480 ? step : 0);
@@ -114,8 +117,8 @@ Flight fly(const Obstacles& obstacles, Boost boost) {
                     return f;
                 }
                 if (!next) next = &layers[key(nextCam, nextPos)];
-                if (top <= 500) next->set(top + 3 + OFFSET);   // let go
-                if (top >= 0) next->set(top - 2 + OFFSET);     // hold the button
+                if (top <= 500) next->set(top + 3 + OFFSET);  // let go
+                if (top >= 0) next->set(top - 2 + OFFSET);    // hold the button
             }
         }
     }
@@ -162,7 +165,8 @@ TEST_F(CourseFixture, StartIsOpen) {
         for (int y = 64; y < 576; ++y)
             for (int x = 0; x < 640; ++x) blocked += isObstacle(pixelAt(c, x, y));
         EXPECT_EQ(blocked, 0);
-        // a player who does nothing at first falls for well over 600 pixels before touching anything
+        // a player who does nothing at first falls for well over 600 pixels before touching
+        // anything
         int top = 100, pos = 0;
         bool crashed = false;
         for (int frame = 0; frame < 120 && !crashed; ++frame) {
@@ -193,7 +197,8 @@ TEST_F(CourseFixture, CoursesHaveWallsAndHazards) {
 TEST_F(CourseFixture, BothCoursesCanBeFlownWithoutACrash) {
     for (int map : {2, 3}) {
         for (Boost boost : {Boost::NEVER, Boost::CHOICE}) {
-            SCOPED_TRACE("map " + std::to_string(map) + (boost == Boost::NEVER ? " at normal speed" : " with boost"));
+            SCOPED_TRACE("map " + std::to_string(map) +
+                         (boost == Boost::NEVER ? " at normal speed" : " with boost"));
             Flight f = fly(obstacles(map), boost);
             EXPECT_TRUE(f.finished) << "every flyer crashes by course x " << f.furthest;
         }
@@ -223,7 +228,6 @@ const std::vector<int>& openings(int map, const Surface& course) {
     }
     return out;
 }
-
 
 TEST_F(CourseFixture, EveryGapIsWideEnough) {
     // the test box is 50 high; no opening along either course is less than about three times that

@@ -31,19 +31,23 @@ int differing(const Surface& a, const Surface& b, int x0, int y0, int x1, int y1
 
 // The lit button covers most of its hit rectangle; the corners of the drawn rectangle, away
 // from the button, keep the background's pixels.
-void expectHighlightOnButton(const Surface& before, const Surface& after, const Button& b, Rect drawn) {
+void expectHighlightOnButton(const Surface& before, const Surface& after, const Button& b,
+                             Rect drawn) {
     SCOPED_TRACE(b.name);
     int area = (b.right - b.left - 1) * (b.bottom - b.top - 1);
     EXPECT_GT(differing(before, after, b.left + 1, b.top + 1, b.right, b.bottom), area / 3);
     EXPECT_NE(pixelAt(before, (b.left + b.right) / 2, (b.top + b.bottom) / 2),
               pixelAt(after, (b.left + b.right) / 2, (b.top + b.bottom) / 2));
-    for (auto [x, y] : {std::pair{drawn.x, drawn.y}, {drawn.x + drawn.w - 1, drawn.y},
-                        {drawn.x, drawn.y + drawn.h - 1}, {drawn.x + drawn.w - 1, drawn.y + drawn.h - 1}}) {
+    for (auto [x, y] : {std::pair{drawn.x, drawn.y},
+                        {drawn.x + drawn.w - 1, drawn.y},
+                        {drawn.x, drawn.y + drawn.h - 1},
+                        {drawn.x + drawn.w - 1, drawn.y + drawn.h - 1}}) {
         EXPECT_EQ(pixelAt(before, x, y), pixelAt(after, x, y)) << "corner " << x << "," << y;
     }
     // nothing outside the drawn rectangle can change, and its border rows match the background
     int border = differing(before, after, drawn.x, drawn.y, drawn.x + drawn.w, drawn.y + 1) +
-                 differing(before, after, drawn.x, drawn.y + drawn.h - 1, drawn.x + drawn.w, drawn.y + drawn.h);
+                 differing(before, after, drawn.x, drawn.y + drawn.h - 1, drawn.x + drawn.w,
+                           drawn.y + drawn.h);
     EXPECT_LT(border, drawn.w / 2);
 }
 
@@ -55,7 +59,8 @@ TEST(MenuLayout, TitleHighlightsLandOnTheirButtons) {
                               {"exit", 750, 900, 440, 513, {750, 425, 160, 116}}};
     for (const Button& b : buttons) {
         Surface screen = menu;
-        copyRect(screen, b.highlight.x, b.highlight.y, b.highlight.w, b.highlight.h, lit, b.highlight.x, 0);
+        copyRect(screen, b.highlight.x, b.highlight.y, b.highlight.w, b.highlight.h, lit,
+                 b.highlight.x, 0);
         expectHighlightOnButton(menu, screen, b, b.highlight);
     }
 }
@@ -66,8 +71,10 @@ TEST(MenuLayout, TitleAnimationFramesFitTheirWindow) {
         SCOPED_TRACE(i);
         Surface screen = menu;
         copyRect(screen, 181, 90, 638, 300, picture("w" + std::to_string(i) + ".bmp"), 0, 0);
-        int edge = differing(menu, screen, 181, 90, 819, 91) + differing(menu, screen, 181, 389, 819, 390) +
-                   differing(menu, screen, 181, 90, 182, 390) + differing(menu, screen, 818, 90, 819, 390);
+        int edge = differing(menu, screen, 181, 90, 819, 91) +
+                   differing(menu, screen, 181, 389, 819, 390) +
+                   differing(menu, screen, 181, 90, 182, 390) +
+                   differing(menu, screen, 818, 90, 819, 390);
         EXPECT_EQ(edge, 0);
     }
     EXPECT_GT(differing(picture("w1.bmp"), picture("w2.bmp"), 0, 0, 638, 300), 500);
@@ -82,7 +89,8 @@ TEST(MenuLayout, NetworkMenuHighlightsLandOnTheirButtons) {
                               {"back", 760, 935, 453, 528, {622, 440, 310, 100}}};
     for (const Button& b : buttons) {
         Surface screen = menu;
-        copyRect(screen, b.highlight.x, b.highlight.y, b.highlight.w, b.highlight.h, lit, 0, b.highlight.y);
+        copyRect(screen, b.highlight.x, b.highlight.y, b.highlight.w, b.highlight.h, lit, 0,
+                 b.highlight.y);
         expectHighlightOnButton(menu, screen, b, b.highlight);
     }
 }
@@ -94,24 +102,26 @@ TEST(MenuLayout, RoomHighlightsLandOnTheirButtons) {
                                    {"third craft", 598, 685, 310, 382, {566, 237, 140, 90}}};
     for (const Button& b : craftButtons) {
         Surface screen = room;
-        copyKeyed(screen, b.highlight.x, b.highlight.y + 65, b.highlight.w, b.highlight.h, picture("mouseup.bmp"), 0,
-                  b.highlight.y, MENU_KEY);
-        expectHighlightOnButton(room, screen, b, Rect{b.highlight.x, b.highlight.y + 65, b.highlight.w, b.highlight.h});
+        copyKeyed(screen, b.highlight.x, b.highlight.y + 65, b.highlight.w, b.highlight.h,
+                  picture("mouseup.bmp"), 0, b.highlight.y, MENU_KEY);
+        expectHighlightOnButton(
+            room, screen, b, Rect{b.highlight.x, b.highlight.y + 65, b.highlight.w, b.highlight.h});
     }
     const Button sideButtons[] = {{"start", 763, 869, 405, 441, {748, 0, 130, 60}},
                                   {"back", 763, 869, 480, 516, {748, 70, 130, 60}}};
     for (const Button& b : sideButtons) {
         Surface screen = room;
         Rect drawn{b.highlight.x + 10, b.highlight.y + 401, b.highlight.w, b.highlight.h};
-        copyRect(screen, drawn.x, drawn.y, drawn.w, drawn.h, picture("mouseclik.bmp"), 10, b.highlight.y + 10);
+        copyRect(screen, drawn.x, drawn.y, drawn.w, drawn.h, picture("mouseclik.bmp"), 10,
+                 b.highlight.y + 10);
         expectHighlightOnButton(room, screen, b, drawn);
     }
     const Button mapButtons[] = {{"left map", 142, 226, 369, 454, {133, 359, 110, 100}},
                                  {"right map", 254, 338, 369, 454, {242, 359, 110, 100}}};
     for (const Button& b : mapButtons) {
         Surface screen = room;
-        copyRect(screen, b.highlight.x, b.highlight.y, b.highlight.w, b.highlight.h, picture("SELECT2.bmp"),
-                 b.highlight.x - 133, 0);
+        copyRect(screen, b.highlight.x, b.highlight.y, b.highlight.w, b.highlight.h,
+                 picture("SELECT2.bmp"), b.highlight.x - 133, 0);
         expectHighlightOnButton(room, screen, b, b.highlight);
     }
 }
@@ -143,7 +153,8 @@ template <size_t N>
 int nearest(Mean m, const std::array<Mean, N>& candidates) {
     int best = 0;
     for (size_t i = 1; i < N; ++i)
-        if (hueDistance(m, candidates[i]) < hueDistance(m, candidates[best])) best = static_cast<int>(i);
+        if (hueDistance(m, candidates[i]) < hueDistance(m, candidates[best]))
+            best = static_cast<int>(i);
     return best;
 }
 
@@ -151,12 +162,14 @@ TEST(MenuLayout, CraftButtonsShowTheCraftTheyChoose) {
     // the middle button chooses craft 2 and the lowest craft 1
     std::array<Mean, 3> crafts;
     for (int c = 0; c < 3; ++c)
-        crafts[c] = meanColour(picture("g_4121_img3_frame_0" + std::to_string(c) + "0.bmp"), 0, 0, 90, 70, FLYER_KEY);
+        crafts[c] = meanColour(picture("g_4121_img3_frame_0" + std::to_string(c) + "0.bmp"), 0, 0,
+                               90, 70, FLYER_KEY);
     const int top[3] = {78, 194, 310};
     const int chosen[3] = {0, 2, 1};
     for (int slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot);
-        EXPECT_EQ(nearest(meanColour(picture("SELECT.bmp"), 602, top[slot] + 4, 80, 64), crafts), chosen[slot]);
+        EXPECT_EQ(nearest(meanColour(picture("SELECT.bmp"), 602, top[slot] + 4, 80, 64), crafts),
+                  chosen[slot]);
     }
 }
 
@@ -204,12 +217,14 @@ TEST(MenuLayout, IntroPicturesBlendIntoTheSkyWhileTheySlide) {
         const Surface& s = picture(p.name);
         int off = 0;
         for (int j = 0; j < s.height; ++j)
-            off += (pixelAt(s, 0, j) != pixelAt(back, 0, p.y + j)) + (pixelAt(s, s.width - 1, j) != pixelAt(back, 0, p.y + j));
+            off += (pixelAt(s, 0, j) != pixelAt(back, 0, p.y + j)) +
+                   (pixelAt(s, s.width - 1, j) != pixelAt(back, 0, p.y + j));
         EXPECT_EQ(off, 0);
         // and they show something
         int shown = 0;
         for (int j = 0; j < s.height; ++j)
-            for (int i = 0; i < s.width; ++i) shown += pixelAt(s, i, j) != pixelAt(back, 0, p.y + j);
+            for (int i = 0; i < s.width; ++i)
+                shown += pixelAt(s, i, j) != pixelAt(back, 0, p.y + j);
         EXPECT_GT(shown, s.width * s.height / 10);
     }
 }

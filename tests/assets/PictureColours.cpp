@@ -20,15 +20,20 @@ struct Keyed {
 };
 
 std::vector<Keyed> keyedPictures() {
-    std::vector<Keyed> all{{"life.bmp", LIFE_KEY, true}, {"충돌.bmp", TILE_KEY, true}, {"num2.bmp", TILE_KEY, false},
+    std::vector<Keyed> all{{"life.bmp", LIFE_KEY, true},
+                           {"충돌.bmp", TILE_KEY, true},
+                           {"num2.bmp", TILE_KEY, false},
                            {"mouseup.bmp", MENU_KEY, false}};
     for (int c = 0; c < 3; ++c) {
         for (int f = 0; f <= 4; ++f)
-            all.push_back({"g_4121_img3_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp", FLYER_KEY, false});
+            all.push_back({"g_4121_img3_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp",
+                           FLYER_KEY, false});
         for (int f = 0; f <= 6; ++f)
-            all.push_back({"g_4121_img4_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp", FLYER_KEY, false});
+            all.push_back({"g_4121_img4_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp",
+                           FLYER_KEY, false});
         for (int n = 1; n <= 5; ++n)
-            all.push_back({"rotate" + std::to_string(c) + std::to_string(n) + ".bmp", FLYER_KEY, false});
+            all.push_back(
+                {"rotate" + std::to_string(c) + std::to_string(n) + ".bmp", FLYER_KEY, false});
     }
     for (int k = 0; k < 5; ++k) {
         all.push_back({"titem" + std::to_string(k) + ".bmp", ITEM_PICTURE_KEY, true});
@@ -65,7 +70,8 @@ TEST(PictureColours, KeyedPicturesAreTransparentOnlyAroundTheirShape) {
         SCOPED_TRACE(k.name);
         const Surface& s = picture(k.name);
         ASSERT_FALSE(s.empty());
-        for (auto [x, y] : {std::pair{0, 0}, {s.width - 1, 0}, {0, s.height - 1}, {s.width - 1, s.height - 1}})
+        for (auto [x, y] :
+             {std::pair{0, 0}, {s.width - 1, 0}, {0, s.height - 1}, {s.width - 1, s.height - 1}})
             EXPECT_EQ(pixelAt(s, x, y), k.key) << "corner " << x << "," << y;
         int shown = static_cast<int>(s.pixels.size()) - countColour(s, k.key);
         EXPECT_GT(shown, static_cast<int>(s.pixels.size()) / 10);
@@ -79,7 +85,8 @@ TEST(PictureColours, FlyerBodiesFillTheirCollisionBox) {
     // the race tests a box of x 30..59, y 10..59 of the sprite; the craft should be there
     for (int c = 0; c < 3; ++c)
         for (int f = 0; f <= 4; ++f) {
-            const Surface& s = picture("g_4121_img3_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp");
+            const Surface& s =
+                picture("g_4121_img3_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp");
             SCOPED_TRACE(c * 10 + f);
             int body = 30 * 50 - countColour(s, FLYER_KEY, 30, 10, 30, 50);
             EXPECT_GT(body, 30 * 50 / 3);
@@ -93,15 +100,19 @@ TEST(PictureColours, FramesOfEachAnimationDiffer) {
         int first, last;
     };
     for (int c = 0; c < 3; ++c)
-        for (const Cycle& cycle : {Cycle{"g_4121_img3_frame_0", 0, 3}, Cycle{"g_4121_img4_frame_0", 0, 5},
-                                   Cycle{"rotate", 1, 4}})
+        for (const Cycle& cycle : {Cycle{"g_4121_img3_frame_0", 0, 3},
+                                   Cycle{"g_4121_img4_frame_0", 0, 5}, Cycle{"rotate", 1, 4}})
             for (int a = cycle.first; a <= cycle.last; ++a)
                 for (int b = a + 1; b <= cycle.last; ++b) {
-                    SCOPED_TRACE(cycle.pattern + std::to_string(c) + " frames " + std::to_string(a) + "," + std::to_string(b));
-                    const Surface& fa = picture(cycle.pattern + std::to_string(c) + std::to_string(a) + ".bmp");
-                    const Surface& fb = picture(cycle.pattern + std::to_string(c) + std::to_string(b) + ".bmp");
+                    SCOPED_TRACE(cycle.pattern + std::to_string(c) + " frames " +
+                                 std::to_string(a) + "," + std::to_string(b));
+                    const Surface& fa =
+                        picture(cycle.pattern + std::to_string(c) + std::to_string(a) + ".bmp");
+                    const Surface& fb =
+                        picture(cycle.pattern + std::to_string(c) + std::to_string(b) + ".bmp");
                     int differing = 0;
-                    for (size_t i = 0; i < fa.pixels.size() && i < fb.pixels.size(); ++i) differing += fa.pixels[i] != fb.pixels[i];
+                    for (size_t i = 0; i < fa.pixels.size() && i < fb.pixels.size(); ++i)
+                        differing += fa.pixels[i] != fb.pixels[i];
                     EXPECT_GT(differing, 20);
                 }
 }
@@ -156,7 +167,8 @@ TEST(PictureColours, BackgroundsWrapAndDifferInTheme) {
         double d = 0;
         for (int y = 0; y < s.height; ++y) {
             Colour p = pixelAt(s, a, y), q = pixelAt(s, b, y);
-            for (int k = 0; k < 24; k += 8) d += std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF));
+            for (int k = 0; k < 24; k += 8)
+                d += std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF));
         }
         return d / s.height;
     };
@@ -190,7 +202,8 @@ TEST(PictureColours, CrashMarkIsAScorchThatDoesNotCrashWhoeverFollows) {
 }
 
 TEST(PictureColours, NoPictureUsesTheCourseHoleColour) {
-    for (std::string name : {"폭발.bmp", "num.bmp", "num2.bmp", "life.bmp", "맵칩2.bmp", "맵칩3.bmp"}) {
+    for (std::string name :
+         {"폭발.bmp", "num.bmp", "num2.bmp", "life.bmp", "맵칩2.bmp", "맵칩3.bmp"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(countColour(picture(name), COURSE_KEY), 0);
     }
@@ -266,7 +279,8 @@ TEST(PictureColours, ThemesOfTheTwoSheetsDiffer) {
     const Surface& b = picture("맵칩3.bmp");
     ASSERT_EQ(a.pixels.size(), b.pixels.size());
     size_t same = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) same += a.pixels[i] == b.pixels[i] && a.pixels[i] != TILE_KEY;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        same += a.pixels[i] == b.pixels[i] && a.pixels[i] != TILE_KEY;
     EXPECT_LT(same, a.pixels.size() / 4);
 }
 

@@ -150,7 +150,10 @@ TEST_F(LoadPicture, DeclaredSizeMustFitTheFile) {
     std::vector<std::vector<uint32_t>> rows(2, std::vector<uint32_t>(2, rgb(9, 8, 7)));
     Bytes whole = bitmapFile(2, 2, 24, {}, rows);
     EXPECT_EQ(loadPicture(write("whole.bmp", whole).c_str()).width, 2);
-    struct Case { int32_t width, height; bool cutRows; };
+    struct Case {
+        int32_t width, height;
+        bool cutRows;
+    };
     const Case cases[] = {
         {851459, 256, false},  // pixels far beyond the file
         {2, 2, true},          // the last row cut off

@@ -131,7 +131,8 @@ private:
         best[0][top0 - TOP_MIN] = 0;
 
         for (int k = 0; k < frames; ++k) {
-            const auto prefix = boxRows(xs[k], race.slowTick + (race.frameNo + k + 4) / 5 - (race.frameNo + 4) / 5);
+            const auto prefix =
+                boxRows(xs[k], race.slowTick + (race.frameNo + k + 4) / 5 - (race.frameNo + 4) / 5);
             for (int t = 0; t < TOP_SPAN; ++t) {
                 if (best[k][t] == UNREACHED) continue;
                 const int top = t + TOP_MIN;
@@ -140,7 +141,8 @@ private:
                     continue;
                 }
                 // Closeness to walls and to the edges costs: it leaves room for what comes next.
-                long here = count(prefix, top + BOX_TOP - MARGIN, top + BOX_TOP + BOX_HEIGHT + MARGIN);
+                long here =
+                    count(prefix, top + BOX_TOP - MARGIN, top + BOX_TOP + BOX_HEIGHT + MARGIN);
                 here += std::abs(top - 230) / 60;
                 const long total = best[k][t] + here;
                 best[k][t] = total;
@@ -222,7 +224,8 @@ FlightLog fly(int map) {
         if (local.spinning && !wasSpinning) {
             ++log.crashes;
             pilot.forgetCourse();  // a crash mark is part of the course now
-            std::printf("map %d: crash at course x %d, y %d\n", map, race.explosionX, race.explosionY);
+            std::printf("map %d: crash at course x %d, y %d\n", map, race.explosionX,
+                        race.explosionY);
         }
         wasSpinning = local.spinning;
         if (race.cameraX > GOAL_CAMERA_X) {

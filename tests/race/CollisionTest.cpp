@@ -104,15 +104,12 @@ TEST_P(CrashColours, WallAndHazardOnly) {
     EXPECT_EQ(crashed(), GetParam().crashes);
 }
 
-INSTANTIATE_TEST_SUITE_P(race, CrashColours,
-                         ::testing::Values(ColourCase{rgb(0, 0, 0), true},
-                                           ColourCase{rgb(255, 219, 115), true},
-                                           ColourCase{rgb(255, 218, 115), false},
-                                           ColourCase{rgb(254, 219, 115), false},
-                                           ColourCase{rgb(255, 219, 116), false},
-                                           ColourCase{rgb(1, 0, 0), false},
-                                           ColourCase{rgb(0, 0, 1), false},
-                                           ColourCase{ITEM_COLOUR, false}));
+INSTANTIATE_TEST_SUITE_P(
+    race, CrashColours,
+    ::testing::Values(ColourCase{rgb(0, 0, 0), true}, ColourCase{rgb(255, 219, 115), true},
+                      ColourCase{rgb(255, 218, 115), false}, ColourCase{rgb(254, 219, 115), false},
+                      ColourCase{rgb(255, 219, 116), false}, ColourCase{rgb(1, 0, 0), false},
+                      ColourCase{rgb(0, 0, 1), false}, ColourCase{ITEM_COLOUR, false}));
 
 TEST_F(Collision, YellowGivesOneItemThenNoneFor80Frames) {
     Flyer& local = race.localFlyer();
@@ -164,7 +161,8 @@ TEST_F(Collision, CrashMarkAndExplosionStayOnTheCourse) {
     Surface mark = racetest::solid(20, 20, TILE_KEY);
     fill(mark, 2, 2, 16, 16, rgb(77, 66, 55));
     race.crashPicture = mark;
-    Surface explosion = racetest::solid(EXPLOSION_CELL * EXPLOSION_FRAMES, EXPLOSION_CELL, EXPLOSION_KEY);
+    Surface explosion =
+        racetest::solid(EXPLOSION_CELL * EXPLOSION_FRAMES, EXPLOSION_CELL, EXPLOSION_KEY);
     for (int k = 0; k < EXPLOSION_FRAMES; ++k) {
         fill(explosion, k * EXPLOSION_CELL + 10, 10, 76, 76, rgb(100 + 10 * k, 0, 0));
     }
@@ -236,9 +234,11 @@ TEST_F(Collision, ExplosionTiming) {
         {0, {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8}},
         {7, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8}},
     };
-    Surface explosion = racetest::solid(EXPLOSION_CELL * EXPLOSION_FRAMES, EXPLOSION_CELL, EXPLOSION_KEY);
+    Surface explosion =
+        racetest::solid(EXPLOSION_CELL * EXPLOSION_FRAMES, EXPLOSION_CELL, EXPLOSION_KEY);
     for (int k = 0; k < EXPLOSION_FRAMES; ++k) {
-        fill(explosion, k * EXPLOSION_CELL, 0, EXPLOSION_CELL, EXPLOSION_CELL, rgb(100 + 10 * k, 0, 0));
+        fill(explosion, k * EXPLOSION_CELL, 0, EXPLOSION_CELL, EXPLOSION_CELL,
+             rgb(100 + 10 * k, 0, 0));
     }
     race.explosionPicture = explosion;
     for (const Case& c : cases) {
@@ -259,14 +259,16 @@ TEST_F(Collision, ExplosionTiming) {
     }
 }
 
-// Digit d of the synthetic digits picture colours only the columns 5d..5d+3 of its cell (cells overlap by 9 pixels in the strip), so the
-// tinted columns of the read-out tell which digit was drawn.
+// Digit d of the synthetic digits picture colours only the columns 5d..5d+3 of its cell (cells
+// overlap by 9 pixels in the strip), so the tinted columns of the read-out tell which digit was
+// drawn.
 class DistanceReadout : public Collision {
 protected:
     void SetUp() override {
         Collision::SetUp();
         race.digitsPicture = racetest::solid(640, 64, TILE_KEY);
-        for (int d = 0; d < 10; ++d) fill(race.digitsPicture, 64 * d + 5 * d, 0, 4, 64, rgb(255, 0, 0));
+        for (int d = 0; d < 10; ++d)
+            fill(race.digitsPicture, 64 * d + 5 * d, 0, 4, 64, rgb(255, 0, 0));
         race.unitPicture = racetest::solid(75, 50, rgb(0, 0, 255));
         race.backBuffer = racetest::solid(VIEW_WIDTH, VIEW_HEIGHT, rgb(0, 0, 0));
     }
@@ -299,8 +301,8 @@ TEST_F(DistanceReadout, DigitsOfTheCamera) {
         int cameraX;
         const char* shown;
     };
-    const Case cases[] = {{0, "0000"},     {9, "0000"},    {1000, "0100"},  {29000, "2900"},
-                          {12345, "1234"}, {-9, "0000"},   {-500, "0000"},  {-123456, "0000"},
+    const Case cases[] = {{0, "0000"},     {9, "0000"},     {1000, "0100"}, {29000, "2900"},
+                          {12345, "1234"}, {-9, "0000"},    {-500, "0000"}, {-123456, "0000"},
                           {99999, "9999"}, {123456, "9999"}};
     for (const Case& c : cases) {
         race.backBuffer = racetest::solid(VIEW_WIDTH, VIEW_HEIGHT, rgb(0, 0, 0));

@@ -116,7 +116,8 @@ TEST_F(CourseReading, SmallerMapDoesNotShowTheLargerOne) {
 
 TEST_F(CourseReading, RowsBeyondTheGridAreIgnored) {
     std::string text;
-    for (int r = 0; r < 25; ++r) text += std::to_string(r + 1) + " " + std::to_string(r + 1) + " 200\n";
+    for (int r = 0; r < 25; ++r)
+        text += std::to_string(r + 1) + " " + std::to_string(r + 1) + " 200\n";
     folder.writeCourse(TEST_MAP, text);
     race.loadCourse();
     EXPECT_EQ(race.rowCount, GRID_ROWS);
@@ -149,7 +150,9 @@ TEST_F(CourseReading, FullRowWithoutEndKeepsItsWidth) {
 // cell has a colour of its own and one white pixel at (5, 5).
 class TilePainting : public ::testing::Test {
 protected:
-    static Colour cellColour(int column, int row) { return rgb(20 + column * 20, 30 + row * 40, 90); }
+    static Colour cellColour(int column, int row) {
+        return rgb(20 + column * 20, 30 + row * 40, 90);
+    }
 
     void SetUp() override {
         savedMap = menuScreen.chosenMap();
@@ -157,7 +160,8 @@ protected:
         race.tileSheet.create(640, 192);
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 10; ++column) {
-                racetest::fill(race.tileSheet, column * 64, row * 64, 64, 64, cellColour(column, row));
+                racetest::fill(race.tileSheet, column * 64, row * 64, 64, 64,
+                               cellColour(column, row));
                 racetest::put(race.tileSheet, column * 64 + 5, row * 64 + 5, TILE_KEY);
             }
         }

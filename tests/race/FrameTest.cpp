@@ -127,7 +127,7 @@ TEST_F(Frame, CourseViewIsBackgroundUnderTheKey) {
         }
     }
     racetest::fill(race.courseSurface, 2100, 10, 50, 11, COURSE_KEY);
-    racetest::fill(race.courseSurface, 2047, 0, 3, 40, COURSE_KEY);  // across two blocks
+    racetest::fill(race.courseSurface, 2047, 0, 3, 40, COURSE_KEY);    // across two blocks
     racetest::fill(race.courseSurface, 3000, 50, 1, 50, WALL_COLOUR);  // the local flyer hits it
     Surface mark = racetest::solid(20, 20, rgb(200, 100, 50));
     racetest::fill(mark, 0, 0, 20, 2, TILE_KEY);
@@ -200,7 +200,7 @@ TEST_F(Frame, CameraStep) {
         int step;
     };
     const Case cases[] = {{false, 0, false, 5}, {true, 0, false, 10}, {false, -1, false, 4},
-                          {true, -1, false, 9}, {false, 3, false, 8},  {true, 3, false, 13},
+                          {true, -1, false, 9}, {false, 3, false, 8}, {true, 3, false, 13},
                           {false, 0, true, 0},  {true, 2, true, 0}};
     useStripedCourse();
     passStartGate();
@@ -285,10 +285,15 @@ TEST_F(Frame, PanTowardsTheRival) {
         std::vector<int> cameras;
     };
     const std::vector<Case> cases = {
-        {1000, 2000, {1040, 1080, 1120, 1160, 1200, 1240, 1280, 1320, 1360, 1400, 1440, 1480, 1500, 1500}},
+        {1000,
+         2000,
+         {1040, 1080, 1120, 1160, 1200, 1240, 1280, 1320, 1360, 1400, 1440, 1480, 1500, 1500}},
         {1600, 2000, {1560, 1520, 1500, 1500}},
         {0, 300, {-40, -80, -120, -160, -200, -200}},
-        {29000, 30000, {29040, 29080, 29120, 29160, 29200, 29240, 29280, 29320, 29360, 29400, 29440, 29480, 29500}},
+        {29000,
+         30000,
+         {29040, 29080, 29120, 29160, 29200, 29240, 29280, 29320, 29360, 29400, 29440, 29480,
+          29500}},
     };
     useStripedCourse();
     passStartGate();
@@ -348,10 +353,10 @@ TEST_F(Frame, CheckEnd) {
 
     race.rivalFlyer().setConnected(false);
     EXPECT_EQ(race.checkEnd(window), SCREEN_SOLO_ROOM);
-    for (const Surface* s : {&race.backBuffer, &race.courseSurface, &race.backgroundSurface,
-                             &race.backgroundPicture, &race.tileSheet, &race.itemBoxPicture,
-                             &race.digitsPicture, &race.unitPicture, &race.crashPicture,
-                             &race.explosionPicture, &race.resultPicture}) {
+    for (const Surface* s :
+         {&race.backBuffer, &race.courseSurface, &race.backgroundSurface, &race.backgroundPicture,
+          &race.tileSheet, &race.itemBoxPicture, &race.digitsPicture, &race.unitPicture,
+          &race.crashPicture, &race.explosionPicture, &race.resultPicture}) {
         EXPECT_TRUE(s->empty());
         EXPECT_TRUE(s->pixels.empty());
     }
@@ -411,11 +416,12 @@ TEST_P(Result, WinOrLoseThenTheRoom) {
     EXPECT_TRUE(race.courseSurface.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(race, Result,
-                         ::testing::Values(ResultCase{4999, NET_MODE_HOST, true, SCREEN_HOST_ROOM},
-                                           ResultCase{5000, NET_MODE_HOST, false, SCREEN_HOST_ROOM},
-                                           ResultCase{7000, NET_MODE_GUEST, false, SCREEN_GUEST_ROOM},
-                                           ResultCase{-30, NET_MODE_GUEST, true, SCREEN_GUEST_ROOM}));
+INSTANTIATE_TEST_SUITE_P(
+    race, Result,
+    ::testing::Values(ResultCase{4999, NET_MODE_HOST, true, SCREEN_HOST_ROOM},
+                      ResultCase{5000, NET_MODE_HOST, false, SCREEN_HOST_ROOM},
+                      ResultCase{7000, NET_MODE_GUEST, false, SCREEN_GUEST_ROOM},
+                      ResultCase{-30, NET_MODE_GUEST, true, SCREEN_GUEST_ROOM}));
 
 TEST_F(Frame, ResultStaysThreeSeconds) {
     prepareResult(100, NET_MODE_GUEST);

@@ -38,7 +38,8 @@ inline Colour stripe(int x) { return rgb(x % 251, (x / 251) % 251, 10); }
 
 inline void paintStripes(Surface& s) {
     for (int y = 0; y < s.height; ++y) {
-        for (int x = 0; x < s.width; ++x) s.pixels[static_cast<size_t>(y) * s.width + x] = stripe(x);
+        for (int x = 0; x < s.width; ++x)
+            s.pixels[static_cast<size_t>(y) * s.width + x] = stripe(x);
     }
 }
 
@@ -48,9 +49,10 @@ class TempFolder {
 public:
     TempFolder() {
         previous = std::filesystem::current_path();
-        folder = std::filesystem::temp_directory_path() /
-                 ("talvrin-race-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("talvrin-race-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(folder / "TileMap");
         std::filesystem::current_path(folder);
     }

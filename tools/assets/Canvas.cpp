@@ -21,12 +21,18 @@ Col hsv(float h, float s, float v) {
     float x = c * (1 - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1));
     float m = v - c;
     float r = 0, g = 0, b = 0;
-    if (h < 60) r = c, g = x;
-    else if (h < 120) r = x, g = c;
-    else if (h < 180) g = c, b = x;
-    else if (h < 240) g = x, b = c;
-    else if (h < 300) r = x, b = c;
-    else r = c, b = x;
+    if (h < 60)
+        r = c, g = x;
+    else if (h < 120)
+        r = x, g = c;
+    else if (h < 180)
+        g = c, b = x;
+    else if (h < 240)
+        g = x, b = c;
+    else if (h < 300)
+        r = x, b = c;
+    else
+        r = c, b = x;
     return Col{(r + m) * 255, (g + m) * 255, (b + m) * 255, 1};
 }
 
@@ -190,8 +196,10 @@ Picture toKeyed(const Canvas& c, Rgb8 key, float threshold) {
             p.at(x, y) = s.a >= threshold ? toRgb8(s) : key;
             if (s.a >= threshold && p.at(x, y) == key) {
                 Rgb8& q = p.at(x, y);
-                if (q.b < 255) q.b += 1;
-                else q.b -= 1;
+                if (q.b < 255)
+                    q.b += 1;
+                else
+                    q.b -= 1;
             }
         }
     return p;
@@ -203,7 +211,8 @@ void avoidColours(Picture& p, const std::vector<Rgb8>& forbidden) {
     };
     for (auto& px : p.pixels) {
         if (!bad(px)) continue;
-        const int steps[6][3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {-1, 0, 0}};
+        const int steps[6][3] = {{0, 0, 1},  {0, 1, 0},  {1, 0, 0},
+                                 {0, 0, -1}, {0, -1, 0}, {-1, 0, 0}};
         for (auto& s : steps) {
             int r = px.r + s[0], g = px.g + s[1], b = px.b + s[2];
             if (r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255) continue;
@@ -243,7 +252,8 @@ float sdCircle(V2 p, V2 c, float r) { return len(p - c) - r; }
 float sdEllipse(V2 p, V2 c, float rx, float ry) {
     V2 q = p - c;
     float k0 = std::sqrt((q.x / rx) * (q.x / rx) + (q.y / ry) * (q.y / ry));
-    float k1 = std::sqrt((q.x / (rx * rx)) * (q.x / (rx * rx)) + (q.y / (ry * ry)) * (q.y / (ry * ry)));
+    float k1 =
+        std::sqrt((q.x / (rx * rx)) * (q.x / (rx * rx)) + (q.y / (ry * ry)) * (q.y / (ry * ry)));
     if (k1 < 1e-6f) return -std::min(rx, ry);
     return k0 * (k0 - 1) / k1;
 }
@@ -274,7 +284,7 @@ float sdPolygon(V2 p, const std::vector<V2>& v) {
         float ee = dot(e, e);
         V2 b = w - e * (ee > 0 ? clamp01(dot(w, e) / ee) : 0);
         d = std::min(d, dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -320,7 +330,8 @@ Col Paint::at(V2 p) const {
         c = mix(c0, c1, t);
     }
     if (noise > 0) {
-        float n = hashUnit(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), seed);
+        float n =
+            hashUnit(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), seed);
         float f = 1 + (n - 0.5f) * noise;
         c.r = std::min(255.0f, c.r * f);
         c.g = std::min(255.0f, c.g * f);
@@ -366,21 +377,25 @@ Pen::Pen(Canvas& canvas, Xform t) : cv_(canvas), t_(t), inv_(t.inverse()), scale
 Pen Pen::moved(const Xform& local) const { return Pen(cv_, local.then(t_)); }
 
 void Pen::circle(V2 c, float r, const Paint& p) {
-    fill(c.x - r, c.y - r, c.x + r, c.y + r, [&](V2 q) { return sdCircle(q, c, r); }, p);
+    fill(
+        c.x - r, c.y - r, c.x + r, c.y + r, [&](V2 q) { return sdCircle(q, c, r); }, p);
 }
 
 void Pen::ellipse(V2 c, float rx, float ry, const Paint& p) {
-    fill(c.x - rx, c.y - ry, c.x + rx, c.y + ry, [&](V2 q) { return sdEllipse(q, c, rx, ry); }, p);
+    fill(
+        c.x - rx, c.y - ry, c.x + rx, c.y + ry, [&](V2 q) { return sdEllipse(q, c, rx, ry); }, p);
 }
 
 void Pen::box(V2 c, float hw, float hh, float radius, const Paint& p) {
-    fill(c.x - hw, c.y - hh, c.x + hw, c.y + hh,
-         [&](V2 q) { return sdBox(q, c, hw, hh, radius); }, p);
+    fill(
+        c.x - hw, c.y - hh, c.x + hw, c.y + hh, [&](V2 q) { return sdBox(q, c, hw, hh, radius); },
+        p);
 }
 
 void Pen::capsule(V2 a, V2 b, float r, const Paint& p) {
-    fill(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r,
-         std::max(a.y, b.y) + r, [&](V2 q) { return sdSegment(q, a, b, r); }, p);
+    fill(
+        std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r,
+        std::max(a.y, b.y) + r, [&](V2 q) { return sdSegment(q, a, b, r); }, p);
 }
 
 static void bounds(const std::vector<V2>& pts, float& x0, float& y0, float& x1, float& y1) {
@@ -397,7 +412,8 @@ static void bounds(const std::vector<V2>& pts, float& x0, float& y0, float& x1, 
 void Pen::polygon(const std::vector<V2>& pts, const Paint& p) {
     float x0, y0, x1, y1;
     bounds(pts, x0, y0, x1, y1);
-    fill(x0, y0, x1, y1, [&](V2 q) { return sdPolygon(q, pts); }, p);
+    fill(
+        x0, y0, x1, y1, [&](V2 q) { return sdPolygon(q, pts); }, p);
 }
 
 void Pen::circleOutline(V2 c, float r, float w, Col colour) { circle(c, r + w, solid(colour)); }
@@ -409,7 +425,8 @@ void Pen::ellipseOutline(V2 c, float rx, float ry, float w, Col colour) {
 void Pen::polygonOutline(const std::vector<V2>& pts, float w, Col colour) {
     float x0, y0, x1, y1;
     bounds(pts, x0, y0, x1, y1);
-    fill(x0, y0, x1, y1, [&](V2 q) { return sdPolygon(q, pts); }, solid(colour), w);
+    fill(
+        x0, y0, x1, y1, [&](V2 q) { return sdPolygon(q, pts); }, solid(colour), w);
 }
 
 void Pen::boxOutline(V2 c, float hw, float hh, float radius, float w, Col colour) {
@@ -417,13 +434,15 @@ void Pen::boxOutline(V2 c, float hw, float hh, float radius, float w, Col colour
 }
 
 void Pen::ring(V2 c, float r, float w, const Paint& p) {
-    fill(c.x - r - w, c.y - r - w, c.x + r + w, c.y + r + w,
-         [&](V2 q) { return std::fabs(sdCircle(q, c, r)) - w / 2; }, p);
+    fill(
+        c.x - r - w, c.y - r - w, c.x + r + w, c.y + r + w,
+        [&](V2 q) { return std::fabs(sdCircle(q, c, r)) - w / 2; }, p);
 }
 
 void Pen::ellipseRing(V2 c, float rx, float ry, float w, const Paint& p) {
-    fill(c.x - rx - w, c.y - ry - w, c.x + rx + w, c.y + ry + w,
-         [&](V2 q) { return std::fabs(sdEllipse(q, c, rx, ry)) - w / 2; }, p);
+    fill(
+        c.x - rx - w, c.y - ry - w, c.x + rx + w, c.y + ry + w,
+        [&](V2 q) { return std::fabs(sdEllipse(q, c, rx, ry)) - w / 2; }, p);
 }
 
 void Pen::polyline(const std::vector<V2>& pts, float r, const Paint& p) {

@@ -118,7 +118,7 @@ struct Xform {
 struct Paint {
     enum Kind { SOLID, LINEAR, RADIAL } kind = SOLID;
     Col c0, c1;
-    V2 p0, p1;       // linear: from p0 (c0) to p1 (c1); radial: centre p0, radius p1.x
+    V2 p0, p1;        // linear: from p0 (c0) to p1 (c1); radial: centre p0, radius p1.x
     float noise = 0;  // amount of value noise added to the colour (grain)
     uint32_t seed = 1;
     Col at(V2 p) const;
@@ -137,8 +137,7 @@ public:
     Pen moved(const Xform& local) const;  // a pen whose coordinates are local inside this one
 
     template <class Sdf>
-    void fill(float x0, float y0, float x1, float y1, Sdf sdf, const Paint& paint,
-              float grow = 0) {
+    void fill(float x0, float y0, float x1, float y1, Sdf sdf, const Paint& paint, float grow = 0) {
         V2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
         float mnx = 1e9f, mny = 1e9f, mxx = -1e9f, mxy = -1e9f;
         for (auto& q : corners) {
@@ -166,7 +165,8 @@ public:
 
     // Coverage from n x n samples of an inside test: exact for unions of shapes.
     template <class Inside>
-    void fillSampled(float x0, float y0, float x1, float y1, Inside inside, const Paint& paint, int n = 4) {
+    void fillSampled(float x0, float y0, float x1, float y1, Inside inside, const Paint& paint,
+                     int n = 4) {
         V2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
         float mnx = 1e9f, mny = 1e9f, mxx = -1e9f, mxy = -1e9f;
         for (auto& q : corners) {
@@ -238,7 +238,7 @@ class Rng {
 public:
     explicit Rng(uint64_t seed) : s_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
     uint32_t next();
-    float unit();                       // 0..1
+    float unit();  // 0..1
     float range(float lo, float hi);
     int below(int n);
 

@@ -25,29 +25,49 @@ const Col HAZARD_COL = col(255, 219, 115);
 //   # rock   ^ spikes or fire standing on rock   v the same hanging from rock
 //   ~ lava   o mine   f h c > decoration (plants, hangings, clouds or crystals, a sign)
 const char* const MAP2[10] = {
-    "##########################################################################################################################",
-    ".....>....................###.......###...###.........###........#####........###........###.........###.........###......",
-    "..........................###.......###.c.###.........###........#####........###........###.c.......###.........###......",
-    "...................ffff....h..............###..........v.........#####.........v.........###......f...v..........###......",
-    "..................######..................vvv...............f............................###.....###.............###......",
-    "..................######........^.................^^^......###............^..............vvv.....###.......f.....vvv......",
-    "............fff....hhhh........###................###......###....fff....###.....................hhh......###.........##..",
-    "............###................###..###...........###......hhh..#######..###.......##.....................###.........##..",
-    "...fff......###................###..###...........###...........#######..###.......##.....................###.........##..",
-    "##########################################################################################################################",
+    "##############################################################################################"
+    "############################",
+    ".....>....................###.......###...###.........###........#####........###........###.."
+    ".......###.........###......",
+    "..........................###.......###.c.###.........###........#####........###........###."
+    "c.......###.........###......",
+    "...................ffff....h..............###..........v.........#####.........v.........###.."
+    "....f...v..........###......",
+    "..................######..................vvv...............f............................###.."
+    "...###.............###......",
+    "..................######........^.................^^^......###............^..............vvv.."
+    "...###.......f.....vvv......",
+    "............fff....hhhh........###................###......###....fff....###.................."
+    "...hhh......###.........##..",
+    "............###................###..###...........###......hhh..#######..###.......##........."
+    "............###.........##..",
+    "...fff......###................###..###...........###...........#######..###.......##........."
+    "............###.........##..",
+    "##############################################################################################"
+    "############################",
 };
 
 const char* const MAP3[10] = {
-    "##########################################################################################################################",
-    "....>.h.....############################################################################################################..",
-    ".............v######.......#####v###############.......########..............###############.......################.......",
-    "..................###......o.............###.hc........v....h.................vvv.......###........o.hv.........###.......",
-    "........c.........vvv....................vvv.......................................o....vvv.....................vvv.......",
-    "......................f^.......f..................^^^............f^^^f...^....................f^......................^...",
-    "......................###......###...o............###......oo....#####...##...................###......f...o.........###..",
-    "..fff...ff............###......###................###............#####...##...................###....###.............###..",
-    "...........~~~~~~~~~~~###~~~~~~###~~~~~~~~~~~~~~~~###~~~~~~~~~~~~#####~~~##~~~~~~~~~~~~~~~~~~~###~~~~###~~~~~~~~~~~~~###~~",
-    "##########################################################################################################################",
+    "##############################################################################################"
+    "############################",
+    "....>.h.....##################################################################################"
+    "##########################..",
+    ".............v######.......#####v###############.......########..............###############.."
+    ".....################.......",
+    "..................###......o.............###.hc........v....h.................vvv.......###..."
+    ".....o.hv.........###.......",
+    "........c.........vvv....................vvv.......................................o....vvv..."
+    "..................vvv.......",
+    "......................f^.......f..................^^^............f^^^f...^...................."
+    "f^......................^...",
+    "......................###......###...o............###......oo....#####...##..................."
+    "###......f...o.........###..",
+    "..fff...ff............###......###................###............#####...##..................."
+    "###....###.............###..",
+    "...........~~~~~~~~~~~###~~~~~~###~~~~~~~~~~~~~~~~###~~~~~~~~~~~~#####~~~##~~~~~~~~~~~~~~~~~~~"
+    "###~~~~###~~~~~~~~~~~~~###~~",
+    "##############################################################################################"
+    "############################",
 };
 
 constexpr int MAP_ROWS = 10;
@@ -152,18 +172,23 @@ void rockTile(Canvas& cv, int ox, int oy, int map, int mask) {
                     // light from the top left bevels each stone
                     float light = -(s.toCentre.x * 0.6f + s.toCentre.y * 0.8f) / 14.0f;
                     float rim = smoothstep(2.2f, 6.0f, border);
-                    c = shade(base, 0.82f + 0.3f * clamp01(0.5f + light * 0.5f) + (n - 0.5f) * 0.25f);
+                    c = shade(base,
+                              0.82f + 0.3f * clamp01(0.5f + light * 0.5f) + (n - 0.5f) * 0.25f);
                     c = mix(shade(base, 0.55f), c, rim);
                 }
-                if (!sky && edge < 6) c = mix(col(40, 230, 255), col(200, 120, 255), clamp01(y / 64.0f));
+                if (!sky && edge < 6)
+                    c = mix(col(40, 230, 255), col(200, 120, 255), clamp01(y / 64.0f));
             }
             // a grass cap on open tops of the sky course, moss below its overhangs
             if (sky && (mask & 1) && edge >= 3) {
                 float blades = 10 + 3 * std::sin(x * 1.7f) + 2 * std::sin(x * 0.9f + 1);
-                if (y < blades) c = mix(col(120, 210, 80), col(60, 150, 50), y / blades);
-                else if (y < blades + 2.5f) c = col(40, 96, 36);
+                if (y < blades)
+                    c = mix(col(120, 210, 80), col(60, 150, 50), y / blades);
+                else if (y < blades + 2.5f)
+                    c = col(40, 96, 36);
             }
-            if (sky && (mask & 4) && !(mask & 1) && edge >= 3 && 64 - y < 9 + 3 * std::sin(x * 0.7f))
+            if (sky && (mask & 4) && !(mask & 1) && edge >= 3 &&
+                64 - y < 9 + 3 * std::sin(x * 0.7f))
                 c = mix(c, col(70, 120, 60), 0.6f);
             cv.set(ox + x, oy + y, c);
         }
@@ -221,13 +246,18 @@ void lavaTile(Canvas& cv, int ox, int oy) {
             float surface = 6 + 2.5f * std::sin(x * 2 * k) + 1.5f * std::sin(x * 4 * k + 1);
             if (y < surface - 1) continue;
             // slow wavy bands of cooler molten rock below a glowing crust
-            float band = std::sin(y * 0.32f + 1.6f * std::sin(x * k * 2 + y * 0.05f) + 0.8f * std::sin(x * k * 3));
+            float band = std::sin(y * 0.32f + 1.6f * std::sin(x * k * 2 + y * 0.05f) +
+                                  0.8f * std::sin(x * k * 3));
             Col c = HAZARD_COL;
-            if (band > 0.78f) c = col(255, 168, 70);
-            else if (band > 0.55f) c = col(255, 196, 96);
+            if (band > 0.78f)
+                c = col(255, 168, 70);
+            else if (band > 0.55f)
+                c = col(255, 196, 96);
             if (y > 48 && band < -0.7f) c = col(242, 128, 52);
-            if (y < surface + 2) c = col(255, 248, 214);
-            else if (y < surface + 3.5f) c = col(255, 184, 84);
+            if (y < surface + 2)
+                c = col(255, 248, 214);
+            else if (y < surface + 3.5f)
+                c = col(255, 184, 84);
             cv.set(ox + x, oy + y, c);
         }
     Pen pen(cv, Xform::make(static_cast<float>(ox), static_cast<float>(oy), 1, 0));
@@ -255,15 +285,19 @@ void mineTile(Pen& pen) {
 void groundDecor(Pen& pen, bool sky) {
     if (sky) {
         pen.ellipse(V2{32, 58}, 26, 10, solid(col(30, 90, 40)));
-        pen.ellipse(V2{32, 57}, 24, 8.5f, linear(V2{0, 48}, col(110, 200, 90), V2{0, 64}, col(50, 130, 50)));
-        pen.ellipse(V2{20, 52}, 11, 8, linear(V2{0, 44}, col(130, 215, 100), V2{0, 60}, col(60, 140, 55)));
-        pen.ellipse(V2{42, 50}, 12, 9, linear(V2{0, 41}, col(130, 215, 100), V2{0, 59}, col(60, 140, 55)));
+        pen.ellipse(V2{32, 57}, 24, 8.5f,
+                    linear(V2{0, 48}, col(110, 200, 90), V2{0, 64}, col(50, 130, 50)));
+        pen.ellipse(V2{20, 52}, 11, 8,
+                    linear(V2{0, 44}, col(130, 215, 100), V2{0, 60}, col(60, 140, 55)));
+        pen.ellipse(V2{42, 50}, 12, 9,
+                    linear(V2{0, 41}, col(130, 215, 100), V2{0, 59}, col(60, 140, 55)));
         const V2 flowers[5] = {{14, 48}, {24, 44}, {36, 42}, {47, 46}, {31, 52}};
         for (int i = 0; i < 5; ++i) {
             Col petal = i % 2 ? col(255, 120, 160) : col(250, 240, 250);
             for (int k = 0; k < 5; ++k) {
                 float a = k * 2 * PI / 5;
-                pen.circle(flowers[i] + V2{std::cos(a) * 2.6f, std::sin(a) * 2.6f}, 2, solid(petal));
+                pen.circle(flowers[i] + V2{std::cos(a) * 2.6f, std::sin(a) * 2.6f}, 2,
+                           solid(petal));
             }
             pen.circle(flowers[i], 1.6f, solid(col(250, 170, 40)));
         }
@@ -275,7 +309,9 @@ void groundDecor(Pen& pen, bool sky) {
             float x = xs[i], h = hs[i];
             pen.capsule(V2{x, 64}, V2{x + 1, 64 - h}, 2.5f, solid(col(200, 190, 220)));
             pen.ellipse(V2{x + 1, 64 - h}, 10 - i * 1.5f, 6, solid(col(30, 120, 150)));
-            pen.ellipse(V2{x + 1, 64 - h - 1}, 9 - i * 1.5f, 5, linear(V2{0, 58 - h}, col(150, 255, 250), V2{0, 66 - h}, col(40, 190, 220)));
+            pen.ellipse(
+                V2{x + 1, 64 - h - 1}, 9 - i * 1.5f, 5,
+                linear(V2{0, 58 - h}, col(150, 255, 250), V2{0, 66 - h}, col(40, 190, 220)));
             pen.circle(V2{x - 3, 63 - h}, 1.3f, solid(col(230, 255, 255)));
             pen.circle(V2{x + 4, 62 - h}, 1.0f, solid(col(230, 255, 255)));
         }
@@ -300,10 +336,13 @@ void hangingDecor(Pen& pen, bool sky) {
         }
     } else {
         pen.capsule(V2{32, 0}, V2{32, 26}, 1.4f, solid(col(110, 100, 130)));
-        for (int k = 0; k < 5; ++k) pen.ellipseRing(V2{32, 3.0f + k * 5}, 1.6f, 2.6f, 1, solid(col(150, 140, 170)));
-        pen.circle(V2{32, 42}, 18, radial(V2{32, 42}, 18, col(255, 200, 120, 0.5f), col(255, 160, 90, 0)));
+        for (int k = 0; k < 5; ++k)
+            pen.ellipseRing(V2{32, 3.0f + k * 5}, 1.6f, 2.6f, 1, solid(col(150, 140, 170)));
+        pen.circle(V2{32, 42}, 18,
+                   radial(V2{32, 42}, 18, col(255, 200, 120, 0.5f), col(255, 160, 90, 0)));
         pen.box(V2{32, 28}, 8, 2.5f, 1, solid(col(90, 80, 100)));
-        pen.box(V2{32, 40}, 7, 10, 3, linear(V2{0, 30}, col(255, 236, 170), V2{0, 50}, col(255, 160, 70)));
+        pen.box(V2{32, 40}, 7, 10, 3,
+                linear(V2{0, 30}, col(255, 236, 170), V2{0, 50}, col(255, 160, 70)));
         pen.box(V2{32, 52}, 8, 2.5f, 1, solid(col(90, 80, 100)));
         pen.capsule(V2{27, 32}, V2{27, 48}, 0.8f, solid(col(110, 90, 80)));
         pen.capsule(V2{37, 32}, V2{37, 48}, 0.8f, solid(col(110, 90, 80)));
@@ -312,9 +351,11 @@ void hangingDecor(Pen& pen, bool sky) {
 
 void floatingDecor(Pen& pen, bool sky) {
     if (sky) {
-        std::vector<std::pair<V2, float>> puffs{{{18, 38}, 11}, {{30, 30}, 14}, {{44, 34}, 12}, {{52, 40}, 8}};
+        std::vector<std::pair<V2, float>> puffs{
+            {{18, 38}, 11}, {{30, 30}, 14}, {{44, 34}, 12}, {{52, 40}, 8}};
         for (auto& p : puffs) pen.circle(p.first, p.second, solid(col(196, 210, 238)));
-        for (auto& p : puffs) pen.circle(p.first + V2{-1, -1.5f}, p.second - 1.5f, solid(col(244, 248, 255)));
+        for (auto& p : puffs)
+            pen.circle(p.first + V2{-1, -1.5f}, p.second - 1.5f, solid(col(244, 248, 255)));
         pen.box(V2{34, 44}, 24, 4, 4, solid(col(214, 226, 246)));
     } else {
         const V2 base{32, 40};
@@ -323,11 +364,14 @@ void floatingDecor(Pen& pen, bool sky) {
         for (int i = 0; i < 4; ++i) {
             V2 dir{std::sin(angles[i]), -std::cos(angles[i])};
             V2 side{-dir.y, dir.x};
-            std::vector<V2> crystal{base + side * 5, base + side * 5 + dir * lengths[i] * 0.8f, base + dir * lengths[i],
+            std::vector<V2> crystal{base + side * 5, base + side * 5 + dir * lengths[i] * 0.8f,
+                                    base + dir * lengths[i],
                                     base - side * 5 + dir * lengths[i] * 0.8f, base - side * 5};
             pen.polygonOutline(crystal, 1.2f, col(40, 20, 80));
-            pen.polygon(crystal, linear(base, col(110, 60, 200), base + dir * lengths[i], col(200, 160, 255)));
-            pen.capsule(base + side * 2, base + side * 2 + dir * lengths[i] * 0.7f, 0.8f, solid(col(235, 220, 255)));
+            pen.polygon(crystal, linear(base, col(110, 60, 200), base + dir * lengths[i],
+                                        col(200, 160, 255)));
+            pen.capsule(base + side * 2, base + side * 2 + dir * lengths[i] * 0.7f, 0.8f,
+                        solid(col(235, 220, 255)));
         }
         pen.ellipse(V2{32, 44}, 14, 5, solid(col(70, 56, 100)));
     }
@@ -338,14 +382,19 @@ void signDecor(Pen& pen, bool sky) {
         pen.capsule(V2{20, 0}, V2{20, 22}, 1, solid(col(90, 60, 40)));
         pen.capsule(V2{44, 0}, V2{44, 22}, 1, solid(col(90, 60, 40)));
         pen.box(V2{32, 34}, 26, 13, 3, solid(col(90, 52, 30)));
-        pen.box(V2{32, 34}, 24, 11, 2, linear(V2{0, 23}, col(220, 170, 110), V2{0, 45}, col(170, 115, 70)));
+        pen.box(V2{32, 34}, 24, 11, 2,
+                linear(V2{0, 23}, col(220, 170, 110), V2{0, 45}, col(170, 115, 70)));
         std::vector<V2> arrow{{14, 31}, {34, 31}, {34, 25}, {48, 34}, {34, 43}, {34, 37}, {14, 37}};
         pen.polygonOutline(arrow, 1.2f, col(110, 20, 20));
         pen.polygon(arrow, solid(col(230, 60, 50)));
     } else {
         pen.box(V2{32, 32}, 27, 15, 5, solid(col(40, 20, 70)));
-        pen.fill(0, 0, 64, 64, [&](V2 q) { return std::fabs(sdBox(q, V2{32, 32}, 25, 13, 4)) - 1.2f; },
-                 solid(col(255, 80, 210)));
+        pen.fill(
+            0, 0, 64, 64,
+            [&](V2 q) {
+                return std::fabs(sdBox(q, V2{32, 32}, 25, 13, 4)) - 1.2f;
+            },
+            solid(col(255, 80, 210)));
         std::vector<V2> arrow{{14, 29}, {32, 29}, {32, 23}, {47, 32}, {32, 41}, {32, 35}, {14, 35}};
         pen.polygon(arrow, solid(col(90, 250, 255)));
     }
@@ -401,8 +450,10 @@ Picture sheetPicture(int map) {
     Picture p = toKeyed(buildSheet(map), WHITE_KEY);
     std::vector<std::pair<int, TileKind>> kinds;
     for (int t : ROCK_TILE) kinds.push_back({t, TileKind::WALL});
-    for (int t : {TILE_SPIKES_UP, TILE_SPIKES_DOWN, TILE_LAVA, TILE_MINE}) kinds.push_back({t, TileKind::HAZARD});
-    for (int t : {TILE_GROUND_DECOR, TILE_HANGING, TILE_FLOATING, TILE_SIGN}) kinds.push_back({t, TileKind::DECORATION});
+    for (int t : {TILE_SPIKES_UP, TILE_SPIKES_DOWN, TILE_LAVA, TILE_MINE})
+        kinds.push_back({t, TileKind::HAZARD});
+    for (int t : {TILE_GROUND_DECOR, TILE_HANGING, TILE_FLOATING, TILE_SIGN})
+        kinds.push_back({t, TileKind::DECORATION});
     enforceKinds(p, kinds);
     return p;
 }
@@ -411,17 +462,22 @@ Picture sheetPicture(int map) {
 
 Canvas skyBackground() {
     Canvas cv(1000, 600);
-    skyGradient(cv, 0, 600, {{0, col(70, 140, 232)}, {0.5f, col(140, 196, 250)}, {0.8f, col(206, 230, 252)},
-                             {1, col(236, 238, 240)}});
+    skyGradient(cv, 0, 600,
+                {{0, col(70, 140, 232)},
+                 {0.5f, col(140, 196, 250)},
+                 {0.8f, col(206, 230, 252)},
+                 {1, col(236, 238, 240)}});
     Pen pen(cv);
     // faint sun glow that wraps with the picture
     for (int k = -1; k <= 1; ++k)
         pen.circle(V2{640.0f + k * 1000, 120}, 160,
-                   radial(V2{640.0f + k * 1000, 120}, 160, col(255, 252, 230, 0.5f), col(255, 250, 230, 0)));
+                   radial(V2{640.0f + k * 1000, 120}, 160, col(255, 252, 230, 0.5f),
+                          col(255, 250, 230, 0)));
     drawCloud(cv, V2{120, 90}, 260, col(250, 252, 255), col(214, 226, 246), 71, 1000);
     drawCloud(cv, V2{560, 60}, 200, col(250, 252, 255), col(214, 226, 246), 72, 1000);
     drawCloud(cv, V2{860, 150}, 300, col(250, 252, 255), col(210, 222, 244), 73, 1000);
-    mountainRange(cv, 470, 120, 250, {{0, col(150, 170, 220)}, {1, col(130, 160, 210)}}, 74, 1000, 18);
+    mountainRange(cv, 470, 120, 250, {{0, col(150, 170, 220)}, {1, col(130, 160, 210)}}, 74, 1000,
+                  18);
     drawCloud(cv, V2{330, 330}, 240, col(240, 244, 252), col(200, 212, 236), 75, 1000);
     mountainRange(cv, 560, 90, 125, {{0, col(110, 170, 140)}, {1, col(80, 140, 120)}}, 76, 1000);
     drawCloud(cv, V2{760, 470}, 360, col(244, 248, 255), col(206, 218, 240), 77, 1000);
@@ -434,7 +490,8 @@ Canvas caveBackground() {
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 1000; ++x) {
             float t = y / 600.0f;
-            Col c = gradientAt({{0, col(22, 12, 40)}, {0.5f, col(44, 24, 72)}, {1, col(30, 16, 50)}}, t);
+            Col c = gradientAt(
+                {{0, col(22, 12, 40)}, {0.5f, col(44, 24, 72)}, {1, col(30, 16, 50)}}, t);
             float n = fbm(x / 125.0f, y / 125.0f, 5, 81, 8);
             c = shade(c, 0.8f + 0.45f * n);
             cv.set(x, y, c);
@@ -448,9 +505,16 @@ Canvas caveBackground() {
         Col c = top ? col(56, 34, 86) : col(60, 36, 90);
         for (int k = -1; k <= 1; ++k) {
             float xx = x + k * 1000;
-            std::vector<V2> cone = top ? std::vector<V2>{{xx - w, -2}, {xx + w, -2}, {xx + w * 0.2f, h}, {xx - w * 0.1f, h - 6}}
-                                       : std::vector<V2>{{xx - w, 602}, {xx + w, 602}, {xx + w * 0.15f, 600 - h}, {xx - w * 0.2f, 606 - h}};
-            pen.polygon(cone, linear(V2{0, top ? 0.0f : 600.0f}, shade(c, 0.8f), V2{0, top ? h : 600 - h}, shade(c, 1.25f)));
+            std::vector<V2> cone = top ? std::vector<V2>{{xx - w, -2},
+                                                         {xx + w, -2},
+                                                         {xx + w * 0.2f, h},
+                                                         {xx - w * 0.1f, h - 6}}
+                                       : std::vector<V2>{{xx - w, 602},
+                                                         {xx + w, 602},
+                                                         {xx + w * 0.15f, 600 - h},
+                                                         {xx - w * 0.2f, 606 - h}};
+            pen.polygon(cone, linear(V2{0, top ? 0.0f : 600.0f}, shade(c, 0.8f),
+                                     V2{0, top ? h : 600 - h}, shade(c, 1.25f)));
         }
     }
     // glowing crystals and light shafts
@@ -465,14 +529,16 @@ Canvas caveBackground() {
                 V2 dir{std::sin(a), -std::cos(a)};
                 V2 side{-dir.y, dir.x};
                 float l = 14 + j % 2 * 8;
-                pen.polygon({c + side * 3.5f, c + dir * l, c - side * 3.5f}, solid(withAlpha(shade(glow, 0.8f), 0.75f)));
+                pen.polygon({c + side * 3.5f, c + dir * l, c - side * 3.5f},
+                            solid(withAlpha(shade(glow, 0.8f), 0.75f)));
             }
         }
     }
     for (int k = -1; k <= 1; ++k)
         for (int i = 0; i < 3; ++i) {
             float x = 180 + i * 330 + k * 1000.0f;
-            pen.polygon({{x, 0}, {x + 60, 0}, {x + 160, 600}, {x + 60, 600}}, solid(col(150, 120, 255, 0.06f)));
+            pen.polygon({{x, 0}, {x + 60, 0}, {x + 160, 600}, {x + 60, 600}},
+                        solid(col(150, 120, 255, 0.06f)));
         }
     for (int i = 0; i < 120; ++i) {
         float x = rng.range(0, 1000), y = rng.range(0, 600);
@@ -500,15 +566,24 @@ int tileOf(int map, int r, int c) {
             if (!isRock(map, r, c - 1)) mask |= 8;
             return ROCK_TILE[mask];
         }
-        case '^': return TILE_SPIKES_UP;
-        case 'v': return TILE_SPIKES_DOWN;
-        case '~': return TILE_LAVA;
-        case 'o': return TILE_MINE;
-        case 'f': return TILE_GROUND_DECOR;
-        case 'h': return TILE_HANGING;
-        case 'c': return TILE_FLOATING;
-        case '>': return TILE_SIGN;
-        default: return 0;
+        case '^':
+            return TILE_SPIKES_UP;
+        case 'v':
+            return TILE_SPIKES_DOWN;
+        case '~':
+            return TILE_LAVA;
+        case 'o':
+            return TILE_MINE;
+        case 'f':
+            return TILE_GROUND_DECOR;
+        case 'h':
+            return TILE_HANGING;
+        case 'c':
+            return TILE_FLOATING;
+        case '>':
+            return TILE_SIGN;
+        default:
+            return 0;
     }
 }
 
@@ -547,7 +622,8 @@ Canvas courseView(int map, int x0, int width) {
                 V2 o = tileOrigin(v);
                 for (int y = 0; y < TILE; ++y)
                     for (int x = 0; x < TILE; ++x) {
-                        const Rgb8& px = sheet.at(static_cast<int>(o.x) + x, static_cast<int>(o.y) + y);
+                        const Rgb8& px =
+                            sheet.at(static_cast<int>(o.x) + x, static_cast<int>(o.y) + y);
                         if (px == WHITE_KEY) continue;
                         view.set(tx + x, r * TILE + y, col(px.r, px.g, px.b));
                     }

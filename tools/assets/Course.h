@@ -6,7 +6,7 @@
 
 namespace gen {
 
-constexpr int COURSE_REPEAT = 7800;   // a map row is laid this far apart along the course
+constexpr int COURSE_REPEAT = 7800;  // a map row is laid this far apart along the course
 constexpr int TILE = 64;
 constexpr int ROW_END = 200;
 

@@ -41,14 +41,19 @@ std::vector<V2> transformed(const std::vector<V2>& pts, V2 pivot, float angle, V
 void flame(Pen& pen, V2 base, float length, float width, int flicker) {
     float w = width * (1 + 0.12f * ((flicker * 7) % 3 - 1));
     float l = length * (1 + 0.15f * ((flicker * 5) % 4 - 1.5f) / 1.5f);
-    std::vector<V2> outer{{base.x, base.y - w}, {base.x - l * 0.45f, base.y - w * 0.8f},
+    std::vector<V2> outer{{base.x, base.y - w},
+                          {base.x - l * 0.45f, base.y - w * 0.8f},
                           {base.x - l, base.y + 0.2f * ((flicker % 3) - 1) * w},
-                          {base.x - l * 0.45f, base.y + w * 0.8f}, {base.x, base.y + w}};
+                          {base.x - l * 0.45f, base.y + w * 0.8f},
+                          {base.x, base.y + w}};
     pen.polygon(outer, linear(base, col(255, 170, 40), V2{base.x - l, base.y}, col(230, 60, 30)));
-    std::vector<V2> inner{{base.x, base.y - w * 0.6f}, {base.x - l * 0.55f, base.y - w * 0.35f},
-                          {base.x - l * 0.7f, base.y}, {base.x - l * 0.55f, base.y + w * 0.35f},
+    std::vector<V2> inner{{base.x, base.y - w * 0.6f},
+                          {base.x - l * 0.55f, base.y - w * 0.35f},
+                          {base.x - l * 0.7f, base.y},
+                          {base.x - l * 0.55f, base.y + w * 0.35f},
                           {base.x, base.y + w * 0.6f}};
-    pen.polygon(inner, linear(base, col(255, 250, 215), V2{base.x - l * 0.7f, base.y}, col(255, 200, 60)));
+    pen.polygon(inner,
+                linear(base, col(255, 250, 215), V2{base.x - l * 0.7f, base.y}, col(255, 200, 60)));
 }
 
 void drawBiplane(Pen& pen, int phase, bool boosting) {
@@ -63,11 +68,12 @@ void drawBiplane(Pen& pen, int phase, bool boosting) {
          linear(V2{0, 9}, redLight, V2{0, 15}, redDark));
     // tail
     partEllipse(pen, V2{-29, 1.5f}, 8, 2.4f, solid(redDark));
-    part(pen, {{-37, -1}, {-33, -16}, {-27, -16}, {-24, -2}}, linear(V2{-33, -16}, redLight, V2{-28, -1}, red));
+    part(pen, {{-37, -1}, {-33, -16}, {-27, -16}, {-24, -2}},
+         linear(V2{-33, -16}, redLight, V2{-28, -1}, red));
     pen.polygon({{-33.5f, -12}, {-32.5f, -15}, {-27.5f, -15}, {-26.8f, -12}}, solid(cream));
     // fuselage
     std::vector<V2> body{{-37, -2}, {-28, -5.5f}, {-10, -8.5f}, {10, -9.5f}, {20, -8.5f}, {24, -5},
-                         {24, 6}, {18, 9}, {0, 9.5f}, {-20, 6.5f}, {-37, 2}};
+                         {24, 6},   {18, 9},      {0, 9.5f},    {-20, 6.5f}, {-37, 2}};
     part(pen, body, linear(V2{0, -9}, redLight, V2{0, 9}, redDark));
     pen.capsule(V2{-30, 0.5f}, V2{20, 1}, 1.6f, solid(cream));
     pen.capsule(V2{-20, -5.5f}, V2{16, -7}, 1.2f, solid(withAlpha(col(255, 200, 180), 0.7f)));
@@ -83,15 +89,18 @@ void drawBiplane(Pen& pen, int phase, bool boosting) {
     // upper wing
     part(pen, {{-17, -22}, {17, -22}, {21, -19.5f}, {17, -17}, {-17, -17}, {-20, -19.5f}},
          linear(V2{0, -22}, redLight, V2{0, -17}, red));
-    pen.polygon({{11, -21.2f}, {17, -21.2f}, {20, -19.5f}, {17, -17.8f}, {11, -17.8f}}, solid(cream));
+    pen.polygon({{11, -21.2f}, {17, -21.2f}, {20, -19.5f}, {17, -17.8f}, {11, -17.8f}},
+                solid(cream));
     // wheel
     partCapsule(pen, V2{3, 9}, V2{6, 16}, 0.9f, solid(col(90, 90, 100)));
     partCircle(pen, V2{6, 17}, 3.4f, solid(col(45, 45, 55)));
     pen.circle(V2{6, 17}, 1.3f, solid(col(190, 190, 200)));
     // engine and spinner
     pen.box(V2{24, 0.5f}, 3.4f, 8.2f, 2, solid(INK));
-    pen.box(V2{24, 0.5f}, 2.4f, 7.2f, 1.5f, linear(V2{24, -7}, col(200, 200, 210), V2{24, 8}, col(90, 90, 105)));
-    part(pen, {{27, -4}, {33, 0.5f}, {27, 5}}, linear(V2{27, -4}, col(240, 240, 245), V2{27, 5}, col(140, 140, 150)));
+    pen.box(V2{24, 0.5f}, 2.4f, 7.2f, 1.5f,
+            linear(V2{24, -7}, col(200, 200, 210), V2{24, 8}, col(90, 90, 105)));
+    part(pen, {{27, -4}, {33, 0.5f}, {27, 5}},
+         linear(V2{27, -4}, col(240, 240, 245), V2{27, 5}, col(140, 140, 150)));
     // propeller: a two-blade prop seen from the side, a quarter of a turn per step
     float angle = phase * PI / 4;
     float reach = 19 * std::cos(angle);
@@ -112,14 +121,16 @@ void drawJet(Pen& pen, int phase, bool boosting) {
     // far wing
     part(pen, {{-12, -3}, {2, -3}, {-16, -14}, {-23, -14}}, solid(blueDark));
     // tail fin
-    part(pen, {{-35, -3}, {-31, -21}, {-24, -21}, {-18, -3}}, linear(V2{-30, -21}, blueLight, V2{-26, -3}, blue));
+    part(pen, {{-35, -3}, {-31, -21}, {-24, -21}, {-18, -3}},
+         linear(V2{-30, -21}, blueLight, V2{-26, -3}, blue));
     pen.polygon({{-31.5f, -17}, {-30.8f, -20}, {-25, -20}, {-24, -17}}, solid(orange));
     // nozzle
     pen.box(V2{-37, 0}, 3.5f, 4.6f, 1.2f, solid(INK));
-    pen.box(V2{-37, 0}, 2.6f, 3.6f, 1, linear(V2{-37, -4}, col(170, 170, 185), V2{-37, 4}, col(70, 70, 85)));
+    pen.box(V2{-37, 0}, 2.6f, 3.6f, 1,
+            linear(V2{-37, -4}, col(170, 170, 185), V2{-37, 4}, col(70, 70, 85)));
     // fuselage
     std::vector<V2> body{{-36, -4.5f}, {-20, -7.5f}, {8, -8.5f}, {26, -5.5f}, {43, 0.5f},
-                         {26, 5.5f}, {6, 8}, {-20, 7}, {-36, 4.5f}};
+                         {26, 5.5f},   {6, 8},       {-20, 7},   {-36, 4.5f}};
     part(pen, body, linear(V2{0, -8}, blueLight, V2{0, 8}, blueDark));
     pen.polygon({{-32, 0.2f}, {30, 0.2f}, {40, 0.8f}, {30, 2.4f}, {-32, 2.4f}}, solid(white));
     pen.capsule(V2{-28, -5}, V2{22, -5}, 1.0f, solid(withAlpha(col(210, 235, 255), 0.7f)));
@@ -129,7 +140,8 @@ void drawJet(Pen& pen, int phase, bool boosting) {
     pen.capsule(V2{3, -11.5f}, V2{11, -12.3f}, 0.9f, solid(col(235, 255, 255)));
     // intake and near wing
     partEllipse(pen, V2{-2, 3}, 6, 2.6f, solid(col(30, 34, 50)));
-    part(pen, {{-14, 3}, {8, 3}, {-16, 19}, {-25, 19}}, linear(V2{0, 3}, blueLight, V2{-18, 19}, blue));
+    part(pen, {{-14, 3}, {8, 3}, {-16, 19}, {-25, 19}},
+         linear(V2{0, 3}, blueLight, V2{-18, 19}, blue));
     pen.polygon({{-21, 16.5f}, {-13, 16.5f}, {-15.5f, 18.4f}, {-23.5f, 18.4f}}, solid(orange));
     // nose light blinking with the flame
     pen.circle(V2{38.5f, 0.5f}, 1.1f, solid(phase % 2 ? col(255, 90, 90) : col(255, 220, 120)));
@@ -137,8 +149,8 @@ void drawJet(Pen& pen, int phase, bool boosting) {
 
 std::vector<V2> wingShape() {
     // A feathered wing in its own frame: root at the origin, reaching towards -y.
-    return {{-3, 0}, {-9, -6}, {-16, -14}, {-22, -22}, {-18, -23}, {-19, -27}, {-12, -28},
-            {-11, -32}, {-4, -31}, {0, -33}, {4, -28}, {7, -18}, {6, -6}, {4, 0}};
+    return {{-3, 0},    {-9, -6},  {-16, -14}, {-22, -22}, {-18, -23}, {-19, -27}, {-12, -28},
+            {-11, -32}, {-4, -31}, {0, -33},   {4, -28},   {7, -18},   {6, -6},    {4, 0}};
 }
 
 void drawWing(Pen& pen, float angle, V2 root, const Col& base, const Col& tip, bool near) {
@@ -154,7 +166,8 @@ void drawWing(Pen& pen, float angle, V2 root, const Col& base, const Col& tip, b
 }
 
 void drawOrnithopter(Pen& pen, int phase, bool boosting) {
-    const Col green = col(62, 170, 84), greenLight = col(150, 232, 126), greenDark = col(24, 96, 48);
+    const Col green = col(62, 170, 84), greenLight = col(150, 232, 126),
+              greenDark = col(24, 96, 48);
     const Col belly = col(250, 222, 120), beak = col(250, 150, 40);
     // up, level, down, level
     const float angles[4] = {-0.35f, 0.95f, 2.05f, 0.95f};
@@ -182,7 +195,8 @@ void drawOrnithopter(Pen& pen, int phase, bool boosting) {
     partCircle(pen, V2{-4, -10.8f}, 2.6f, solid(col(150, 90, 50)));  // pilot
     // head, beak and eye
     partCircle(pen, V2{18, -3}, 8.5f, linear(V2{18, -11}, greenLight, V2{18, 5}, green));
-    part(pen, {{24, -6.5f}, {36, -2}, {24, 1.5f}}, linear(V2{24, -6}, col(255, 200, 90), V2{24, 1}, beak));
+    part(pen, {{24, -6.5f}, {36, -2}, {24, 1.5f}},
+         linear(V2{24, -6}, col(255, 200, 90), V2{24, 1}, beak));
     pen.capsule(V2{25, -2.4f}, V2{33, -2}, 0.5f, solid(col(180, 90, 20)));
     partCircle(pen, V2{19.5f, -5}, 3.2f, solid(col(250, 250, 245)));
     pen.circle(V2{20.6f, -5}, 1.6f, solid(col(30, 30, 60)));
@@ -212,7 +226,8 @@ void speedLines(Canvas& cv, int frame) {
         float x1 = 70 - static_cast<float>((frame * 17 + i * 23) % 60);
         float x0 = x1 - length;
         Col c = i % 2 ? col(255, 255, 255, 0.95f) : col(180, 225, 255, 0.95f);
-        pen.capsule(V2{std::max(x0, 1.0f), ys[i]}, V2{std::max(x1, 3.0f), ys[i]}, i % 3 == 0 ? 1.3f : 0.9f, solid(c));
+        pen.capsule(V2{std::max(x0, 1.0f), ys[i]}, V2{std::max(x1, 3.0f), ys[i]},
+                    i % 3 == 0 ? 1.3f : 0.9f, solid(c));
     }
 }
 
@@ -220,25 +235,37 @@ void speedLines(Canvas& cv, int frame) {
 
 const char* craftName(int craft) {
     switch (craft) {
-        case 0: return "FALCON";
-        case 1: return "COMET";
-        default: return "WYVERN";
+        case 0:
+            return "FALCON";
+        case 1:
+            return "COMET";
+        default:
+            return "WYVERN";
     }
 }
 
 Col craftColour(int craft) {
     switch (craft) {
-        case 0: return col(222, 52, 44);
-        case 1: return col(48, 108, 222);
-        default: return col(62, 170, 84);
+        case 0:
+            return col(222, 52, 44);
+        case 1:
+            return col(48, 108, 222);
+        default:
+            return col(62, 170, 84);
     }
 }
 
 void drawCraft(Pen& pen, int craft, int phase, bool boosting) {
     switch (craft) {
-        case 0: drawBiplane(pen, phase, boosting); break;
-        case 1: drawJet(pen, phase, boosting); break;
-        default: drawOrnithopter(pen, phase, boosting); break;
+        case 0:
+            drawBiplane(pen, phase, boosting);
+            break;
+        case 1:
+            drawJet(pen, phase, boosting);
+            break;
+        default:
+            drawOrnithopter(pen, phase, boosting);
+            break;
     }
 }
 
@@ -307,16 +334,19 @@ void drawEmblem(Pen& pen, float radius) {
             wing.push_back(V2{side * (30 + 16 * t) * s, (10 + 4 * t) * s});
         }
         pen.polygonOutline(wing, 2 * s, INK);
-        pen.polygon(wing, linear(V2{0, -24 * s}, col(255, 236, 160), V2{0, 14 * s}, col(220, 150, 40)));
+        pen.polygon(wing,
+                    linear(V2{0, -24 * s}, col(255, 236, 160), V2{0, 14 * s}, col(220, 150, 40)));
         for (int f = 0; f < 3; ++f) {
             float x = side * (36 + f * 4.5f) * s;
-            pen.capsule(V2{x, (-6 - f * 3.0f) * s}, V2{x + side * 3 * s, (9 + f * 1.0f) * s}, 0.9f * s,
-                        solid(col(170, 100, 30)));
+            pen.capsule(V2{x, (-6 - f * 3.0f) * s}, V2{x + side * 3 * s, (9 + f * 1.0f) * s},
+                        0.9f * s, solid(col(170, 100, 30)));
         }
     }
     pen.circle(V2{0, 0}, 38 * s, solid(INK));
-    pen.circle(V2{0, 0}, 36 * s, linear(V2{0, -36 * s}, col(255, 226, 120), V2{0, 36 * s}, col(200, 120, 30)));
-    pen.circle(V2{0, 0}, 30 * s, linear(V2{0, -30 * s}, col(90, 170, 255), V2{0, 30 * s}, col(30, 60, 160)));
+    pen.circle(V2{0, 0}, 36 * s,
+               linear(V2{0, -36 * s}, col(255, 226, 120), V2{0, 36 * s}, col(200, 120, 30)));
+    pen.circle(V2{0, 0}, 30 * s,
+               linear(V2{0, -30 * s}, col(90, 170, 255), V2{0, 30 * s}, col(30, 60, 160)));
     // a small cloud and the biplane across the disc
     pen.ellipse(V2{-9 * s, 17 * s}, 16 * s, 6 * s, solid(col(235, 245, 255)));
     pen.ellipse(V2{8 * s, 19 * s}, 12 * s, 5 * s, solid(col(220, 235, 255)));

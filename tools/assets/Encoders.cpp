@@ -64,7 +64,8 @@ std::vector<Rgb8> medianCut(std::vector<Rgb8> colours, size_t maxColours) {
         long r = 0, g = 0, bl = 0;
         for (auto& c : b.colours) r += c.r, g += c.g, bl += c.b;
         long n = static_cast<long>(b.colours.size());
-        palette.push_back(Rgb8{static_cast<uint8_t>((r + n / 2) / n), static_cast<uint8_t>((g + n / 2) / n),
+        palette.push_back(Rgb8{static_cast<uint8_t>((r + n / 2) / n),
+                               static_cast<uint8_t>((g + n / 2) / n),
                                static_cast<uint8_t>((bl + n / 2) / n)});
     }
     return palette;
@@ -100,7 +101,8 @@ std::vector<uint8_t> encodeBmp(const Picture& p) {
             v.push_back(c.g);
             v.push_back(c.r);
         }
-        for (uint32_t pad = static_cast<uint32_t>(p.width) * 3; pad < rowBytes; ++pad) v.push_back(0);
+        for (uint32_t pad = static_cast<uint32_t>(p.width) * 3; pad < rowBytes; ++pad)
+            v.push_back(0);
     }
     return v;
 }
@@ -210,7 +212,8 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         std::fprintf(stderr, "talvrin_assetgen: cannot write %s\n", path.c_str());
         return false;
     }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 

@@ -34,8 +34,10 @@ Canvas heldItem(int kind) {
     Pen pen(cv);
     // the slot: a glassy rounded box
     pen.box(V2{25, 25}, 24, 24, 9, solid(col(24, 28, 52)));
-    pen.box(V2{25, 25}, 22.5f, 22.5f, 8, linear(V2{0, 2}, col(92, 110, 170), V2{0, 48}, col(40, 48, 96)));
-    pen.box(V2{25, 25}, 20, 20, 6.5f, linear(V2{0, 5}, col(60, 72, 130), V2{0, 45}, col(28, 34, 72)));
+    pen.box(V2{25, 25}, 22.5f, 22.5f, 8,
+            linear(V2{0, 2}, col(92, 110, 170), V2{0, 48}, col(40, 48, 96)));
+    pen.box(V2{25, 25}, 20, 20, 6.5f,
+            linear(V2{0, 5}, col(60, 72, 130), V2{0, 45}, col(28, 34, 72)));
     pen.capsule(V2{12, 8.5f}, V2{38, 8.5f}, 1.3f, solid(withAlpha(col(200, 215, 255), 0.55f)));
     Pen icon = pen.moved(Xform::make(25, 26, 0.8f, 0));
     drawItemIcon(icon, kind);
@@ -69,12 +71,14 @@ void writeFlyerPictures(Output& out) {
             out.picture(numbered("image/g_4121_img4_frame_0%d%d.bmp", c, f),
                         toKeyed(boostFrame(c, f), FLYER_KEY));
         for (int n = 1; n <= 5; ++n)
-            out.picture(numbered("image/rotate%d%d.bmp", c, n), toKeyed(spinFrame(c, n), FLYER_KEY));
+            out.picture(numbered("image/rotate%d%d.bmp", c, n),
+                        toKeyed(spinFrame(c, n), FLYER_KEY));
     }
     out.picture("image/life.bmp", toKeyed(lifeIcon(), LIFE_KEY));
     for (int kind = 0; kind < ITEM_KINDS; ++kind) {
         out.picture(numbered("image/titem%d.bmp", kind, 0), toKeyed(usedItem(kind), WHITE_KEY));
-        out.picture(numbered("image/itemis%d.bmp", kind + 1, 0), toKeyed(heldItem(kind), WHITE_KEY));
+        out.picture(numbered("image/itemis%d.bmp", kind + 1, 0),
+                    toKeyed(heldItem(kind), WHITE_KEY));
     }
 }
 

@@ -95,7 +95,8 @@ struct Placed {
     }
 };
 
-void drawGlyph(Pen& pen, const Placed& g, const TextStyle& s, const Paint& paint, float grow, V2 offset) {
+void drawGlyph(Pen& pen, const Placed& g, const TextStyle& s, const Paint& paint, float grow,
+               V2 offset) {
     const float cell = s.cell;
     const int reach = static_cast<int>(std::ceil(grow / cell));
     // slanted letters lean to the right, their baseline stays put
@@ -120,7 +121,8 @@ void drawGlyph(Pen& pen, const Placed& g, const TextStyle& s, const Paint& paint
     };
     float w = 5 * cell, h = 7 * cell, lean = 7 * cell * std::fabs(s.slant);
     V2 o = g.origin + offset;
-    pen.fillSampled(o.x - grow - lean - 1, o.y - grow - 1, o.x + w + grow + lean + 1, o.y + h + grow + 1, inside, paint);
+    pen.fillSampled(o.x - grow - lean - 1, o.y - grow - 1, o.x + w + grow + lean + 1,
+                    o.y + h + grow + 1, inside, paint);
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 namespace gen {
 
 struct TextStyle {
-    float cell = 4;          // size of one font pixel
+    float cell = 4;  // size of one font pixel
     Paint fill = solid(col(250, 250, 250));
     Col outline = col(20, 20, 30);
     float outlineWidth = 0;  // in canvas pixels
     Col shadow = col(0, 0, 0, 0);
     V2 shadowOffset{0, 0};
-    float spacing = 1;       // font pixels between letters
-    float slant = 0;         // x shift per font pixel of height (italic)
+    float spacing = 1;  // font pixels between letters
+    float slant = 0;    // x shift per font pixel of height (italic)
 };
 
 float textWidth(const std::string& text, const TextStyle& style);

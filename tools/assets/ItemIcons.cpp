@@ -26,7 +26,8 @@ void speedUp(Pen& pen) {
     // two forward chevrons with speed lines
     for (int i = 0; i < 2; ++i) {
         float x = -10 + i * 12;
-        std::vector<V2> chev{{x - 6, -17}, {x + 4, -17}, {x + 16, 0}, {x + 4, 17}, {x - 6, 17}, {x + 5, 0}};
+        std::vector<V2> chev{{x - 6, -17}, {x + 4, -17}, {x + 16, 0},
+                             {x + 4, 17},  {x - 6, 17},  {x + 5, 0}};
         outlined(pen, chev, linear(V2{0, -17}, col(150, 255, 130), V2{0, 17}, col(30, 160, 60)));
     }
     for (int i = 0; i < 3; ++i) {
@@ -61,13 +62,15 @@ void energy(Pen& pen) {
     pen.box(V2{0, 2}, 13, 19, 4, solid(INK));
     pen.box(V2{0, -18.5f}, 6, 3, 1.5f, solid(INK));
     pen.box(V2{0, -18}, 4.5f, 2, 1, solid(col(200, 200, 210)));
-    pen.box(V2{0, 2}, 11, 17, 3, linear(V2{-11, 0}, col(130, 240, 140), V2{11, 0}, col(20, 140, 70)));
+    pen.box(V2{0, 2}, 11, 17, 3,
+            linear(V2{-11, 0}, col(130, 240, 140), V2{11, 0}, col(20, 140, 70)));
     std::vector<V2> bolt{{3, -13}, {-7, 4}, {-1, 4}, {-4, 17}, {7, -1}, {1, -1}};
     outlined(pen, bolt, solid(col(255, 236, 90)), 1.6f);
 }
 
 void shield(Pen& pen) {
-    std::vector<V2> crest{{0, -20}, {17, -14}, {16, 2}, {10, 12}, {0, 20}, {-10, 12}, {-16, 2}, {-17, -14}};
+    std::vector<V2> crest{{0, -20}, {17, -14}, {16, 2},  {10, 12},
+                          {0, 20},  {-10, 12}, {-16, 2}, {-17, -14}};
     outlined(pen, crest, linear(V2{0, -20}, col(130, 210, 255), V2{0, 20}, col(30, 70, 190)));
     std::vector<V2> inner{{0, -15}, {12, -10.5f}, {11, 1}, {7, 8.5f}, {0, 14}};
     pen.polygon(inner, solid(withAlpha(col(200, 240, 255), 0.55f)));
@@ -92,10 +95,18 @@ void drawItemIcon(Pen& pen, int kind) {
             pen.box(V2{1, 1}, 2.6f, 8, 1, solid(col(250, 250, 250)));
             break;
         }
-        case 1: speedUp(pen); break;
-        case 2: slowDown(pen); break;
-        case 3: energy(pen); break;
-        default: shield(pen); break;
+        case 1:
+            speedUp(pen);
+            break;
+        case 2:
+            slowDown(pen);
+            break;
+        case 3:
+            energy(pen);
+            break;
+        default:
+            shield(pen);
+            break;
     }
 }
 

@@ -11,8 +11,9 @@ namespace {
 Chord chord(const char* root, const char* kind) { return Chord{noteNumber(root), kind}; }
 
 std::vector<int16_t> titleTrack() {
-    const std::vector<Chord> bars{chord("C3", "maj"), chord("G2", "maj"), chord("A2", "min"), chord("F2", "maj"),
-                                  chord("C3", "maj"), chord("G2", "maj"), chord("F2", "maj"), chord("G2", "7")};
+    const std::vector<Chord> bars{chord("C3", "maj"), chord("G2", "maj"), chord("A2", "min"),
+                                  chord("F2", "maj"), chord("C3", "maj"), chord("G2", "maj"),
+                                  chord("F2", "maj"), chord("G2", "7")};
     Song song(128, 8);
     song.melody(Voice::SQUARE_LEAD, 0,
                 "G4/2 C5/2 E5/4 D5/2 C5/2 D5/4 "
@@ -31,20 +32,23 @@ std::vector<int16_t> titleTrack() {
         for (int t : tones) song.note(Voice::SAW_PAD, b * 16, 15.5, t + 12, 0.07f);
         const int steps[8] = {0, 2, 4, 6, 8, 10, 12, 14};
         const int offsets[8] = {0, 0, 7, 0, 12, 0, 7, 0};
-        for (int i = 0; i < 8; ++i) song.note(Voice::TRIANGLE_BASS, b * 16 + steps[i], 1.7, c.root + offsets[i], 0.42f);
+        for (int i = 0; i < 8; ++i)
+            song.note(Voice::TRIANGLE_BASS, b * 16 + steps[i], 1.7, c.root + offsets[i], 0.42f);
         song.drums(Voice::KICK, b, "x.......x.x.....", 0.9f);
         song.drums(Voice::SNARE, b, b == 7 ? "....x.......x.xx" : "....x.......x...", 0.45f);
         song.drums(Voice::HAT, b, "x.o.x.o.x.o.x.o.", 0.16f);
         if (b % 4 == 0) song.drums(Voice::CRASH, b, "x...............", 0.11f);
         // a chiming counter line on the off-beats
-        for (int i = 0; i < 4; ++i) song.note(Voice::FM_BELL, b * 16 + 2 + i * 4, 1.5, tones[i % tones.size()] + 24, 0.07f);
+        for (int i = 0; i < 4; ++i)
+            song.note(Voice::FM_BELL, b * 16 + 2 + i * 4, 1.5, tones[i % tones.size()] + 24, 0.07f);
     }
     return song.render(3, 0.28f, 1.0f);
 }
 
 std::vector<int16_t> roomTrack() {
-    const std::vector<Chord> bars{chord("F2", "maj7"), chord("D2", "min7"), chord("Bb1", "maj7"), chord("C2", "7"),
-                                  chord("F2", "maj7"), chord("D2", "min7"), chord("Bb1", "maj7"), chord("C2", "7")};
+    const std::vector<Chord> bars{chord("F2", "maj7"),  chord("D2", "min7"), chord("Bb1", "maj7"),
+                                  chord("C2", "7"),     chord("F2", "maj7"), chord("D2", "min7"),
+                                  chord("Bb1", "maj7"), chord("C2", "7")};
     Song song(100, 8);
     song.melody(Voice::FM_BELL, 0,
                 "A4/6 C5/2 E5/4 r/4 "
@@ -62,7 +66,8 @@ std::vector<int16_t> roomTrack() {
         song.chordTones(c, 48, tones);
         // electric piano chords on the "and" of the beats
         for (int hit : {2, 7, 10, 14})
-            for (int t : tones) song.note(Voice::FM_PIANO, b * 16 + hit, hit == 7 ? 3 : 1.5, t + 12, 0.07f);
+            for (int t : tones)
+                song.note(Voice::FM_PIANO, b * 16 + hit, hit == 7 ? 3 : 1.5, t + 12, 0.07f);
         song.note(Voice::TRIANGLE_BASS, b * 16, 7, c.root, 0.5f);
         song.note(Voice::TRIANGLE_BASS, b * 16 + 8, 5, c.root + 7, 0.45f);
         int next = bars[(b + 1) % 8].root;
@@ -75,7 +80,8 @@ std::vector<int16_t> roomTrack() {
 }
 
 std::vector<int16_t> skyRaceTrack() {
-    const std::vector<Chord> bars{chord("G2", "maj"), chord("E2", "min"), chord("C2", "maj"), chord("D2", "maj")};
+    const std::vector<Chord> bars{chord("G2", "maj"), chord("E2", "min"), chord("C2", "maj"),
+                                  chord("D2", "maj")};
     Song song(150, 16);
     song.melody(Voice::SQUARE_LEAD, 0,
                 "D5/2 G5/2 B5/2 A5/2 G5/4 D5/4 "
@@ -103,7 +109,8 @@ std::vector<int16_t> skyRaceTrack() {
             int t = tones[(i % 4 == 3) ? 1 : i % 3] + (i % 8 >= 4 ? 12 : 0);
             song.note(Voice::PULSE_ARP, b * 16 + i, 0.9, t, 0.085f);
         }
-        for (int i = 0; i < 8; ++i) song.note(Voice::TRIANGLE_BASS, b * 16 + i * 2, 1.6, c.root + (i % 2 ? 12 : 0), 0.42f);
+        for (int i = 0; i < 8; ++i)
+            song.note(Voice::TRIANGLE_BASS, b * 16 + i * 2, 1.6, c.root + (i % 2 ? 12 : 0), 0.42f);
         song.drums(Voice::KICK, b, "x...x...x...x...", 0.85f);
         song.drums(Voice::SNARE, b, b % 8 == 7 ? "....x.......xxxx" : "....x.......x...", 0.42f);
         song.drums(Voice::HAT, b, "oxoxoxoxoxoxoxox", 0.13f);
@@ -113,10 +120,11 @@ std::vector<int16_t> skyRaceTrack() {
 }
 
 std::vector<int16_t> caveRaceTrack() {
-    const std::vector<Chord> bars{chord("D2", "min"), chord("Bb1", "maj"), chord("C2", "maj"), chord("A1", "maj"),
-                                  chord("D2", "min"), chord("Bb1", "maj"), chord("C2", "maj"), chord("A1", "7"),
-                                  chord("G1", "min"), chord("D2", "min"), chord("Bb1", "maj"), chord("A1", "7"),
-                                  chord("G1", "min"), chord("D2", "min"), chord("Bb1", "maj"), chord("A1", "7")};
+    const std::vector<Chord> bars{
+        chord("D2", "min"), chord("Bb1", "maj"), chord("C2", "maj"),  chord("A1", "maj"),
+        chord("D2", "min"), chord("Bb1", "maj"), chord("C2", "maj"),  chord("A1", "7"),
+        chord("G1", "min"), chord("D2", "min"),  chord("Bb1", "maj"), chord("A1", "7"),
+        chord("G1", "min"), chord("D2", "min"),  chord("Bb1", "maj"), chord("A1", "7")};
     Song song(140, 16);
     song.melody(Voice::SQUARE_LEAD, 0,
                 "D5/4 F5/2 A5/2 G5/4 F5/4 "

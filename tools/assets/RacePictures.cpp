@@ -17,7 +17,8 @@ Picture itemBox() {
     Canvas cv(50, 50);
     Pen pen(cv);
     pen.box(V2{25, 25}, 25, 25, 7, solid(col(150, 70, 12)));
-    pen.box(V2{25, 25}, 23, 23, 6, linear(V2{0, 2}, col(255, 200, 60), V2{0, 48}, col(220, 120, 20)));
+    pen.box(V2{25, 25}, 23, 23, 6,
+            linear(V2{0, 2}, col(255, 200, 60), V2{0, 48}, col(220, 120, 20)));
     pen.box(V2{25, 25}, 19, 19, 4, solid(col(255, 255, 0)));
     pen.polygon({{6, 6}, {44, 6}, {40, 10}, {10, 10}}, solid(col(255, 250, 190)));
     pen.polygon({{6, 6}, {10, 10}, {10, 40}, {6, 44}}, solid(col(255, 236, 150)));
@@ -48,7 +49,8 @@ Picture crashMark() {
             float dx = x + 0.5f - 30, dy = y + 0.5f - 30;
             float a = std::atan2(dy, dx);
             float r = std::sqrt(dx * dx + dy * dy);
-            float edge = 20 + 7 * std::sin(a * 7 + 1) * 0.5f + 8 * (fbm(std::cos(a) * 2 + 3, std::sin(a) * 2 + 3, 3, 7) - 0.5f);
+            float edge = 20 + 7 * std::sin(a * 7 + 1) * 0.5f +
+                         8 * (fbm(std::cos(a) * 2 + 3, std::sin(a) * 2 + 3, 3, 7) - 0.5f);
             float spikes = std::pow(std::fabs(std::cos(a * 5.5f)), 24.0f) * 9;
             float limit = edge + spikes;
             if (r > limit) continue;
@@ -81,14 +83,18 @@ Picture explosion() {
                 float dx = x + 0.5f - 48, dy = y + 0.5f - 48;
                 float r = std::sqrt(dx * dx + dy * dy);
                 float a = std::atan2(dy, dx);
-                float bumps = fbm(std::cos(a) * 1.6f + k * 0.7f, std::sin(a) * 1.6f + k * 0.3f, 3, 17);
+                float bumps =
+                    fbm(std::cos(a) * 1.6f + k * 0.7f, std::sin(a) * 1.6f + k * 0.3f, 3, 17);
                 float edge = R * (0.78f + 0.4f * bumps);
                 if (r > edge) continue;
                 float d = r / edge;
                 float n = fbm((x + k * 31) / 9.0f, y / 9.0f, 3, 19);
                 if (dissolve > 0 && n < dissolve + d * 0.25f) continue;
-                Col fire = gradientAt({{0, col(255, 252, 220)}, {0.3f, col(255, 230, 110)}, {0.6f, col(255, 140, 40)},
-                                       {0.85f, col(220, 60, 30)}, {1, col(120, 30, 30)}},
+                Col fire = gradientAt({{0, col(255, 252, 220)},
+                                       {0.3f, col(255, 230, 110)},
+                                       {0.6f, col(255, 140, 40)},
+                                       {0.85f, col(220, 60, 30)},
+                                       {1, col(120, 30, 30)}},
                                       clamp01(d + (n - 0.5f) * 0.3f + t * 0.35f));
                 Col soot = mix(col(70, 62, 66), col(140, 130, 128), n);
                 cv.set(k * 96 + x, y, mix(fire, soot, clamp01(smoke * (0.5f + d * 0.8f))));
@@ -101,8 +107,9 @@ Picture explosion() {
                 float a = rng.range(0, 2 * PI);
                 float r0 = R * 0.9f + 2, r1 = r0 + 4 + k;
                 V2 c{k * 96 + 48.0f, 48.0f};
-                pen.capsule(c + V2{std::cos(a) * r0, std::sin(a) * r0}, c + V2{std::cos(a) * r1, std::sin(a) * r1},
-                            1.1f, solid(col(255, 220, 120)));
+                pen.capsule(c + V2{std::cos(a) * r0, std::sin(a) * r0},
+                            c + V2{std::cos(a) * r1, std::sin(a) * r1}, 1.1f,
+                            solid(col(255, 220, 120)));
             }
         }
     }

@@ -50,12 +50,18 @@ void drawCloud(Canvas& cv, V2 centre, float width, Col light, Col shadow, uint32
             return std::max(d, q.y - bottom + shrink * 0.5f);
         };
         float top = centre.y - width * 0.4f;
-        pen.fill(centre.x - half, top, centre.x + half, bottom + 2,
-                 [&](V2 q) { return sdf(q, 0, V2{0, 0}); },
-                 linear(V2{0, top + width * 0.1f}, light, V2{0, bottom}, shadow));
-        pen.fill(centre.x - half, top, centre.x + half, bottom + 2,
-                 [&](V2 q) { return sdf(q, width * 0.05f, V2{-width * 0.02f, -width * 0.03f}); },
-                 solid(withAlpha(shade(light, 1.08f), 0.55f)));
+        pen.fill(
+            centre.x - half, top, centre.x + half, bottom + 2,
+            [&](V2 q) {
+                return sdf(q, 0, V2{0, 0});
+            },
+            linear(V2{0, top + width * 0.1f}, light, V2{0, bottom}, shadow));
+        pen.fill(
+            centre.x - half, top, centre.x + half, bottom + 2,
+            [&](V2 q) {
+                return sdf(q, width * 0.05f, V2{-width * 0.02f, -width * 0.03f});
+            },
+            solid(withAlpha(shade(light, 1.08f), 0.55f)));
     }
 }
 
@@ -86,12 +92,15 @@ void mountainRange(Canvas& cv, float baseY, float amplitude, float wavelength, c
             float light = 1 - std::clamp(slope * 1.6f, -0.2f, 0.2f);
             float t = clamp01(depth / std::max(1.0f, cv.height() - h));
             Col c = gradientAt(colour, t);
-            float grainy = fbm(x / 30.0f, y / 18.0f, 3, seed + 5, wrap > 0 ? std::max(1, wrap / 30) : 0);
+            float grainy =
+                fbm(x / 30.0f, y / 18.0f, 3, seed + 5, wrap > 0 ? std::max(1, wrap / 30) : 0);
             float fade = 1 - smoothstep(40, 200, depth);  // the shading fades into the haze below
             c = shade(c, 1 + (light - 1) * fade + (grainy - 0.5f) * 0.08f);
-            float peak = (baseY - h - amplitude * 0.35f) / (amplitude * 0.9f);  // 0 valley .. 1 summit
+            float peak =
+                (baseY - h - amplitude * 0.35f) / (amplitude * 0.9f);  // 0 valley .. 1 summit
             if (snowLine >= 0 && peak > 0.5f) {
-                float snow = snowLine * 2.5f * (peak - 0.5f) + 3 * std::sin(x * 0.21f) + 2 * std::sin(x * 0.57f);
+                float snow = snowLine * 2.5f * (peak - 0.5f) + 3 * std::sin(x * 0.21f) +
+                             2 * std::sin(x * 0.57f);
                 if (depth < snow) c = mix(c, col(240, 244, 250), light >= 1 ? 0.9f : 0.7f);
             }
             cv.blend(x, y, c, cover);
@@ -115,10 +124,18 @@ void starField(Canvas& cv, int y0, int y1, int count, uint32_t seed, float brigh
     }
 }
 
-ButtonTheme themeBlue() { return {col(96, 160, 250), col(30, 70, 170), col(14, 24, 60), col(250, 250, 245)}; }
-ButtonTheme themeGreen() { return {col(110, 220, 120), col(30, 130, 60), col(10, 45, 20), col(250, 252, 240)}; }
-ButtonTheme themeRed() { return {col(250, 120, 100), col(170, 40, 40), col(60, 12, 14), col(252, 245, 240)}; }
-ButtonTheme themeGold() { return {col(255, 214, 110), col(205, 120, 30), col(70, 36, 8), col(255, 252, 235)}; }
+ButtonTheme themeBlue() {
+    return {col(96, 160, 250), col(30, 70, 170), col(14, 24, 60), col(250, 250, 245)};
+}
+ButtonTheme themeGreen() {
+    return {col(110, 220, 120), col(30, 130, 60), col(10, 45, 20), col(250, 252, 240)};
+}
+ButtonTheme themeRed() {
+    return {col(250, 120, 100), col(170, 40, 40), col(60, 12, 14), col(252, 245, 240)};
+}
+ButtonTheme themeGold() {
+    return {col(255, 214, 110), col(205, 120, 30), col(70, 36, 8), col(255, 252, 235)};
+}
 
 void drawButton(Canvas& cv, float x0, float y0, float x1, float y1, const std::string& label,
                 float cell, const ButtonTheme& theme, ButtonLook look, float glow) {
@@ -130,19 +147,24 @@ void drawButton(Canvas& cv, float x0, float y0, float x1, float y1, const std::s
     pen.box(V2{c.x, c.y + 4}, hw, hh, r, solid(col(10, 10, 30, 0.35f)));
     if (hi) {
         pen.box(c, hw + glow, hh + glow, r + glow, solid(col(255, 230, 120, 0.22f)));
-        pen.box(c, hw + glow * 0.55f, hh + glow * 0.55f, r + glow * 0.55f, solid(col(255, 220, 110, 0.4f)));
+        pen.box(c, hw + glow * 0.55f, hh + glow * 0.55f, r + glow * 0.55f,
+                solid(col(255, 220, 110, 0.4f)));
     }
     pen.box(c, hw, hh, r, solid(hi ? col(120, 70, 10) : theme.edge));
     Col top = hi ? shade(theme.top, 1.25f) : theme.top;
     Col bottom = hi ? shade(theme.bottom, 1.2f) : theme.bottom;
     pen.box(c, hw - 2.5f, hh - 2.5f, r - 2, linear(V2{0, y0}, top, V2{0, y1}, bottom));
-    pen.box(V2{c.x, y0 + hh * 0.45f}, hw - 7, hh * 0.32f, r * 0.6f, solid(col(255, 255, 255, hi ? 0.32f : 0.22f)));
-    pen.fill(x0, y0, x1, y1, [&](V2 q) { return std::fabs(sdBox(q, c, hw - 3.5f, hh - 3.5f, r - 3)) - 0.6f; },
-             solid(col(255, 255, 255, hi ? 0.6f : 0.35f)));
+    pen.box(V2{c.x, y0 + hh * 0.45f}, hw - 7, hh * 0.32f, r * 0.6f,
+            solid(col(255, 255, 255, hi ? 0.32f : 0.22f)));
+    pen.fill(
+        x0, y0, x1, y1,
+        [&](V2 q) { return std::fabs(sdBox(q, c, hw - 3.5f, hh - 3.5f, r - 3)) - 0.6f; },
+        solid(col(255, 255, 255, hi ? 0.6f : 0.35f)));
     if (hi)
-        pen.fill(x0 - 3, y0 - 3, x1 + 3, y1 + 3,
-                 [&](V2 q) { return std::fabs(sdBox(q, c, hw - 1.2f, hh - 1.2f, r)) - 1.3f; },
-                 solid(col(255, 214, 90)));
+        pen.fill(
+            x0 - 3, y0 - 3, x1 + 3, y1 + 3,
+            [&](V2 q) { return std::fabs(sdBox(q, c, hw - 1.2f, hh - 1.2f, r)) - 1.3f; },
+            solid(col(255, 214, 90)));
     TextStyle s;
     s.cell = cell;
     Col text = hi ? col(255, 244, 160) : theme.text;
@@ -159,10 +181,12 @@ void drawPanel(Canvas& cv, float x0, float y0, float x1, float y1, float radius,
     V2 c{(x0 + x1) / 2, (y0 + y1) / 2};
     float hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
     pen.box(V2{c.x + 3, c.y + 5}, hw, hh, radius, solid(col(0, 0, 10, opacity * 0.5f)));
-    pen.box(c, hw, hh, radius, linear(V2{0, y0}, col(30, 40, 80, opacity), V2{0, y1}, col(12, 16, 40, opacity)));
-    pen.fill(x0 - 2, y0 - 2, x1 + 2, y1 + 2,
-             [&](V2 q) { return std::fabs(sdBox(q, c, hw - 1, hh - 1, radius)) - 0.9f; },
-             solid(col(170, 200, 255, 0.55f)));
+    pen.box(c, hw, hh, radius,
+            linear(V2{0, y0}, col(30, 40, 80, opacity), V2{0, y1}, col(12, 16, 40, opacity)));
+    pen.fill(
+        x0 - 2, y0 - 2, x1 + 2, y1 + 2,
+        [&](V2 q) { return std::fabs(sdBox(q, c, hw - 1, hh - 1, radius)) - 0.9f; },
+        solid(col(170, 200, 255, 0.55f)));
 }
 
 TextStyle titleStyle(float cell, float y, Col top, Col bottom) {

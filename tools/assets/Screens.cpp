@@ -32,8 +32,9 @@ Picture differenceKeyed(const Picture& plain, const Picture& lit, int x, int y, 
 // ---------------------------------------------------------------- intro
 
 const Stops& introSky() {
-    static const Stops s{{0.0f, col(14, 20, 64)},   {0.30f, col(44, 62, 150)}, {0.62f, col(150, 110, 190)},
-                         {0.80f, col(250, 160, 120)}, {0.92f, col(255, 205, 140)}, {1.0f, col(255, 225, 170)}};
+    static const Stops s{{0.0f, col(14, 20, 64)},     {0.30f, col(44, 62, 150)},
+                         {0.62f, col(150, 110, 190)}, {0.80f, col(250, 160, 120)},
+                         {0.92f, col(255, 205, 140)}, {1.0f, col(255, 225, 170)}};
     return s;
 }
 
@@ -107,10 +108,14 @@ struct TitleLit {
 
 Canvas titleScene(int phase, TitleLit lit) {
     Canvas cv(1000, 600);
-    skyGradient(cv, 0, 600, {{0, col(38, 92, 206)}, {0.45f, col(110, 170, 246)}, {0.72f, col(250, 210, 180)},
-                             {1, col(255, 228, 190)}});
+    skyGradient(cv, 0, 600,
+                {{0, col(38, 92, 206)},
+                 {0.45f, col(110, 170, 246)},
+                 {0.72f, col(250, 210, 180)},
+                 {1, col(255, 228, 190)}});
     Pen pen(cv);
-    pen.circle(V2{830, 330}, 120, radial(V2{830, 330}, 120, col(255, 250, 220, 0.55f), col(255, 240, 200, 0)));
+    pen.circle(V2{830, 330}, 120,
+               radial(V2{830, 330}, 120, col(255, 250, 220, 0.55f), col(255, 240, 200, 0)));
     pen.circle(V2{830, 330}, 42, solid(col(255, 248, 214)));
     drawCloud(cv, V2{90, 120}, 190, col(255, 255, 252), col(200, 210, 240), 3);
     drawCloud(cv, V2{900, 170}, 230, col(255, 255, 252), col(205, 212, 240), 4);
@@ -140,16 +145,19 @@ Canvas titleScene(int phase, TitleLit lit) {
         V2 c{at[i].x, at[i].y + bob};
         for (int k = 0; k < 3; ++k) {
             float y = c.y - 12 + k * 12;
-            pen.capsule(V2{c.x - 125 + k * 8 - phase * 6, y}, V2{c.x - 72, y}, 1.4f, solid(col(255, 255, 255, 0.6f)));
+            pen.capsule(V2{c.x - 125 + k * 8 - phase * 6, y}, V2{c.x - 72, y}, 1.4f,
+                        solid(col(255, 255, 255, 0.6f)));
         }
         Pen craft = pen.moved(Xform::make(c.x, c.y, 1.55f, -0.05f));
         drawCraft(craft, i, phase + i, false);
     }
 
-    drawButton(cv, 102, 442, 298, 511, "SOLO", 4.4f, themeBlue(), lit.solo ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
+    drawButton(cv, 102, 442, 298, 511, "SOLO", 4.4f, themeBlue(),
+               lit.solo ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
     drawButton(cv, 402, 442, 598, 511, "NETWORK", 4.2f, themeGreen(),
                lit.network ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
-    drawButton(cv, 752, 442, 898, 511, "EXIT", 4.4f, themeRed(), lit.exit ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
+    drawButton(cv, 752, 442, 898, 511, "EXIT", 4.4f, themeRed(),
+               lit.exit ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
     return cv;
 }
 
@@ -161,8 +169,11 @@ struct NetLit {
 
 Canvas netScene(NetLit lit) {
     Canvas cv(1000, 600);
-    skyGradient(cv, 0, 600, {{0, col(8, 12, 42)}, {0.5f, col(26, 38, 100)}, {0.85f, col(70, 60, 140)},
-                             {1, col(110, 80, 150)}});
+    skyGradient(cv, 0, 600,
+                {{0, col(8, 12, 42)},
+                 {0.5f, col(26, 38, 100)},
+                 {0.85f, col(70, 60, 140)},
+                 {1, col(110, 80, 150)}});
     starField(cv, 0, 420, 220, 41);
     Pen pen(cv);
     // the globe with two crafts linked around it
@@ -172,7 +183,8 @@ Canvas netScene(NetLit lit) {
     // parallels and meridians
     for (int i = -2; i <= 2; ++i) {
         float dy = i * 52.0f;
-        pen.ellipseRing(V2{g.x, g.y + dy}, std::sqrt(150 * 150 - dy * dy), 12, 1.2f, solid(col(140, 200, 255, 0.45f)));
+        pen.ellipseRing(V2{g.x, g.y + dy}, std::sqrt(150 * 150 - dy * dy), 12, 1.2f,
+                        solid(col(140, 200, 255, 0.45f)));
     }
     for (int i = 0; i < 3; ++i)
         pen.ellipseRing(g, 150 * (0.25f + i * 0.3f), 150, 1.2f, solid(col(140, 200, 255, 0.45f)));
@@ -206,13 +218,14 @@ Canvas netScene(NetLit lit) {
     Pen c1 = pen.moved(Xform::make(b.x, b.y, 1.15f, -0.1f));
     drawCraft(c1, 1, 2, false);
     for (int k = 1; k <= 3; ++k) {
-        pen.fill(g.x - 60, 100, g.x + 60, 160,
-                 [&, k](V2 q) {
-                     V2 o{g.x, 175};
-                     float d = std::fabs(len(q - o) - k * 16.0f) - 1.6f;
-                     return std::max(d, (q.y - o.y) + std::fabs(q.x - o.x) * 0.9f);
-                 },
-                 solid(col(255, 230, 150, 0.85f)));
+        pen.fill(
+            g.x - 60, 100, g.x + 60, 160,
+            [&, k](V2 q) {
+                V2 o{g.x, 175};
+                float d = std::fabs(len(q - o) - k * 16.0f) - 1.6f;
+                return std::max(d, (q.y - o.y) + std::fabs(q.x - o.x) * 0.9f);
+            },
+            solid(col(255, 230, 150, 0.85f)));
     }
 
     TextStyle title = titleStyle(6, 34, col(255, 250, 210), col(255, 170, 70));
@@ -227,9 +240,12 @@ Canvas netScene(NetLit lit) {
     drawText(pen, "JOIN: RACE THE HOST NAMED IN CONFIG.INI", V2{40, 556}, small);
 
     drawPanel(cv, 660, 70, 960, 560, 22, 0.45f);
-    drawButton(cv, 692, 102, 933, 204, "HOST", 6.5f, themeGold(), lit.host ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
-    drawButton(cv, 752, 292, 928, 358, "JOIN", 5, themeBlue(), lit.join ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
-    drawButton(cv, 762, 455, 928, 526, "BACK", 5, themeRed(), lit.back ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
+    drawButton(cv, 692, 102, 933, 204, "HOST", 6.5f, themeGold(),
+               lit.host ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
+    drawButton(cv, 752, 292, 928, 358, "JOIN", 5, themeBlue(),
+               lit.join ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
+    drawButton(cv, 762, 455, 928, 526, "BACK", 5, themeRed(),
+               lit.back ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
     return cv;
 }
 
@@ -238,7 +254,7 @@ Canvas netScene(NetLit lit) {
 struct RoomLit {
     int craftButton = -1;  // 0 top, 1 middle, 2 lowest
     bool start = false, back = false;
-    int mapButton = -1;    // 0 left, 1 right
+    int mapButton = -1;  // 0 left, 1 right
 };
 
 // What each room button chooses: the middle craft button is craft 2, the lowest craft 1, and
@@ -270,17 +286,22 @@ void hangarBackground(Canvas& cv) {
         }
     // hazard stripes along the floor
     for (int x = -40; x < 1040; x += 40) {
-        pen.polygon({{static_cast<float>(x), 600}, {x + 20.0f, 580}, {x + 40.0f, 580}, {x + 20.0f, 600}},
-                    solid(col(220, 170, 40)));
-        pen.polygon({{x + 20.0f, 600}, {x + 40.0f, 580}, {x + 60.0f, 580}, {x + 40.0f, 600}}, solid(col(40, 36, 40)));
+        pen.polygon(
+            {{static_cast<float>(x), 600}, {x + 20.0f, 580}, {x + 40.0f, 580}, {x + 20.0f, 600}},
+            solid(col(220, 170, 40)));
+        pen.polygon({{x + 20.0f, 600}, {x + 40.0f, 580}, {x + 60.0f, 580}, {x + 40.0f, 600}},
+                    solid(col(40, 36, 40)));
     }
     // warm lamp light from the top
-    pen.ellipse(V2{250, -20}, 300, 170, radial(V2{250, -20}, 300, col(255, 220, 150, 0.22f), col(255, 220, 150, 0)));
-    pen.ellipse(V2{700, -20}, 260, 150, radial(V2{700, -20}, 260, col(200, 220, 255, 0.18f), col(200, 220, 255, 0)));
+    pen.ellipse(V2{250, -20}, 300, 170,
+                radial(V2{250, -20}, 300, col(255, 220, 150, 0.22f), col(255, 220, 150, 0)));
+    pen.ellipse(V2{700, -20}, 260, 150,
+                radial(V2{700, -20}, 260, col(200, 220, 255, 0.18f), col(200, 220, 255, 0)));
 }
 
 const Canvas& mapButtonView(int map) {
-    static const Canvas views[2] = {courseView(2, 1100, 700).scaled(80, 69), courseView(3, 1100, 700).scaled(80, 69)};
+    static const Canvas views[2] = {courseView(2, 1100, 700).scaled(80, 69),
+                                    courseView(3, 1100, 700).scaled(80, 69)};
     return views[map == 3 ? 1 : 0];
 }
 
@@ -297,10 +318,13 @@ void craftButton(Canvas& cv, int slot, bool lit) {
     }
     pen.box(c, 44, 37, 10, solid(lit ? col(255, 205, 80) : col(14, 18, 34)));
     Col tint = craftColour(craft);
-    pen.box(c, 41.5f, 34.5f, 8, linear(V2{0, y0}, shade(tint, lit ? 1.5f : 1.25f), V2{0, y1}, shade(tint, lit ? 0.7f : 0.45f)));
+    pen.box(c, 41.5f, 34.5f, 8,
+            linear(V2{0, y0}, shade(tint, lit ? 1.5f : 1.25f), V2{0, y1},
+                   shade(tint, lit ? 0.7f : 0.45f)));
     pen.box(V2{c.x, y0 + 14}, 36, 9, 6, solid(col(255, 255, 255, lit ? 0.3f : 0.18f)));
     // a lit button lifts its craft a little
-    Pen craftPen = pen.moved(Xform::make(c.x + 1, c.y + (lit ? -1.0f : 2.0f), lit ? 0.86f : 0.82f, lit ? -0.06f : 0));
+    Pen craftPen = pen.moved(
+        Xform::make(c.x + 1, c.y + (lit ? -1.0f : 2.0f), lit ? 0.86f : 0.82f, lit ? -0.06f : 0));
     drawCraft(craftPen, craft, 1, false);
 }
 
@@ -322,10 +346,14 @@ void roomScene(Canvas& cv, RoomLit lit) {
     const char* bayName[2] = {"YOU", "RIVAL"};
     for (int i = 0; i < 2; ++i) {
         float x = bayX[i];
-        pen.box(V2{x + 45, 182}, 54, 46, 10, linear(V2{0, 136}, col(60, 76, 120), V2{0, 228}, col(24, 30, 56)));
-        pen.fill(x - 12, 132, x + 102, 232,
-                 [&](V2 q) { return std::fabs(sdBox(q, V2{x + 45, 182}, 54, 46, 10)) - 0.8f; },
-                 solid(col(150, 180, 240, 0.7f)));
+        pen.box(V2{x + 45, 182}, 54, 46, 10,
+                linear(V2{0, 136}, col(60, 76, 120), V2{0, 228}, col(24, 30, 56)));
+        pen.fill(
+            x - 12, 132, x + 102, 232,
+            [&](V2 q) {
+                return std::fabs(sdBox(q, V2{x + 45, 182}, 54, 46, 10)) - 0.8f;
+            },
+            solid(col(150, 180, 240, 0.7f)));
         pen.ellipse(V2{x + 45, 219}, 40, 6, solid(col(120, 200, 255, 0.35f)));
         // the slot of the ready mark
         pen.box(V2{x + 10 + 29.5f, 93}, 33, 13, 4, solid(col(12, 14, 26)));
@@ -357,8 +385,11 @@ void roomScene(Canvas& cv, RoomLit lit) {
         char name[16];
         std::snprintf(name, sizeof name, "MAP %d", map);
         drawTextCentred(pen, name, V2{c.x, y1 - 8.5f}, ml);
-        if (on) pen.fill(x0 - 3, y0 - 3, x1 + 3, y1 + 3,
-                         [&](V2 q) { return std::fabs(sdBox(q, c, 42, 42, 8)) - 1.3f; }, solid(col(255, 214, 90)));
+        if (on)
+            pen.fill(
+                x0 - 3, y0 - 3, x1 + 3, y1 + 3,
+                [&](V2 q) { return std::fabs(sdBox(q, c, 42, 42, 8)) - 1.3f; },
+                solid(col(255, 214, 90)));
     }
 
     // the craft buttons and their names
@@ -367,20 +398,27 @@ void roomScene(Canvas& cv, RoomLit lit) {
         craftButton(cv, slot, lit.craftButton == slot);
         TextStyle n = label;
         n.cell = 3;
-        n.fill = linear(V2{0, CRAFT_BUTTON_TOP[slot] + 26}, shade(craftColour(CRAFT_OF_BUTTON[slot]), 1.6f),
-                        V2{0, CRAFT_BUTTON_TOP[slot] + 47}, shade(craftColour(CRAFT_OF_BUTTON[slot]), 1.2f));
+        n.fill = linear(
+            V2{0, CRAFT_BUTTON_TOP[slot] + 26}, shade(craftColour(CRAFT_OF_BUTTON[slot]), 1.6f),
+            V2{0, CRAFT_BUTTON_TOP[slot] + 47}, shade(craftColour(CRAFT_OF_BUTTON[slot]), 1.2f));
         drawText(pen, craftName(CRAFT_OF_BUTTON[slot]), V2{716, CRAFT_BUTTON_TOP[slot] + 26}, n);
     }
 
     // the map preview's frame
     drawTextCentred(pen, "MAP", V2{638.5f, 414}, label);
     pen.box(V2{638.5f, 465}, 44, 40, 6, solid(col(12, 14, 28)));
-    pen.fill(590, 420, 690, 512, [&](V2 q) { return std::fabs(sdBox(q, V2{638.5f, 465}, 43, 39, 6)) - 1; },
-             solid(col(150, 180, 240)));
+    pen.fill(
+        590, 420, 690, 512,
+        [&](V2 q) {
+            return std::fabs(sdBox(q, V2{638.5f, 465}, 43, 39, 6)) - 1;
+        },
+        solid(col(150, 180, 240)));
 
     // the highlight pictures reach only 4 pixels above these buttons
-    drawButton(cv, 763, 405, 869, 441, "START", 3, themeGreen(), lit.start ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
-    drawButton(cv, 763, 480, 869, 516, "BACK", 3, themeRed(), lit.back ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
+    drawButton(cv, 763, 405, 869, 441, "START", 3, themeGreen(),
+               lit.start ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
+    drawButton(cv, 763, 480, 869, 516, "BACK", 3, themeRed(),
+               lit.back ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
     TextStyle hint = label;
     hint.cell = 1.8f;
     hint.fill = solid(col(190, 200, 230));
@@ -396,9 +434,14 @@ Picture roomPicture(RoomLit lit) {
 Canvas readyMark() {
     Canvas cv(59, 20, col(20, 60, 30));
     Pen pen(cv);
-    pen.box(V2{29.5f, 10}, 29.5f, 10, 4, linear(V2{0, 0}, col(120, 240, 120), V2{0, 20}, col(20, 130, 50)));
-    pen.fill(0, 0, 59, 20, [&](V2 q) { return std::fabs(sdBox(q, V2{29.5f, 10}, 28.5f, 9, 3.5f)) - 0.7f; },
-             solid(col(230, 255, 220, 0.8f)));
+    pen.box(V2{29.5f, 10}, 29.5f, 10, 4,
+            linear(V2{0, 0}, col(120, 240, 120), V2{0, 20}, col(20, 130, 50)));
+    pen.fill(
+        0, 0, 59, 20,
+        [&](V2 q) {
+            return std::fabs(sdBox(q, V2{29.5f, 10}, 28.5f, 9, 3.5f)) - 0.7f;
+        },
+        solid(col(230, 255, 220, 0.8f)));
     TextStyle s;
     s.cell = 2;
     s.fill = solid(col(255, 255, 240));
@@ -449,26 +492,30 @@ Canvas resultPicture() {
             std::vector<V2> ribbon;
             for (int j = 0; j <= 12; ++j) {
                 float x = flyers[i].x - 40 - j * 12.0f;
-                ribbon.push_back(V2{x, flyers[i].y - 8 + k * 8 + 6 * std::sin(j * 0.7f + k) + (x - flyers[i].x) * std::tan(tilt[i])});
+                ribbon.push_back(V2{x, flyers[i].y - 8 + k * 8 + 6 * std::sin(j * 0.7f + k) +
+                                           (x - flyers[i].x) * std::tan(tilt[i])});
             }
-            pen.polyline(ribbon, 2.2f, solid(withAlpha(hsv(40.0f + k * 140 + i * 60, 0.6f, 1), 0.8f)));
+            pen.polyline(ribbon, 2.2f,
+                         solid(withAlpha(hsv(40.0f + k * 140 + i * 60, 0.6f, 1), 0.8f)));
         }
         Pen c = pen.moved(Xform::make(flyers[i].x, flyers[i].y, 1.4f, tilt[i]));
         drawCraft(c, (i + 1) % 3, i, false);
     }
     // trophy
     V2 t{500, 250};
-    std::vector<V2> cup{{t.x - 70, t.y - 90}, {t.x + 70, t.y - 90}, {t.x + 60, t.y - 20}, {t.x + 25, t.y + 20},
-                        {t.x - 25, t.y + 20}, {t.x - 60, t.y - 20}};
+    std::vector<V2> cup{{t.x - 70, t.y - 90}, {t.x + 70, t.y - 90}, {t.x + 60, t.y - 20},
+                        {t.x + 25, t.y + 20}, {t.x - 25, t.y + 20}, {t.x - 60, t.y - 20}};
     for (int side = -1; side <= 1; side += 2)
         pen.ring(V2{t.x + side * 72, t.y - 55}, 24, 9, solid(col(120, 70, 10)));
     for (int side = -1; side <= 1; side += 2)
         pen.ring(V2{t.x + side * 72, t.y - 55}, 24, 5, solid(col(255, 210, 80)));
     pen.polygonOutline(cup, 4, col(110, 60, 10));
-    pen.polygon(cup, linear(V2{t.x - 70, 0}, col(255, 240, 150), V2{t.x + 70, 0}, col(210, 130, 20)));
+    pen.polygon(cup,
+                linear(V2{t.x - 70, 0}, col(255, 240, 150), V2{t.x + 70, 0}, col(210, 130, 20)));
     pen.box(V2{t.x, t.y + 40}, 12, 22, 3, solid(col(200, 130, 20)));
     pen.box(V2{t.x, t.y + 72}, 55, 14, 4, solid(col(110, 60, 10)));
-    pen.box(V2{t.x, t.y + 72}, 52, 11, 3, linear(V2{0, t.y + 60}, col(150, 90, 50), V2{0, t.y + 84}, col(90, 50, 20)));
+    pen.box(V2{t.x, t.y + 72}, 52, 11, 3,
+            linear(V2{0, t.y + 60}, col(150, 90, 50), V2{0, t.y + 84}, col(90, 50, 20)));
     pen.capsule(V2{t.x - 45, t.y - 80}, V2{t.x - 35, t.y - 30}, 5, solid(col(255, 252, 220, 0.7f)));
     TextStyle star = titleStyle(5, t.y - 72, col(255, 255, 240), col(255, 220, 120));
     drawTextCentred(pen, "1", V2{t.x, t.y - 52}, star);
@@ -527,7 +574,8 @@ void writeScreenPictures(Output& out) {
     out.picture("image/menu2.bmp", toPicture(lit.crop(0, 425, 1000, 116)));
 
     out.picture("image/멀티대기실1.bmp", toPicture(netScene(NetLit{})));
-    out.picture("image/멀티대기실2.bmp", toPicture(netScene(NetLit{true, true, true}).crop(622, 0, 330, 600)));
+    out.picture("image/멀티대기실2.bmp",
+                toPicture(netScene(NetLit{true, true, true}).crop(622, 0, 330, 600)));
 
     Picture plain = roomPicture(RoomLit{});
     out.picture("image/SELECT.bmp", plain);
@@ -542,7 +590,8 @@ void writeScreenPictures(Output& out) {
         RoomLit l;
         l.craftButton = slot;
         Picture litRoom = roomPicture(l);
-        paste(mouseup, differenceKeyed(plain, litRoom, destX[slot], source[slot] + 65, 140, 90), 0, source[slot]);
+        paste(mouseup, differenceKeyed(plain, litRoom, destX[slot], source[slot] + 65, 140, 90), 0,
+              source[slot]);
     }
     out.picture("image/mouseup.bmp", mouseup);
 

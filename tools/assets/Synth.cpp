@@ -41,11 +41,15 @@ double saw(double phase, double dt) { return 2 * phase - 1 - polyBlep(phase, dt)
 double triangle(double phase) { return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; }
 
 // Attack, decay to sustain, release after the held time; never a jump at either end.
-double envelope(double t, double held, double attack, double decay, double sustain, double release) {
+double envelope(double t, double held, double attack, double decay, double sustain,
+                double release) {
     double level;
-    if (t < attack) level = t / attack;
-    else if (t < attack + decay) level = 1 - (1 - sustain) * (t - attack) / decay;
-    else level = sustain;
+    if (t < attack)
+        level = t / attack;
+    else if (t < attack + decay)
+        level = 1 - (1 - sustain) * (t - attack) / decay;
+    else
+        level = sustain;
     if (t > held) {
         double r = (t - held) / release;
         level *= r >= 1 ? 0 : (1 - r) * (1 - r);
@@ -68,20 +72,44 @@ std::vector<float> synthesize(Voice v, double seconds, int midi, float vel, uint
     double f = frequency(midi);
     double release = 0.08, tail = 0;
     switch (v) {
-        case Voice::SAW_PAD: release = 0.5; break;
-        case Voice::FM_PIANO: release = 0.35; break;
-        case Voice::FM_BELL: release = 0.6; break;
-        case Voice::TRIANGLE_BASS: case Voice::FM_BASS: release = 0.05; break;
-        default: break;
+        case Voice::SAW_PAD:
+            release = 0.5;
+            break;
+        case Voice::FM_PIANO:
+            release = 0.35;
+            break;
+        case Voice::FM_BELL:
+            release = 0.6;
+            break;
+        case Voice::TRIANGLE_BASS:
+        case Voice::FM_BASS:
+            release = 0.05;
+            break;
+        default:
+            break;
     }
     switch (v) {
-        case Voice::KICK: tail = 0.32; break;
-        case Voice::SNARE: tail = 0.22; break;
-        case Voice::HAT: tail = 0.05; break;
-        case Voice::OPEN_HAT: tail = 0.22; break;
-        case Voice::RIM: tail = 0.05; break;
-        case Voice::CRASH: tail = 1.2; break;
-        default: tail = seconds + release; break;
+        case Voice::KICK:
+            tail = 0.32;
+            break;
+        case Voice::SNARE:
+            tail = 0.22;
+            break;
+        case Voice::HAT:
+            tail = 0.05;
+            break;
+        case Voice::OPEN_HAT:
+            tail = 0.22;
+            break;
+        case Voice::RIM:
+            tail = 0.05;
+            break;
+        case Voice::CRASH:
+            tail = 1.2;
+            break;
+        default:
+            tail = seconds + release;
+            break;
     }
     int n = static_cast<int>(tail * sr) + 1;
     std::vector<float> out(n);
@@ -92,7 +120,9 @@ std::vector<float> synthesize(Voice v, double seconds, int midi, float vel, uint
         double s = 0;
         switch (v) {
             case Voice::SQUARE_LEAD: {
-                double vib = t > 0.12 ? 0.006 * std::sin(TWO_PI * 5.5 * t) * std::min(1.0, (t - 0.12) * 4) : 0;
+                double vib =
+                    t > 0.12 ? 0.006 * std::sin(TWO_PI * 5.5 * t) * std::min(1.0, (t - 0.12) * 4)
+                             : 0;
                 double dt = f * (1 + vib) / sr;
                 double duty = 0.5 - 0.22 * std::min(1.0, t * 3);
                 s = 0.5 * square(phase, dt, duty) + 0.25 * saw(mphase, dt * 1.004);
@@ -165,7 +195,8 @@ std::vector<float> synthesize(Voice v, double seconds, int midi, float vel, uint
                 double nz = noise.next();
                 hp = 0.8 * (hp + nz - prev);
                 prev = nz;
-                s = 0.7 * hp * std::exp(-t * 16) + 0.45 * std::sin(TWO_PI * 185 * t) * std::exp(-t * 22);
+                s = 0.7 * hp * std::exp(-t * 16) +
+                    0.45 * std::sin(TWO_PI * 185 * t) * std::exp(-t * 22);
                 s *= std::min(1.0, t / 0.001);
                 break;
             }
@@ -179,7 +210,8 @@ std::vector<float> synthesize(Voice v, double seconds, int midi, float vel, uint
                 break;
             }
             case Voice::RIM: {
-                s = std::sin(TWO_PI * 1700 * t) * std::exp(-t * 90) + 0.4 * noise.next() * std::exp(-t * 120);
+                s = std::sin(TWO_PI * 1700 * t) * std::exp(-t * 90) +
+                    0.4 * noise.next() * std::exp(-t * 120);
                 s *= std::min(1.0, t / 0.0008);
                 break;
             }
@@ -205,8 +237,10 @@ int noteNumber(const std::string& name) {
     if (name.empty() || name[0] < 'A' || name[0] > 'G') return -1;
     int n = base[name[0] - 'A'];
     size_t i = 1;
-    if (i < name.size() && name[i] == '#') n += 1, ++i;
-    else if (i < name.size() && name[i] == 'b') n -= 1, ++i;
+    if (i < name.size() && name[i] == '#')
+        n += 1, ++i;
+    else if (i < name.size() && name[i] == 'b')
+        n -= 1, ++i;
     int octave = i < name.size() ? std::atoi(name.c_str() + i) : 4;
     return 12 * (octave + 1) + n;
 }
@@ -217,7 +251,9 @@ Song::Song(double bpm, int bars) : bpm_(bpm), steps_(bars * 16) {
     echoBus_.assign(total, 0);
 }
 
-int Song::stepSamples() const { return static_cast<int>(std::lround(secondsPerStep() * SAMPLE_RATE)); }
+int Song::stepSamples() const {
+    return static_cast<int>(std::lround(secondsPerStep() * SAMPLE_RATE));
+}
 
 void Song::add(int bus, int start, const std::vector<float>& sound) {
     std::vector<float>& b = bus == 1 ? echoBus_ : mix_;
@@ -246,8 +282,10 @@ int Song::melody(Voice v, int step, const std::string& line, float velocity, int
 
 void Song::drums(Voice v, int bar, const std::string& pattern, float velocity) {
     for (int i = 0; i < 16 && i < static_cast<int>(pattern.size()); ++i) {
-        if (pattern[i] == 'x') note(v, bar * 16 + i, 1, 60, velocity);
-        else if (pattern[i] == 'o') note(v, bar * 16 + i, 1, 60, velocity * 0.5f);
+        if (pattern[i] == 'x')
+            note(v, bar * 16 + i, 1, 60, velocity);
+        else if (pattern[i] == 'o')
+            note(v, bar * 16 + i, 1, 60, velocity * 0.5f);
     }
 }
 
@@ -255,11 +293,16 @@ void Song::chordTones(const Chord& c, int octaveBase, std::vector<int>& out) con
     out.clear();
     int root = c.root % 12 + octaveBase;
     std::vector<int> iv;
-    if (c.kind == "min") iv = {0, 3, 7};
-    else if (c.kind == "maj7") iv = {0, 4, 7, 11};
-    else if (c.kind == "min7") iv = {0, 3, 7, 10};
-    else if (c.kind == "7") iv = {0, 4, 7, 10};
-    else iv = {0, 4, 7};
+    if (c.kind == "min")
+        iv = {0, 3, 7};
+    else if (c.kind == "maj7")
+        iv = {0, 4, 7, 11};
+    else if (c.kind == "min7")
+        iv = {0, 3, 7, 10};
+    else if (c.kind == "7")
+        iv = {0, 4, 7, 10};
+    else
+        iv = {0, 4, 7};
     for (int i : iv) out.push_back(root + i);
 }
 
@@ -298,12 +341,14 @@ std::vector<int16_t> crashEffect() {
     double phase = 0, lp = 0, crunch = 0;
     for (int i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / SAMPLE_RATE;
-        double env = std::exp(-t * 5.5) * std::min(1.0, t / 0.002) * std::min(1.0, (n - 1 - i) / 200.0);
+        double env =
+            std::exp(-t * 5.5) * std::min(1.0, t / 0.002) * std::min(1.0, (n - 1 - i) / 200.0);
         double cutoff = 0.05 + 0.6 * std::exp(-t * 7);
         lp += (noise.next() - lp) * cutoff;
         double f = 60 + 420 * std::exp(-t * 6);  // the falling tone
         phase += f / SAMPLE_RATE;
-        double tone = square(std::fmod(phase, 1.0), f / SAMPLE_RATE, 0.5) * 0.35 + std::sin(TWO_PI * phase * 0.5) * 0.4;
+        double tone = square(std::fmod(phase, 1.0), f / SAMPLE_RATE, 0.5) * 0.35 +
+                      std::sin(TWO_PI * phase * 0.5) * 0.4;
         if (i % 40 == 0) crunch = noise.next();
         double s = (lp * 1.3 + tone * std::exp(-t * 2.5) + crunch * 0.25 * std::exp(-t * 14)) * env;
         out[i] = static_cast<int16_t>(std::lround(std::tanh(s * 1.6) * 0.9 * 32767));

@@ -10,10 +10,24 @@ namespace gen {
 
 constexpr int SAMPLE_RATE = 22050;
 
-enum class Voice { SQUARE_LEAD, PULSE_ARP, TRIANGLE_BASS, FM_BASS, FM_PIANO, FM_BELL, SAW_PAD, KICK, SNARE, HAT, OPEN_HAT, RIM, CRASH };
+enum class Voice {
+    SQUARE_LEAD,
+    PULSE_ARP,
+    TRIANGLE_BASS,
+    FM_BASS,
+    FM_PIANO,
+    FM_BELL,
+    SAW_PAD,
+    KICK,
+    SNARE,
+    HAT,
+    OPEN_HAT,
+    RIM,
+    CRASH
+};
 
 struct Chord {
-    int root;        // MIDI note of the root
+    int root;          // MIDI note of the root
     std::string kind;  // "maj", "min", "maj7", "min7", "7"
 };
 
