@@ -53,7 +53,6 @@ void Flyer::beginRace(int32_t craftChoice) {
 
     // Pictures of an earlier start are let go first, so race after race does not pile them up.
     releasePictures();
-    explosionPicture = loadPicture("./image/폭발.bmp");
     crashPicture = loadPicture("./image/충돌.bmp");
     lifePicture = loadPicture("./image/life.bmp");
     // The craft may be the peer's number: only a known craft names picture files.
@@ -72,7 +71,6 @@ void Flyer::beginRace(int32_t craftChoice) {
 }
 
 void Flyer::releasePictures() {
-    explosionPicture.release();
     crashPicture.release();
     lifePicture.release();
     for (Surface& picture : normalPictures) picture.release();
@@ -124,7 +122,7 @@ bool Flyer::advanceRisingItem(Surface& backBuffer, int32_t kind, int x) {
     if (showingUsedItem) {
         if (kind >= 0 && kind < ITEM_KIND_COUNT) {
             drawPicture(backBuffer, usedItemPictures[kind], x, positionY - usedItemTicks - 35,
-                        ITEM_PICTURE_KEY);
+                        TILE_KEY);
         }
         usedItemTicks += 1;
     }

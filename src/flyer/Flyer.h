@@ -80,8 +80,7 @@ public:
     // Message kinds this flyer's own events send go through the side of its role.
     void sendByRole(uint32_t kind) const;
 
-    // The record, in its order. Drawing scratch of the platform (device contexts, pens, brushes,
-    // bitmap descriptions) has no place in the pixel model and is left out.
+    // The flyer's state, read and set directly by the race, the network code and tests.
     bool connected = false;
     bool shielded = false;
     bool pickupBlocked = false;
@@ -115,7 +114,6 @@ public:
     std::array<Surface, 5> heldItemPictures;
     Surface lifePicture;
     Surface crashPicture;
-    Surface explosionPicture;
     int32_t health = 0;
     bool outOfRace = false;
     bool stalled = false;

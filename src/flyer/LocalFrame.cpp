@@ -53,8 +53,7 @@ void Flyer::runLocalFrame(Surface& /*windowContext*/, Surface& backBuffer, int32
     for (int i = 0; i < 2; ++i) {
         const int32_t kind = itemSlots[i];
         if (kind >= 0 && kind < ITEM_KIND_COUNT) {
-            drawPicture(backBuffer, heldItemPictures[kind], 100 * i + 50, HELD_ITEM_Y,
-                        ITEM_PICTURE_KEY);
+            drawPicture(backBuffer, heldItemPictures[kind], 100 * i + 50, HELD_ITEM_Y, TILE_KEY);
         }
     }
 

@@ -82,99 +82,126 @@ void Race::buildBuffers(Surface& windowContext) {
 }
 
 void Race::runFrame(Surface& windowContext) {
-    Flyer& local = localFlyer();
-    Flyer& rival = rivalFlyer();
+    if (passStartGate()) return;
+    sendPositionWhenDue();
+    advanceHitCooldown();
+    composeCourseView();
+    drawItemBoxes(windowContext);
+    checkCollision(windowContext);
+    runRivalStep(windowContext);
+    runLocalStepOrPan(windowContext);
+    drawDistance(windowContext);
+    drawExplosion();
+    copyRect(windowContext, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backBuffer, 0, 0);
+    // The camera moves after the copy, so each frame shows the camera of the step before.
+    advanceCamera();
+    advanceCounters();
+}
 
-    if (waitingForPeer || startPending) {
-        if (rival.isConnected()) {
-            if (guestMode == NET_MODE_GUEST) {
-                netGuest.send(MSG_START);
-                startPending = false;
-                return;
-            }
-            if (hostMode == NET_MODE_HOST) {
-                netHost.send(MSG_START);
-                startPending = false;
-                return;
-            }
+bool Race::passStartGate() {
+    if (!waitingForPeer && !startPending) return false;
+    if (rivalFlyer().isConnected()) {
+        if (guestMode == NET_MODE_GUEST) {
+            netGuest.send(MSG_START);
+            startPending = false;
+            return true;
         }
-        waitingForPeer = false;
-        startPending = false;
-        return;
+        if (hostMode == NET_MODE_HOST) {
+            netHost.send(MSG_START);
+            startPending = false;
+            return true;
+        }
     }
+    waitingForPeer = false;
+    startPending = false;
+    return true;
+}
 
-    if (rival.isConnected() && !local.outOfRace && frameNo % POSITION_EVERY == 0) {
+void Race::sendPositionWhenDue() {
+    if (rivalFlyer().isConnected() && !localFlyer().outOfRace && frameNo % POSITION_EVERY == 0) {
         if (guestMode == NET_MODE_GUEST) netGuest.send(MSG_POSITION);
         if (hostMode == NET_MODE_HOST) netHost.send(MSG_POSITION);
     }
+}
 
+void Race::advanceHitCooldown() {
     if (hitCooldown == HIT_COOLDOWN_FRAMES) {
         soundArmed = true;
         hitRecently = false;
         hitCooldown = 0;
     }
     if (hitRecently) ++hitCooldown;
+}
 
+void Race::composeCourseView() {
     copyCourseView();
     if (cameraX < 0) fillColumns(backBuffer, 0, -cameraX, OUTSIDE_COURSE);
     if (cameraX > COURSE_LENGTH - VIEW_WIDTH) {
         fillColumns(backBuffer, COURSE_LENGTH - cameraX, VIEW_WIDTH, OUTSIDE_COURSE);
     }
+}
 
+void Race::drawItemBoxes(Surface& windowContext) {
     for (int32_t k = 0; k < ITEM_BOX_COUNT; ++k) {
         drawItemBox(windowContext, ITEM_BOX_SPACING * k, ITEM_BOX_Y);
     }
+}
 
-    checkCollision(windowContext);
-
-    if (rival.isConnected()) {
-        // The rival's frame stamps its crash mark into the course near its own position.
-        const bool rivalStamps = rivalCrashed && rival.crashSoundPending;
-        rival.runRivalFrame(windowContext, courseSurface, backBuffer, cameraX, frameNo,
-                            rivalLiftHeld, rivalBoosting, rivalCrashed);
-        if (rivalStamps) {
-            courseChanged(rival.positionXValue() - 2 * KEY_BLOCK, 0,
-                          rival.crashPicture.width + 4 * KEY_BLOCK, COURSE_HEIGHT);
-        }
+void Race::runRivalStep(Surface& windowContext) {
+    Flyer& rival = rivalFlyer();
+    if (!rival.isConnected()) return;
+    // The rival's frame stamps its crash mark into the course near its own position.
+    const bool rivalStamps = rivalCrashed && rival.crashSoundPending;
+    rival.runRivalFrame(windowContext, courseSurface, backBuffer, cameraX, frameNo, rivalLiftHeld,
+                        rivalBoosting, rivalCrashed);
+    if (rivalStamps) {
+        courseChanged(rival.positionXValue() - 2 * KEY_BLOCK, 0,
+                      rival.crashPicture.width + 4 * KEY_BLOCK, COURSE_HEIGHT);
     }
+}
 
-    if (local.raceStatus() == SCREEN_SOLO_ROOM) {
-        const int32_t target = rival.positionXValue() - PAN_TARGET_OFFSET;
-        if (cameraX < target) {
-            cameraX = cameraX + PAN_STEP > target ? target : cameraX + PAN_STEP;
-        } else {
-            cameraX = cameraX - PAN_STEP < target ? target : cameraX - PAN_STEP;
-        }
-    } else {
+// A local flyer out of the race is not drawn: the camera pans towards the rival instead.
+void Race::runLocalStepOrPan(Surface& windowContext) {
+    Flyer& local = localFlyer();
+    if (local.raceStatus() != SCREEN_SOLO_ROOM) {
         local.runLocalFrame(windowContext, backBuffer, frameNo, liftHeld);
+        return;
     }
-
-    drawDistance(windowContext);
-    drawExplosion();
-
-    copyRect(windowContext, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backBuffer, 0, 0);
-
-    // The camera moves after the copy, so each frame shows the camera of the step before.
-    if (!local.isStalled() && local.positionXValue() > CAMERA_START_X) {
-        cameraX += local.speedBonusValue() + (local.isBoosting() ? BOOST_STEP : WALK_STEP);
-        if (cameraX > GOAL_CAMERA_X) {
-            if (guestMode == NET_MODE_GUEST) {
-                netGuest.send(MSG_OUT);
-                netGuest.send(MSG_HEALTH);
-                netGuest.send(MSG_YOU_OUT);
-                local.outOfRace = true;
-                rival.outOfRace = true;
-            } else if (hostMode == NET_MODE_HOST) {
-                netHost.send(MSG_OUT);
-                netHost.send(MSG_HEALTH);
-                netHost.send(MSG_YOU_OUT);
-                local.outOfRace = true;
-                rival.outOfRace = true;
-            }
-            local.health = -1;
-        }
+    const int32_t target = rivalFlyer().positionXValue() - PAN_TARGET_OFFSET;
+    if (cameraX < target) {
+        cameraX = cameraX + PAN_STEP > target ? target : cameraX + PAN_STEP;
+    } else {
+        cameraX = cameraX - PAN_STEP < target ? target : cameraX - PAN_STEP;
     }
+}
 
+void Race::advanceCamera() {
+    Flyer& local = localFlyer();
+    if (local.isStalled() || local.positionXValue() <= CAMERA_START_X) return;
+    cameraX += local.speedBonusValue() + (local.isBoosting() ? BOOST_STEP : WALK_STEP);
+    if (cameraX > GOAL_CAMERA_X) reachGoal();
+}
+
+void Race::reachGoal() {
+    Flyer& local = localFlyer();
+    Flyer& rival = rivalFlyer();
+    if (guestMode == NET_MODE_GUEST) {
+        netGuest.send(MSG_OUT);
+        netGuest.send(MSG_HEALTH);
+        netGuest.send(MSG_YOU_OUT);
+        local.outOfRace = true;
+        rival.outOfRace = true;
+    } else if (hostMode == NET_MODE_HOST) {
+        netHost.send(MSG_OUT);
+        netHost.send(MSG_HEALTH);
+        netHost.send(MSG_YOU_OUT);
+        local.outOfRace = true;
+        rival.outOfRace = true;
+    }
+    local.health = -1;
+}
+
+void Race::advanceCounters() {
     if (frameNo % SLOW_TICK_EVERY == 0) ++slowTick;
     ++frameNo;
 }

@@ -69,7 +69,7 @@ public:
     Flyer& localFlyer() { return flyers[0]; }
     Flyer& rivalFlyer() { return flyers[1]; }
 
-    // The record, in its order.
+    // The race's state. Tests and the network code read and set these fields directly.
     int32_t frameNo = 0;
     int32_t slowTick = 0;
     int32_t probeLift = 0;
@@ -114,13 +114,25 @@ public:
     bool rivalBoosting = false;
     std::array<Flyer, 6> flyers{};
 
-    // Not part of the record: the read-out's strip is kept for the whole run instead of being
-    // made and deleted every frame.
+    // The read-out's strip is kept for the whole run instead of being made and deleted every
+    // frame.
     Surface distanceStrip;
     // How long the result stays on screen; tests shorten it, the game never changes it.
     int32_t resultPauseMs = RESULT_PAUSE_MS;
 
 private:
+    // The steps of runFrame, in their order. The start gate answers true when it took the frame.
+    bool passStartGate();
+    void sendPositionWhenDue();
+    void advanceHitCooldown();
+    void composeCourseView();
+    void drawItemBoxes(Surface& windowContext);
+    void runRivalStep(Surface& windowContext);
+    void runLocalStepOrPan(Surface& windowContext);
+    void advanceCamera();
+    void reachGoal();
+    void advanceCounters();
+
     // Most of the course holds no COURSE_KEY pixel, and there the frame's two course copies
     // come to one plain copy of courseSurface. Each 64 x 64 block remembers whether it holds the
     // key (found on its first showing, forgotten when something is drawn over it).

@@ -190,7 +190,7 @@ void MenuScreen::composeRoom(bool withRival) {
     const int32_t frame = wrapIndex(animFrame, ROOM_CRAFT_FRAMES);
     if (chosenCraft >= 0 && chosenCraft < ROOM_CRAFTS) {
         const Surface& own = craftPictures[chosenCraft * ROOM_CRAFT_FRAMES + frame];
-        copyKeyed(backBuffer, OWN_CRAFT_X, CRAFT_Y, own.width, own.height, own, 0, 0, MENU_KEY);
+        copyKeyed(backBuffer, OWN_CRAFT_X, CRAFT_Y, own.width, own.height, own, 0, 0, FLYER_KEY);
     }
     if (withRival) {
         Flyer& rival = race.rivalFlyer();
@@ -199,7 +199,7 @@ void MenuScreen::composeRoom(bool withRival) {
         if (rival.isConnected() && rivalCraft >= 0 && rivalCraft < ROOM_CRAFTS) {
             const Surface& other = craftPictures[rivalCraft * ROOM_CRAFT_FRAMES + frame];
             copyKeyed(backBuffer, RIVAL_CRAFT_X, CRAFT_Y, other.width, other.height, other, 0, 0,
-                      MENU_KEY);
+                      FLYER_KEY);
         }
         if (rival.isConnected() && rival.isReady()) {
             copyRect(backBuffer, RIVAL_READY_X, READY_Y, READY_WIDTH, READY_HEIGHT, readyMark, 0,
@@ -210,7 +210,7 @@ void MenuScreen::composeRoom(bool withRival) {
         }
     }
     copyKeyed(backBuffer, buttonHighlight.x, buttonHighlight.y + 65, buttonHighlight.width,
-              buttonHighlight.height, craftHighlights, 0, buttonHighlight.y, MENU_KEY);
+              buttonHighlight.height, craftHighlights, 0, buttonHighlight.y, FLYER_KEY);
     copyRect(backBuffer, sideHighlight.x + 10, sideHighlight.y + 401, sideHighlight.width,
              sideHighlight.height, sideHighlights, 10, sideHighlight.y + 10);
     drawCopy(backBuffer, mapHighlight, mapHighlights, mapHighlight.x - 133, 0);

@@ -4,6 +4,7 @@
 
 #include "platform/Surface.h"
 #include "platform/Window.h"
+#include "race/Colours.h"
 
 constexpr int32_t MENU_PAGE_TITLE = 0;
 constexpr int32_t MENU_PAGE_ROOM = 1;
@@ -15,7 +16,6 @@ constexpr int32_t ROOM_GUEST = 2;
 
 constexpr int32_t MENU_WIDTH = 1000;
 constexpr int32_t MENU_HEIGHT = 600;
-constexpr Colour MENU_KEY = 1;  // RGB(1, 0, 0)
 constexpr int32_t ROOM_CRAFTS = 3;
 constexpr int32_t ROOM_CRAFT_FRAMES = 4;
 constexpr int32_t MAP_PREVIEW_SIZE_X = 79;

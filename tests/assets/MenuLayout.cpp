@@ -103,7 +103,7 @@ TEST(MenuLayout, RoomHighlightsLandOnTheirButtons) {
     for (const Button& b : craftButtons) {
         Surface screen = room;
         copyKeyed(screen, b.highlight.x, b.highlight.y + 65, b.highlight.w, b.highlight.h,
-                  picture("mouseup.bmp"), 0, b.highlight.y, MENU_KEY);
+                  picture("mouseup.bmp"), 0, b.highlight.y, FLYER_KEY);
         expectHighlightOnButton(
             room, screen, b, Rect{b.highlight.x, b.highlight.y + 65, b.highlight.w, b.highlight.h});
     }

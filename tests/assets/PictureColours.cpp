@@ -23,7 +23,7 @@ std::vector<Keyed> keyedPictures() {
     std::vector<Keyed> all{{"life.bmp", LIFE_KEY, true},
                            {"충돌.bmp", TILE_KEY, true},
                            {"num2.bmp", TILE_KEY, false},
-                           {"mouseup.bmp", MENU_KEY, false}};
+                           {"mouseup.bmp", FLYER_KEY, false}};
     for (int c = 0; c < 3; ++c) {
         for (int f = 0; f <= 4; ++f)
             all.push_back({"g_4121_img3_frame_0" + std::to_string(c) + std::to_string(f) + ".bmp",
@@ -36,8 +36,8 @@ std::vector<Keyed> keyedPictures() {
                 {"rotate" + std::to_string(c) + std::to_string(n) + ".bmp", FLYER_KEY, false});
     }
     for (int k = 0; k < 5; ++k) {
-        all.push_back({"titem" + std::to_string(k) + ".bmp", ITEM_PICTURE_KEY, true});
-        all.push_back({"itemis" + std::to_string(k + 1) + ".bmp", ITEM_PICTURE_KEY, true});
+        all.push_back({"titem" + std::to_string(k) + ".bmp", TILE_KEY, true});
+        all.push_back({"itemis" + std::to_string(k + 1) + ".bmp", TILE_KEY, true});
     }
     return all;
 }

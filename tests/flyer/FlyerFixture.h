@@ -58,7 +58,7 @@ inline void giveTestPictures(Flyer& flyer) {
         flyer.usedItemPictures[k] = solid(ITEM_SIZE, ITEM_SIZE, usedColour(k));
     for (int k = 0; k < 5; ++k) {
         flyer.heldItemPictures[k] = solid(HELD_SIZE, HELD_SIZE, heldColour(k));
-        flyer.heldItemPictures[k].pixels.back() = ITEM_PICTURE_KEY;
+        flyer.heldItemPictures[k].pixels.back() = TILE_KEY;
     }
     // Left column in its own colour, top-right pixel keyed: shows both the overlap and the key.
     Surface life = solid(LIFE_WIDTH, LIFE_HEIGHT, LIFE_BODY);
@@ -67,7 +67,6 @@ inline void giveTestPictures(Flyer& flyer) {
     flyer.lifePicture = life;
     flyer.crashPicture = solid(MARK_SIZE, MARK_SIZE, MARK);
     flyer.crashPicture.pixels[0] = TILE_KEY;
-    flyer.explosionPicture = solid(4, 4, rgb(9, 9, 9));
 }
 
 // Names the sprite picture by its colour: "normal3", "boost5", "spin0", or "" for anything else.
@@ -101,7 +100,7 @@ inline bool allPicturesEmpty(const Flyer& f) {
     };
     return none(f.normalPictures) && none(f.boostPictures) && none(f.spinPictures) &&
            none(f.usedItemPictures) && none(f.heldItemPictures) && f.lifePicture.empty() &&
-           f.crashPicture.empty() && f.explosionPicture.empty();
+           f.crashPicture.empty();
 }
 
 // A local flyer fresh from beginRace, with the test pictures and a back buffer of one colour.

@@ -103,7 +103,6 @@ TEST_P(FlyerPictures, LoadsTheThirtyNumberedFiles) {
     const int craft = GetParam();
     Flyer f;
     f.beginRace(craft);
-    expectLoadedFrom(f.explosionPicture, "./image/폭발.bmp");
     expectLoadedFrom(f.crashPicture, "./image/충돌.bmp");
     expectLoadedFrom(f.lifePicture, "./image/life.bmp");
     for (int i = 0; i < 5; ++i)

@@ -14,7 +14,7 @@ namespace {
 
 constexpr Colour NEUTRAL = rgb(90, 140, 200);
 
-// The described flyer: positionX 100 (sprite x 105), baseY 100, lift 0, frame 0, so the scanned
+// The scanning flyer: positionX 100 (sprite x 105), baseY 100, lift 0, frame 0, so the scanned
 // box is x 135..164, y 110..159 of the back buffer.
 class Collision : public racetest::RaceTest {
 protected:

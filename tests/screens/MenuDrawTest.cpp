@@ -29,7 +29,7 @@ protected:
     std::string ownCraftMismatch(int craft, int frame) const {
         const Surface craftShown = craftPicture(craft, frame);
         return keyedMismatch(shown, 145, 147, craftShown, 0, 0, craftShown.width, craftShown.height,
-                             MENU_KEY, room);
+                             FLYER_KEY, room);
     }
 
     MenuScreen menu;
@@ -68,7 +68,8 @@ TEST_F(MenuDraw, RoomHighlightsAreDrawnFromTheirRectangles) {
     menu.onMouse(816, 498, false, nullptr);  // Back
     menu.onMouse(296, 411, false, nullptr);  // right map button
     menu.drawRoom(shown);
-    EXPECT_EQ(keyedMismatch(shown, 565, 181, craftHighlights, 0, 116, 140, 90, MENU_KEY, room), "");
+    EXPECT_EQ(keyedMismatch(shown, 565, 181, craftHighlights, 0, 116, 140, 90, FLYER_KEY, room),
+              "");
     EXPECT_EQ(regionMismatch(shown, 758, 471, sideHighlights, 10, 80, 130, 60), "");
     EXPECT_EQ(regionMismatch(shown, 242, 359, mapHighlights, 109, 0, 110, 100), "");
 
@@ -231,7 +232,7 @@ protected:
     std::string rivalCraftMismatch(int craft, int frame) const {
         const Surface craftShown = craftPicture(craft, frame);
         return keyedMismatch(shown, 270, 147, craftShown, 0, 0, craftShown.width, craftShown.height,
-                             MENU_KEY, room);
+                             FLYER_KEY, room);
     }
 
     struct {
