@@ -1,5 +1,7 @@
 #include "platform/Surface.h"
 
+#include "platform/PixelRows.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -105,11 +107,7 @@ void copyKeyed(Surface& dst, int dx, int dy, int w, int h, const Surface& src, i
         copyKeyed(dst, t.dx, t.dy, t.w, t.h, copy, 0, 0, key);
         return;
     }
-    forEachRow(dst, src, t, [key](Colour* d, const Colour* s, int n) {
-        for (int i = 0; i < n; ++i) {
-            d[i] = s[i] == key ? d[i] : s[i];
-        }
-    });
+    forEachRow(dst, src, t, [key](Colour* d, const Colour* s, int n) { keyedRow(d, s, n, key); });
 }
 
 void blendConstant(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
@@ -125,20 +123,8 @@ void blendConstant(Surface& dst, int dx, int dy, int w, int h, const Surface& sr
         blendConstant(dst, t.dx, t.dy, t.w, t.h, copy, 0, 0, alpha);
         return;
     }
-    const uint32_t a = alpha;
-    const uint32_t na = 255 - alpha;
-    forEachRow(dst, src, t, [a, na](Colour* d, const Colour* s, int n) {
-        for (int i = 0; i < n; ++i) {
-            // Red and blue travel together in 16-bit lanes (255 * 255 fits in one), green
-            // alone; (x + 128 + ((x + 128) >> 8)) >> 8 is x / 255 rounded for every x up to
-            // 255 * 255.
-            uint32_t rb = (s[i] & 0x00FF00FFu) * a + (d[i] & 0x00FF00FFu) * na + 0x00800080u;
-            rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            uint32_t g = ((s[i] >> 8) & 0xFFu) * a + ((d[i] >> 8) & 0xFFu) * na + 0x80u;
-            g = ((g + (g >> 8)) >> 8) & 0xFFu;
-            d[i] = rb | g << 8;
-        }
-    });
+    forEachRow(dst, src, t,
+               [alpha](Colour* d, const Colour* s, int n) { blendRow(d, s, n, alpha); });
 }
 
 Colour pixelAt(const Surface& surface, int x, int y) {
