@@ -5,8 +5,10 @@
 
 #include "net/NetSocket.h"
 #include "net/Packet.h"
+#include "platform/Paths.h"
 #include "platform/Window.h"
 
+// The settings file of a run folder; an installed game reads the user's own (userSettingsFile).
 constexpr const char* SETTINGS_FILE = "./Config.ini";
 constexpr const char* SETTINGS_SECTION = "Server";
 constexpr const char* DEFAULT_HOST_ADDRESS = "127.0.0.1";
@@ -48,8 +50,8 @@ public:
     int32_t fill = 0;
     int32_t parseOffset = 0;
     MessageHeader header;
-    // Tests point this at a file of their own.
-    std::string settingsFile = SETTINGS_FILE;
+    // The user's settings file; tests point this at a file of their own.
+    std::string settingsFile = userSettingsFile();
     bool libraryStarted = false;
 
 private:

@@ -1,8 +1,12 @@
 #include "shell/Globals.h"
 
+#include "platform/Paths.h"
+
 // Construction order matters: the main window's construction creates the window, whose create
 // message loads the screens and prepares a race, so everything it touches comes first. At exit
-// they are destroyed in reverse order.
+// they are destroyed in reverse order. Before them all, the game moves into its asset folder,
+// so that every file it loads is found wherever it was started.
+[[maybe_unused]] static const bool assetFolderEntered = (enterAssetFolder(), true);
 Race race;
 NetHost netHost;
 NetGuest netGuest;

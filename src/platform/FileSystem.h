@@ -1,0 +1,12 @@
+#pragma once
+// The few file-system questions that need the system's own calls.
+#include <string>
+
+// The folder of the running program, absolute and '/' separated; empty if the system cannot say.
+std::string executableFolder();
+// Whether the program may create files in the folder.
+bool isWritableFolder(const std::string& folder);
+// An environment variable as UTF-8; empty when unset.
+std::string environmentText(const char* name);
+// The facts chooseGamePaths needs (platform/Paths.h) is built from these; true on Windows.
+bool windowsFileRules();

@@ -1,0 +1,52 @@
+#pragma once
+// Where the game's files are, wherever it is started. The game runs from its asset folder (the
+// folder that holds image/, sound/BGSound/, Sound/GameSound/ and TileMap/): the working directory
+// when it holds them, else the executable's folder, else an installed game's data folder
+// (share/talvrin beside bin/). The first use of anything here makes that folder the working
+// directory, so every "./image/..." path of the game finds its file.
+#include <functional>
+#include <string>
+
+// The settings file to read and write: "./Config.ini" in a writable run folder; for an installed
+// game or a read-only run folder the user's own ($XDG_CONFIG_HOME/talvrin/Config.ini, on Windows
+// %APPDATA%/Talvrin/Config.ini), made from the shipped one on the first call.
+const std::string& userSettingsFile();
+// The folder for what the game keeps for its player: "." in a writable run folder, else the
+// user's data folder ($XDG_DATA_HOME/talvrin, on Windows %APPDATA%/Talvrin), made on the first
+// call.
+const std::string& userDataFolder();
+// A file of that name in userDataFolder().
+std::string userDataFile(const char* name);
+// The folder the game runs from (absolute); the working directory if no folder held the assets.
+const std::string& assetFolder();
+// Moves into the asset folder, once; a no-op after the first call.
+void enterAssetFolder();
+
+// The choice itself, apart from the system, so that it can be tested.
+struct PathFacts {
+    bool windows = false;
+    std::string workingFolder;     // absolute, '/' separated
+    std::string executableFolder;  // absolute, '/' separated; empty when unknown
+    std::function<bool(const std::string& folder)> holdsAssets;
+    std::function<bool(const std::string& folder)> writable;
+    std::function<std::string(const char* name)> environment;  // empty when unset
+};
+
+enum class RunKind {
+    WORKING_FOLDER,     // the working directory holds the assets (also when nothing does)
+    EXECUTABLE_FOLDER,  // the executable's folder does
+    INSTALLED,          // share/talvrin beside the executable's bin/ does
+};
+
+struct GamePaths {
+    RunKind kind = RunKind::WORKING_FOLDER;
+    bool found = false;           // some folder held the assets
+    std::string assetFolder;      // absolute
+    std::string settingsFile;     // "./Config.ini", relative to the asset folder, or absolute
+    std::string shippedSettings;  // the file a user's own settings start from; empty if none
+    std::string dataFolder;       // "." or absolute
+};
+
+GamePaths chooseGamePaths(const PathFacts& facts);
+// The folder above, lexically: "/usr/games/bin" gives "/usr/games", "/" and "" give "".
+std::string parentFolder(const std::string& folder);

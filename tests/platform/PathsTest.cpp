@@ -1,0 +1,204 @@
+// Which folder the game runs from, and where the player's settings and files go, for every way
+// of starting it: the choice alone, on a pretend file system.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/Paths.h"
+
+namespace {
+
+struct PretendSystem {
+    bool windows = false;
+    const char* working;
+    const char* executable;
+    std::set<std::string> withAssets;
+    std::set<std::string> writable;
+    std::map<std::string, std::string> environment;
+};
+
+PathFacts factsOf(const PretendSystem& system) {
+    PathFacts facts;
+    facts.windows = system.windows;
+    facts.workingFolder = system.working;
+    facts.executableFolder = system.executable;
+    facts.holdsAssets = [&](const std::string& f) { return system.withAssets.count(f) > 0; };
+    facts.writable = [&](const std::string& f) { return system.writable.count(f) > 0; };
+    facts.environment = [&](const char* name) {
+        auto it = system.environment.find(name);
+        return it == system.environment.end() ? std::string() : it->second;
+    };
+    return facts;
+}
+
+struct PathCase {
+    const char* name;
+    PretendSystem system;
+    RunKind kind;
+    bool found;
+    const char* assetFolder;
+    const char* settingsFile;
+    const char* shippedSettings;
+    const char* dataFolder;
+};
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
+const std::map<std::string, std::string> HOME_ONLY = {{"HOME", "/home/ann"}};
+const std::map<std::string, std::string> XDG = {
+    {"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/data/"}};
+
+const PathCase PATH_CASES[] = {
+    {"WorkingFolderWithAssetsWins",
+     {false,
+      "/src/build/run",
+      "/opt/other/bin",
+      {"/src/build/run", "/opt/other/bin"},
+      {"/src/build/run"},
+      HOME_ONLY},
+     RunKind::WORKING_FOLDER,
+     true,
+     "/src/build/run",
+     "./Config.ini",
+     "",
+     "."},
+    {"StartedElsewhereUsesTheProgramsFolder",
+     {false, "/", "/src/build/run", {"/src/build/run"}, {"/src/build/run"}, HOME_ONLY},
+     RunKind::EXECUTABLE_FOLDER,
+     true,
+     "/src/build/run",
+     "./Config.ini",
+     "",
+     "."},
+    {"ReadOnlyRunFolderKeepsSettingsWithTheUser",
+     {false, "/", "/media/cd/talvrin", {"/media/cd/talvrin"}, {}, HOME_ONLY},
+     RunKind::EXECUTABLE_FOLDER,
+     true,
+     "/media/cd/talvrin",
+     "/home/ann/.config/talvrin/Config.ini",
+     "/media/cd/talvrin/Config.ini",
+     "/home/ann/.local/share/talvrin"},
+    {"InstalledUsesShareAndTheUsersFolders",
+     {false, "/home/ann", "/usr/bin", {"/usr/share/talvrin"}, {"/home/ann"}, HOME_ONLY},
+     RunKind::INSTALLED,
+     true,
+     "/usr/share/talvrin",
+     "/home/ann/.config/talvrin/Config.ini",
+     "/usr/share/talvrin/Config.ini",
+     "/home/ann/.local/share/talvrin"},
+    {"InstalledInAWritablePrefixStillUsesTheUsersFolders",
+     {false, "/", "/tmp/p/bin", {"/tmp/p/share/talvrin"}, {"/tmp/p/share/talvrin"}, XDG},
+     RunKind::INSTALLED,
+     true,
+     "/tmp/p/share/talvrin",
+     "/cfg/talvrin/Config.ini",
+     "/tmp/p/share/talvrin/Config.ini",
+     "/data/talvrin"},
+    {"RelativeXdgValuesAreIgnored",
+     {false,
+      "/",
+      "/usr/bin",
+      {"/usr/share/talvrin"},
+      {},
+      {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", "data"}}},
+     RunKind::INSTALLED,
+     true,
+     "/usr/share/talvrin",
+     "/home/ann/.config/talvrin/Config.ini",
+     "/usr/share/talvrin/Config.ini",
+     "/home/ann/.local/share/talvrin"},
+    {"NoHomeFallsBackToTheRunFolder",
+     {false, "/", "/usr/bin", {"/usr/share/talvrin"}, {}, {}},
+     RunKind::INSTALLED,
+     true,
+     "/usr/share/talvrin",
+     "./Config.ini",
+     "",
+     "."},
+    {"NothingFoundStaysInTheWorkingFolder",
+     {false, "/tmp/empty", "/usr/bin", {}, {"/tmp/empty"}, HOME_ONLY},
+     RunKind::WORKING_FOLDER,
+     false,
+     "/tmp/empty",
+     "./Config.ini",
+     "",
+     "."},
+    {"UnknownProgramFolderStaysInTheWorkingFolder",
+     {false, "/tmp/empty", "", {"/share/talvrin"}, {"/tmp/empty"}, HOME_ONLY},
+     RunKind::WORKING_FOLDER,
+     false,
+     "/tmp/empty",
+     "./Config.ini",
+     "",
+     "."},
+    {"ProgramInTheRootFolder",
+     {false, "/tmp", "/", {"/share/talvrin"}, {"/tmp"}, HOME_ONLY},
+     RunKind::WORKING_FOLDER,
+     false,
+     "/tmp",
+     "./Config.ini",
+     "",
+     "."},
+    {"WindowsBesideTheExe",
+     {true,
+      "C:/Users/ann",
+      "C:/Games/Talvrin",
+      {"C:/Games/Talvrin"},
+      {"C:/Games/Talvrin"},
+      {{"APPDATA", "C:/Users/ann/AppData/Roaming"}}},
+     RunKind::EXECUTABLE_FOLDER,
+     true,
+     "C:/Games/Talvrin",
+     "./Config.ini",
+     "",
+     "."},
+    {"WindowsReadOnlyFolderUsesAppData",
+     {true,
+      "C:/Users/ann",
+      "C:/Program Files/Talvrin",
+      {"C:/Program Files/Talvrin"},
+      {},
+      {{"APPDATA", "C:/Users/ann/AppData/Roaming"}, {"XDG_CONFIG_HOME", "/cfg"}}},
+     RunKind::EXECUTABLE_FOLDER,
+     true,
+     "C:/Program Files/Talvrin",
+     "C:/Users/ann/AppData/Roaming/Talvrin/Config.ini",
+     "C:/Program Files/Talvrin/Config.ini",
+     "C:/Users/ann/AppData/Roaming/Talvrin"},
+};
+
+class Paths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(Paths, Chosen) {
+    const PathCase& c = GetParam();
+    const GamePaths paths = chooseGamePaths(factsOf(c.system));
+    EXPECT_EQ(paths.kind, c.kind);
+    EXPECT_EQ(paths.found, c.found);
+    EXPECT_EQ(paths.assetFolder, c.assetFolder);
+    EXPECT_EQ(paths.settingsFile, c.settingsFile);
+    EXPECT_EQ(paths.shippedSettings, c.shippedSettings);
+    EXPECT_EQ(paths.dataFolder, c.dataFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, Paths, ::testing::ValuesIn(PATH_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParentFolder, Lexical) {
+    EXPECT_EQ(parentFolder("/usr/games/bin"), "/usr/games");
+    EXPECT_EQ(parentFolder("/usr/bin/"), "/usr");
+    EXPECT_EQ(parentFolder("/bin"), "/");
+    EXPECT_EQ(parentFolder("/"), "");
+    EXPECT_EQ(parentFolder(""), "");
+    EXPECT_EQ(parentFolder("C:/Games/bin"), "C:/Games");
+}
+
+// The test runs from the build's run folder, which holds the assets and may be written.
+TEST(Paths, RunFolderOfTheTestsIsUsedAsItIs) {
+    EXPECT_EQ(userSettingsFile(), "./Config.ini");
+    EXPECT_EQ(userDataFolder(), ".");
+    EXPECT_EQ(userDataFile("best.dat"), "./best.dat");
+}
+
+}  // namespace
