@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: play test build asan-test deps windows clean
+.PHONY: play test build asan-test deps windows package clean
 
 play: build
 	cd $(BUILD)/run && ./talvrin
@@ -29,6 +29,11 @@ test:
 
 windows:
 	scripts/windows.sh
+
+# dist/talvrin_<version>_<arch>.deb, for `sudo apt install ./dist/talvrin_*.deb`.
+package: build
+	cd $(BUILD) && cpack -B $(CURDIR)/dist
+	rm -rf dist/_CPack_Packages
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-windows build-win-native dist

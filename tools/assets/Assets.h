@@ -26,5 +26,9 @@ void writeRacePictures(Output& out);
 void writeCourses(Output& out);
 void writeSounds(Output& out);
 bool writeIcon(const std::string& path);
+// The icon at each size of ICON_THEME_SIZES as <folder>/<n>x<n>/apps/talvrin.png, for the
+// desktop's icon theme (hicolor).
+constexpr int ICON_THEME_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+bool writeIconTheme(const std::string& themeFolder);
 
 }  // namespace gen

@@ -1,5 +1,7 @@
 #include "Encoders.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +203,74 @@ std::vector<uint8_t> encodeIco8(const Canvas& icon) {
             v.push_back(bits);
         }
     return v;
+}
+
+namespace {
+
+void putBig32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int shift = 24; shift >= 0; shift -= 8) v.push_back(static_cast<uint8_t>(x >> shift));
+}
+
+uint32_t crc32(const uint8_t* bytes, size_t count) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    putBig32(png, static_cast<uint32_t>(data.size()));
+    const size_t start = png.size();
+    putTag(png, type);
+    png.insert(png.end(), data.begin(), data.end());
+    putBig32(png, crc32(png.data() + start, png.size() - start));
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const Canvas& picture) {
+    const int w = picture.width(), h = picture.height();
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < w; ++x) {
+            Col c = picture.get(x, y);
+            Rgb8 rgb = c.a > 0 ? toRgb8(c) : Rgb8{};
+            raw.push_back(rgb.r);
+            raw.push_back(rgb.g);
+            raw.push_back(rgb.b);
+            raw.push_back(static_cast<uint8_t>(std::lround(clamp01(c.a) * 255)));
+        }
+    }
+    std::vector<uint8_t> z{0x78, 0x01};
+    const size_t BLOCK = 65535;
+    for (size_t at = 0; at < raw.size() || at == 0; at += BLOCK) {
+        const size_t n = std::min(BLOCK, raw.size() - at);
+        z.push_back(at + n >= raw.size() ? 1 : 0);
+        put16(z, static_cast<uint32_t>(n));
+        put16(z, static_cast<uint32_t>(~n & 0xFFFF));
+        z.insert(z.end(), raw.begin() + static_cast<long>(at),
+                 raw.begin() + static_cast<long>(at + n));
+        if (raw.empty()) break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBig32(z, (b << 16) | a);
+
+    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putBig32(header, static_cast<uint32_t>(w));
+    putBig32(header, static_cast<uint32_t>(h));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", z);
+    putChunk(png, "IEND", {});
+    return png;
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -82,11 +82,29 @@ void writeFlyerPictures(Output& out) {
     }
 }
 
-bool writeIcon(const std::string& path) {
-    Canvas cv(32, 32);
-    Pen pen(cv, Xform::make(16, 16.5f, 1, 0));
+namespace {
+
+// The emblem drawn for an icon of n x n pixels.
+Canvas iconCanvas(int n) {
+    const float scale = n / 32.0f;
+    Canvas cv(n, n);
+    Pen pen(cv, Xform::make(16 * scale, 16.5f * scale, scale, 0));
     drawEmblem(pen, 15.5f);
-    return writeFile(path, encodeIco8(cv));
+    return cv;
+}
+
+}  // namespace
+
+bool writeIcon(const std::string& path) { return writeFile(path, encodeIco8(iconCanvas(32))); }
+
+bool writeIconTheme(const std::string& themeFolder) {
+    bool ok = true;
+    for (int n : ICON_THEME_SIZES) {
+        const std::string size = std::to_string(n) + "x" + std::to_string(n);
+        ok = writeFile(themeFolder + "/" + size + "/apps/talvrin.png", encodePng(iconCanvas(n))) &&
+             ok;
+    }
+    return ok;
 }
 
 }  // namespace gen
