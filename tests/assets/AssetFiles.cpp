@@ -130,6 +130,30 @@ TEST(AssetFiles, CrashSoundIsShort) {
     EXPECT_LT(w.seconds(), 1.0);
 }
 
+int peakOf(const Wav& w) {
+    int peak = 0;
+    for (int16_t s : w.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+// A crash plays over whatever music plays, and the mixer adds the two: whatever their
+// alignment, the sum of both peaks stays below full scale, with a margin for the resampler.
+// Neither is levelled down to a whisper.
+TEST(AssetFiles, CrashOverAnyMusicHasHeadroom) {
+    Wav effect = readWav("./Sound/GameSound/01_Effect.wav");
+    ASSERT_TRUE(effect.valid);
+    const int effectPeak = peakOf(effect);
+    EXPECT_GT(effectPeak, 32767 / 4);
+    for (std::string name : {"OPen.wav", "대기실.wav", "맵2.wav", "맵3.wav"}) {
+        SCOPED_TRACE(name);
+        Wav music = readWav("./sound/BGSound/" + name);
+        ASSERT_TRUE(music.valid);
+        const int musicPeak = peakOf(music);
+        EXPECT_GT(musicPeak, 32767 / 4);
+        EXPECT_LE(musicPeak + effectPeak, 32767 * 9 / 10);
+    }
+}
+
 TEST(AssetFiles, SettingsPointAtThisComputer) {
     auto b = readBytes("./Config.ini");
     std::string text(b.begin(), b.end());

@@ -329,14 +329,14 @@ std::vector<int16_t> Song::render(double echoSteps, float feedback, float gain) 
         peak = std::max(peak, std::fabs(sum[i]));
     }
     std::vector<int16_t> out(n);
-    float scale = 0.85f * 32767 / peak;
+    float scale = MUSIC_PEAK * 32767 / peak;
     for (int i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::lround(sum[i] * scale));
     return out;
 }
 
 std::vector<int16_t> crashEffect() {
     const int n = static_cast<int>(0.72 * SAMPLE_RATE);
-    std::vector<int16_t> out(n);
+    std::vector<double> shaped(n);
     Noise noise{987654321u};
     double phase = 0, lp = 0, crunch = 0;
     for (int i = 0; i < n; ++i) {
@@ -351,8 +351,13 @@ std::vector<int16_t> crashEffect() {
                       std::sin(TWO_PI * phase * 0.5) * 0.4;
         if (i % 40 == 0) crunch = noise.next();
         double s = (lp * 1.3 + tone * std::exp(-t * 2.5) + crunch * 0.25 * std::exp(-t * 14)) * env;
-        out[i] = static_cast<int16_t>(std::lround(std::tanh(s * 1.6) * 0.9 * 32767));
+        shaped[i] = std::tanh(s * 1.6);
     }
+    double peak = 1e-9;
+    for (double s : shaped) peak = std::max(peak, std::fabs(s));
+    std::vector<int16_t> out(n);
+    const double scale = EFFECT_PEAK * 32767 / peak;
+    for (int i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::lround(shaped[i] * scale));
     return out;
 }
 

@@ -9,6 +9,11 @@
 namespace gen {
 
 constexpr int SAMPLE_RATE = 22050;
+// Peaks as fractions of full scale. A crash plays over the music, and the mixer adds the two: a
+// music peak under an effect peak must stay below full scale, with room for the resampler's
+// overshoot.
+constexpr float MUSIC_PEAK = 0.40f;
+constexpr float EFFECT_PEAK = 0.45f;
 
 enum class Voice {
     SQUARE_LEAD,
