@@ -29,14 +29,14 @@ TEST(Courses, MapsAreRowsEndedBy200) {
         EXPECT_TRUE(m.onlyNumbers);
         ASSERT_EQ(m.rows.size(), 10u);
         for (auto& row : m.rows) {
-            EXPECT_LE(row.size(), 123u);
-            EXPECT_GE(row.size(), 122u);  // every row reaches the next repeat of the course
+            // every row is drawn across the whole course: 469 tiles reach x 30016
+            EXPECT_EQ(row.size(), 470u);
             for (int v : row) {
                 EXPECT_GE(v, 0);
                 EXPECT_LT(v, 200);
             }
         }
-        EXPECT_EQ(m.lastColumn, 122);
+        EXPECT_EQ(m.lastColumn, 469);
     }
     EXPECT_NE(readCourseMap(2).rows, readCourseMap(3).rows);
 }
@@ -182,9 +182,10 @@ TEST_F(CourseFixture, CoursesHaveWallsAndHazards) {
     for (int map : {2, 3}) {
         SCOPED_TRACE(map);
         const Surface& c = course(map).course;
+        // the whole course: the first stretch of the sky course has no hazards yet
         int walls = 0, hazards = 0;
         for (int y = 64; y < 576; y += 2)
-            for (int x = 0; x < 7800; x += 2) {
+            for (int x = 0; x < COURSE_LENGTH; x += 2) {
                 Colour p = pixelAt(c, x, y);
                 walls += p == WALL_COLOUR;
                 hazards += p == HAZARD_COLOUR;
@@ -210,13 +211,12 @@ TEST_F(CourseFixture, EasyCourseCanBeFlownWithTheBoostHeldAllTheWay) {
     EXPECT_TRUE(f.finished) << "every flyer crashes by course x " << f.furthest;
 }
 
-// The tallest opening a flyer's 30-pixel-wide test box finds at every other x of one repeat.
+// The tallest opening a flyer's 30-pixel-wide test box finds at every eighth x of the course.
 const std::vector<int>& openings(int map, const Surface& course) {
     static std::map<int, std::vector<int>> cache;
     std::vector<int>& out = cache[map];
     if (!out.empty()) return out;
-    const int x0 = 0, x1 = COURSE_REPEAT;
-    for (int x = x0; x < x1; x += 2) {
+    for (int x = 0; x + 30 <= COURSE_LENGTH; x += 8) {
         int best = 0, run = 0;
         for (int y = 0; y < 600; ++y) {
             bool free = true;
@@ -251,7 +251,7 @@ TEST_F(CourseFixture, CaveCourseIsHarderThanSkyCourse) {
         const Surface& c = course(map).course;
         long n = 0;
         for (int y = 64; y < 576; y += 2)
-            for (int x = 0; x < 7800; x += 2) n += pixelAt(c, x, y) == HAZARD_COLOUR;
+            for (int x = 0; x < COURSE_LENGTH; x += 2) n += pixelAt(c, x, y) == HAZARD_COLOUR;
         return n;
     };
     EXPECT_GT(hazards(3), hazards(2) * 3 / 2);

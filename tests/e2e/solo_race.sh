@@ -73,11 +73,12 @@ def read_ppm(path):
 
 def shift(a_path, b_path):
     # How far the course moved left from shot a to shot b, judged on the bottom rows where
-    # only the course is drawn; -1 when no shift up to 300 explains them.
+    # only the course is drawn; -1 when no shift up to 600 explains them (a flyer that meets
+    # nothing moves 500 pixels a second).
     w, h, a = read_ppm(a_path)
     _, _, b = read_ppm(b_path)
     rows = range(h - 30, h - 5)
-    for d in range(0, 301):
+    for d in range(0, 601):
         if all(b[y * w + x] == a[y * w + x + d] for y in rows for x in range(200, w - d, 3)):
             return d
     return -1
@@ -146,24 +147,26 @@ race() {
 
     xdotool mousedown 1
     sleep 0.8   # the camera follows once the flyer passes x 480
+    # Two shots right after each other: the flyer meets no wall for a while, so the course
+    # moves fast and only shots close together show the shift.
     for i in $(seq 12); do
         shot "$GAME_WIN" "map$map-race-$i"
-        in_room "$SHOTS/map$map-race-$i.png" && fail "the race on map $map ended before the course scrolled"
+        shot "$GAME_WIN" "map$map-race-$i-next"
+        in_room "$SHOTS/map$map-race-$i-next.png" && fail "the race on map $map ended before the course scrolled"
         ppm "$SHOTS/map$map-race-$i.png" "$WORK/race-$i.ppm"
-        if [ "$i" -gt 1 ]; then
-            d=$(python3 "$WORK/pixels.py" shift "$WORK/race-$((i - 1)).ppm" "$WORK/race-$i.ppm")
-            if [ "$d" -gt 0 ]; then
-                scrolled="$d pixels between shots $((i - 1)) and $i"
-                break
-            fi
+        ppm "$SHOTS/map$map-race-$i-next.png" "$WORK/race-$i-next.ppm"
+        d=$(python3 "$WORK/pixels.py" shift "$WORK/race-$i.ppm" "$WORK/race-$i-next.ppm")
+        if [ "$d" -gt 0 ]; then
+            scrolled="$d pixels between shots $i and $i-next"
+            break
         fi
         kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended during the race on map $map"
     done
     [ -n "$scrolled" ] || fail "the course does not scroll on map $map (see $SHOTS/map$map-race-*.png)"
     echo "map $map: flyer $seen; course scrolled $scrolled"
 
-    # Pressed against the ceiling the flyer crashes until its health is gone; the pointer still
-    # rests on Start.
+    # Pressed against the top the flyer crashes into every wall that reaches it until its health
+    # is gone; the pointer still rests on Start.
     for i in $(seq 240); do
         shot "$GAME_WIN" "map$map-after"
         in_room "$SHOTS/map$map-after.png" && break

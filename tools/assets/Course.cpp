@@ -3,6 +3,8 @@
 // neither, and the backgrounds none of the colours the collision scan looks for.
 #include "Course.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -20,58 +22,115 @@ const Rgb8 MAGENTA{255, 0, 255};
 const Rgb8 WHITE_KEY{255, 255, 255};
 const Col HAZARD_COL = col(255, 219, 115);
 
-// Course maps: one row of the course per string, a column per tile (64 pixels). The row is laid
-// four times along the course, so its end leads into its own beginning.
+// Course maps. The race lays every map row four times, 7800 pixels apart, the later copies over
+// the earlier; so the map is written as four layers of 122 columns, and layer k (grid columns
+// from 122 k on, the last one shorter) shows from stretch k of the course to the goal, shifted by
+// 8 k pixels. Each stretch thus shows the gates of the stretches before it and adds its own,
+// between them: the course grows harder towards the goal without repeating a stretch. A gate is
+// a wall from the top and one from the bottom with an opening between; gates stand only between
+// the item boxes (every 300 pixels of a stretch from x 100), so the boxes stay in the open.
 //   # rock   ^ spikes or fire standing on rock   v the same hanging from rock
 //   ~ lava   o mine   f h c > decoration (plants, hangings, clouds or crystals, a sign)
-const char* const MAP2[10] = {
-    "##############################################################################################"
-    "############################",
-    ".....>....................###.......###...###.........###........#####........###........###.."
-    ".......###.........###......",
-    "..........................###.......###.c.###.........###........#####........###........###."
-    "c.......###.........###......",
-    "...................ffff....h..............###..........v.........#####.........v.........###.."
-    "....f...v..........###......",
-    "..................######..................vvv...............f............................###.."
-    "...###.............###......",
-    "..................######........^.................^^^......###............^..............vvv.."
-    "...###.......f.....vvv......",
-    "............fff....hhhh........###................###......###....fff....###.................."
-    "...hhh......###.........##..",
-    "............###................###..###...........###......hhh..#######..###.......##........."
-    "............###.........##..",
-    "...fff......###................###..###...........###...........#######..###.......##........."
-    "............###.........##..",
-    "##############################################################################################"
-    "############################",
-};
-
-const char* const MAP3[10] = {
-    "##############################################################################################"
-    "############################",
-    "....>.h.....##################################################################################"
-    "##########################..",
-    ".............v######.......#####v###############.......########..............###############.."
-    ".....################.......",
-    "..................###......o.............###.hc........v....h.................vvv.......###..."
-    ".....o.hv.........###.......",
-    "........c.........vvv....................vvv.......................................o....vvv..."
-    "..................vvv.......",
-    "......................f^.......f..................^^^............f^^^f...^...................."
-    "f^......................^...",
-    "......................###......###...o............###......oo....#####...##..................."
-    "###......f...o.........###..",
-    "..fff...ff............###......###................###............#####...##..................."
-    "###....###.............###..",
-    "...........~~~~~~~~~~~###~~~~~~###~~~~~~~~~~~~~~~~###~~~~~~~~~~~~#####~~~##~~~~~~~~~~~~~~~~~~~"
-    "###~~~~###~~~~~~~~~~~~~###~~",
-    "##############################################################################################"
-    "############################",
-};
-
 constexpr int MAP_ROWS = 10;
-constexpr int MAP_COLUMNS = 122;
+constexpr int LAYER_COLUMNS = 122;
+constexpr int LAYERS = 4;
+constexpr int GRID_COLUMNS = 469;  // 30016 pixels: the last layer ends at the course's end
+constexpr int BOX_PERIOD = 300;    // item boxes stand at x 100 + 300 j of every stretch
+constexpr int WINDOWS = COURSE_REPEAT / BOX_PERIOD;
+
+struct Gate {
+    int window;  // between the boxes at 100 + 300 j and 100 + 300 (j + 1) of a stretch
+    int layer;   // the stretch it first shows in
+    int top;     // first open row
+    int rows;    // open rows
+    int width;   // tiles
+    bool hazards;
+};
+
+// The gate in window j of a stretch belongs to layer LAYER_OF[j % 4]; windows 0 and 1 of the
+// first stretch are the open start.
+const int LAYER_OF[4] = {0, 2, 1, 3};
+
+std::vector<Gate> gates(int map) {
+    const bool cave = map == 3;
+    std::vector<Gate> out;
+    for (int j = 2; j < WINDOWS; ++j) {
+        Gate g;
+        g.window = j;
+        g.layer = LAYER_OF[j % 4];
+        // openings wander up and down in a long slow wave with a quicker one over it
+        const float wave =
+            std::sin(j * 0.55f) * (cave ? 2.2f : 2.0f) + std::sin(j * 1.7f + 1) * 0.8f;
+        if (!cave) {
+            g.rows = g.layer < 2 ? 4 : 3;
+            const float middle = 4.0f + wave;  // rows 1 .. 8 are open sky
+            g.top =
+                std::clamp(static_cast<int>(std::lround(middle - g.rows / 2.0f)), 1, 9 - g.rows);
+            g.width = 2;
+            g.hazards = g.layer >= 2;
+        } else {
+            g.rows = g.layer < 3 ? 3 : 2;
+            const float middle =
+                4.0f + wave * 0.7f;  // rows 1 .. 7 lie between the ceiling and the lava
+            g.top =
+                std::clamp(static_cast<int>(std::lround(middle - g.rows / 2.0f)), 1, 8 - g.rows);
+            g.width = g.layer < 3 ? 2 : 3;
+            g.hazards = g.layer >= 1;
+        }
+        out.push_back(g);
+    }
+    return out;
+}
+
+using Layer = std::vector<std::string>;
+
+std::vector<Layer> layersOf(int map) {
+    const bool cave = map == 3;
+    std::vector<Layer> layers(LAYERS, Layer(MAP_ROWS, std::string(LAYER_COLUMNS, '.')));
+    for (Layer& l : layers) {
+        l[MAP_ROWS - 1] = std::string(LAYER_COLUMNS, '#');
+        if (cave) {
+            l[0] = std::string(LAYER_COLUMNS, '#');
+            l[MAP_ROWS - 2] = std::string(LAYER_COLUMNS, '~');
+        }
+    }
+    // the start is open down to the floor
+    if (cave) layers[0][MAP_ROWS - 2].replace(0, 11, 11, '.');
+    layers[0][2][1] = '>';
+    for (const Gate& g : gates(map)) {
+        Layer& l = layers[g.layer];
+        // tile j of layer k starts at 64 j + 8 k of a stretch; the gate is centred in its window
+        const int centre = BOX_PERIOD * g.window + 100 + 50 + BOX_PERIOD / 2 - 25;
+        const int first =
+            static_cast<int>(std::lround((centre - TILE * g.width / 2.0f - 8 * g.layer) / TILE));
+        for (int c = first; c < first + g.width && c < LAYER_COLUMNS; ++c) {
+            const int lowest = cave ? MAP_ROWS - 2 : MAP_ROWS - 1;
+            for (int r = cave ? 1 : 0; r < g.top; ++r) l[r][c] = '#';
+            for (int r = g.top + g.rows; r < lowest; ++r) l[r][c] = '#';
+            if (g.hazards) {
+                if (g.top > (cave ? 1 : 0)) l[g.top - 1][c] = 'v';
+                if (g.top + g.rows < lowest) l[g.top + g.rows][c] = '^';
+            }
+        }
+        // a little life on the walls: plants on the bottom wall, hangings under the top one
+        const int c = first + (g.window % 2);
+        if (!g.hazards && g.top + g.rows < (cave ? MAP_ROWS - 2 : MAP_ROWS - 1) && g.rows >= 3)
+            l[g.top + g.rows - 1][c] = 'f';
+        if (!g.hazards && g.top > 1 && g.rows >= 4) l[g.top][c] = 'h';
+    }
+    // floating decoration in the open between the gates of the first stretch
+    for (int j = 3; j < WINDOWS; j += 4) {
+        const int c = (BOX_PERIOD * j + 100 + 25) / TILE;
+        const int r = (j / 4) % 2 == 0 ? 1 : 6;
+        if (layers[0][r][c] == '.' && c < LAYER_COLUMNS) layers[0][r][c] = 'c';
+    }
+    return layers;
+}
+
+const std::vector<Layer>& mapLayers(int map) {
+    static const std::vector<Layer> sky = layersOf(2), cave = layersOf(3);
+    return map == 3 ? cave : sky;
+}
 
 // Rock tiles by the sides that face open space: up 1, right 2, down 4, left 8.
 const int ROCK_TILE[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17};
@@ -81,12 +140,10 @@ constexpr int SHEET_ROWS = 3;
 
 enum class TileKind { WALL, HAZARD, DECORATION };
 
-const char* const* mapRows(int map) { return map == 3 ? MAP3 : MAP2; }
-
-bool isRock(int map, int r, int c) {
+bool isRock(const Layer& l, int r, int c) {
     if (r < 0 || r >= MAP_ROWS) return true;
-    c = ((c % MAP_COLUMNS) + MAP_COLUMNS) % MAP_COLUMNS;
-    return mapRows(map)[r][c] == '#';
+    if (c < 0 || c >= LAYER_COLUMNS) return l[r][std::clamp(c, 0, LAYER_COLUMNS - 1)] == '#';
+    return l[r][c] == '#';
 }
 
 // ---------------------------------------------------------------- tiles
@@ -555,15 +612,15 @@ Picture backgroundPicture(int map) {
     return p;
 }
 
-int tileOf(int map, int r, int c) {
-    char ch = mapRows(map)[r][c];
+int tileOf(const Layer& l, int r, int c) {
+    char ch = l[r][c];
     switch (ch) {
         case '#': {
             int mask = 0;
-            if (!isRock(map, r - 1, c)) mask |= 1;
-            if (!isRock(map, r, c + 1)) mask |= 2;
-            if (!isRock(map, r + 1, c)) mask |= 4;
-            if (!isRock(map, r, c - 1)) mask |= 8;
+            if (!isRock(l, r - 1, c)) mask |= 1;
+            if (!isRock(l, r, c + 1)) mask |= 2;
+            if (!isRock(l, r + 1, c)) mask |= 4;
+            if (!isRock(l, r, c - 1)) mask |= 8;
             return ROCK_TILE[mask];
         }
         case '^':
@@ -595,9 +652,13 @@ const Canvas& courseBackground(int map) {
 }
 
 std::vector<std::vector<int>> courseRows(int map) {
+    const std::vector<Layer>& layers = mapLayers(map);
     std::vector<std::vector<int>> rows(MAP_ROWS);
     for (int r = 0; r < MAP_ROWS; ++r) {
-        for (int c = 0; c < MAP_COLUMNS; ++c) rows[r].push_back(tileOf(map, r, c));
+        for (int c = 0; c < GRID_COLUMNS; ++c) {
+            const int k = std::min(c / LAYER_COLUMNS, LAYERS - 1);
+            rows[r].push_back(tileOf(layers[k], r, c - k * LAYER_COLUMNS));
+        }
         // the last value of a row is read but never drawn
         rows[r].push_back(0);
     }
@@ -614,7 +675,7 @@ Canvas courseView(int map, int x0, int width) {
     auto rows = courseRows(map);
     for (int repeat = 0; repeat < 4; ++repeat)
         for (int r = 0; r < MAP_ROWS; ++r)
-            for (int c = 0; c < MAP_COLUMNS; ++c) {
+            for (int c = 0; c < GRID_COLUMNS; ++c) {
                 int v = rows[r][c];
                 if (v == 0) continue;
                 int tx = repeat * COURSE_REPEAT + c * TILE - x0;
