@@ -90,14 +90,6 @@ void Flyer::keyUp(uintptr_t virtualKey) {
     if (virtualKey == VKEY_SPACE) boosting = false;
 }
 
-void Flyer::sendByRole(uint32_t kind) const {
-    if (role == ROLE_HOST) {
-        netHost.send(kind);
-    } else if (role == ROLE_GUEST) {
-        netGuest.send(kind);
-    }
-}
-
 void Flyer::drawPicture(Surface& target, const Surface& picture, int x, int y, Colour key) {
     pictureWidth = picture.width;
     pictureHeight = picture.height;

@@ -77,8 +77,6 @@ public:
     bool advanceRisingItem(Surface& backBuffer, int32_t kind, int x);
     // Draws a picture at its own size with the key colour transparent.
     void drawPicture(Surface& target, const Surface& picture, int x, int y, Colour key);
-    // Message kinds this flyer's own events send go through the side of its role.
-    void sendByRole(uint32_t kind) const;
 
     // The flyer's state, read and set directly by the race, the network code and tests.
     bool connected = false;
@@ -120,5 +118,4 @@ public:
     int32_t positionX = 0;
     int32_t pendingItemKind = 0;
     bool itemPending = false;
-    int32_t role = 0;
 };

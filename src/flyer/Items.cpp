@@ -2,6 +2,7 @@
 
 #include "flyer/Flyer.h"
 #include "net/MessageKinds.h"
+#include "net/NetPeer.h"
 #include "platform/Window.h"
 
 void Flyer::pickUpItem() {
@@ -27,8 +28,8 @@ void Flyer::useItem() {
 
     showingUsedItem = true;  // usedItemTicks goes on from where an earlier use had got to
     usedItemKind = itemSlots[used];
-    // By role alone: a flyer with a role reports its item even with no peer there.
-    sendByRole(MSG_ITEM);
+    // By role alone: a program with a role reports its item even with no peer there.
+    sendToPeer(MSG_ITEM);
     effects.apply(usedItemKind, health, speedBonus, energy, shielded);
     itemSlots[used] = ITEM_NONE;
     if (itemSlots[0] == ITEM_NONE && itemSlots[1] != ITEM_NONE) {

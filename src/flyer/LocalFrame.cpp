@@ -1,6 +1,7 @@
 #include "flyer/Flyer.h"
 #include "flyer/FlyerMath.h"
 #include "net/MessageKinds.h"
+#include "net/NetPeer.h"
 #include "platform/Text.h"
 #include "race/Colours.h"
 #include "shell/Globals.h"
@@ -65,8 +66,8 @@ void Flyer::runLocalFrame(Surface& /*windowContext*/, Surface& backBuffer, int32
 
     if (health <= 0) {
         if (race.rivalFlyer().isConnected()) {
-            sendByRole(MSG_HEALTH);
-            sendByRole(MSG_OUT);
+            sendToPeer(MSG_HEALTH);
+            sendToPeer(MSG_OUT);
             stalled = true;
         } else {
             releasePictures();

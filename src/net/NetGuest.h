@@ -4,7 +4,7 @@
 #include <string>
 
 #include "net/NetSocket.h"
-#include "net/Packet.h"
+#include "net/Protocol.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
 
@@ -28,7 +28,7 @@ GuestSettings readGuestSettings(const char* file);
 // The connecting side of a two-player game.
 class NetGuest {
 public:
-    NetGuest();
+    NetGuest() = default;
     ~NetGuest();
     NetGuest(const NetGuest&) = delete;
     NetGuest& operator=(const NetGuest&) = delete;
@@ -41,21 +41,17 @@ public:
     void close();
 
     // Runs the bytes through the framing as if receives had brought them (at most RECV_CHUNK
-    // each). For tests and the fuzz target.
+    // each). For tests.
     void takeReceivedBytes(const uint8_t* bytes, int count);
 
     NetSocket connection;
     std::array<uint8_t, SEND_BUFFER_SIZE> sendBuffer{};
-    std::array<uint8_t, RECV_BUFFER_SIZE> recvBuffer{};
-    int32_t fill = 0;
-    int32_t parseOffset = 0;
-    MessageHeader header;
+    ReceiveState fromHost;
     // The user's settings file; tests point this at a file of their own.
     std::string settingsFile = userSettingsFile();
     bool libraryStarted = false;
 
 private:
-    void framesReceived(int32_t count);
     // The host is gone or the stream is broken: the socket is closed, the rival cleared.
     void loseHost();
 };

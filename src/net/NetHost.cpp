@@ -1,9 +1,8 @@
 #include "net/NetHost.h"
 
-#include <algorithm>
 #include <cstdio>
 
-#include "net/Protocol.h"
+#include "net/NetPeer.h"
 #include "platform/Text.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
@@ -17,24 +16,14 @@ constexpr int NOTICE_LINE_HEIGHT = 20;
 
 }  // namespace
 
-NetHost::NetHost() = default;
-
 NetHost::~NetHost() {
-    if (!libraryStarted) {
-        return;
-    }
     listener.close();
-    if (socketLibraryStop() == -1) {
-        reportSocketError("WSACleanup");
-    }
+    stopSocketLibrary(libraryStarted);
 }
 
 void NetHost::start(WindowHandle window) {
     noticeWindow = window;
-    if (socketLibraryStart() != 0) {
-        reportSocketError("WSAStartup");
-    }
-    libraryStarted = true;
+    startSocketLibrary(libraryStarted);
     listener.close();
     if (!listener.create()) {
         return;
@@ -45,17 +34,13 @@ void NetHost::start(WindowHandle window) {
 }
 
 void NetHost::send(uint32_t kind) {
-    const int32_t total = encodeMessage(sendBuffer.data(), NetSide::Host, kind,
-                                        currentFieldValues(NetSide::Host, kind));
-    if (total == 0) {
+    if (sendKind(guests[0], NetSide::Host, kind, sendBuffer.data(), SEND_BUFFER_SIZE)) {
         return;
     }
-    if (sendWholeMessage(guests[0], sendBuffer.data(), total) == SendOutcome::Lost) {
-        if (guests[0].occupied) {
-            loseGuest(0);
-        } else {
-            guests[0].close();
-        }
+    if (guests[0].occupied) {
+        loseGuest(0);
+    } else {
+        guests[0].close();
     }
 }
 
@@ -73,32 +58,29 @@ int32_t NetHost::guestIndexOf(SocketHandle socket) const {
 
 void NetHost::onNetEvent(WindowHandle window, uintptr_t wParam, intptr_t lParam) {
     noticeWindow = window;
-    const SocketHandle socket = static_cast<SocketHandle>(wParam);
-    const uint32_t bits = static_cast<uint32_t>(lParam);
-    const uint16_t event = static_cast<uint16_t>(bits & 0xFFFF);
-    const int error = static_cast<int>(bits >> 16);
+    const NetEvent e = decodeNetEvent(wParam, lParam);
 
-    if (error == NET_ERROR_WOULD_BLOCK) {
+    if (e.error == NET_ERROR_WOULD_BLOCK) {
         sleepMilliseconds(0);
-    } else if (error != 0) {
+    } else if (e.error != 0) {
         // Only sockets of this side are closed: a number from the event is never trusted.
-        const int32_t index = guestIndexOf(socket);
+        const int32_t index = guestIndexOf(e.socket);
         if (index >= 0) {
             loseGuest(index);
-        } else if (listener.isOpen() && socket == listener.handle) {
+        } else if (listener.isOpen() && e.socket == listener.handle) {
             listener.close();
         }
     }
 
-    switch (event) {
+    switch (e.event) {
         case NET_FD_READ:
-            receive(socket);
+            receive(e.socket);
             break;
         case NET_FD_ACCEPT:
             acceptGuest(window);
             break;
         case NET_FD_CLOSE: {
-            const int32_t index = guestIndexOf(socket);
+            const int32_t index = guestIndexOf(e.socket);
             if (index >= 0) {
                 loseGuest(index);
             }
@@ -110,53 +92,20 @@ void NetHost::onNetEvent(WindowHandle window, uintptr_t wParam, intptr_t lParam)
 }
 
 void NetHost::receive(SocketHandle socket) {
-    if (guestCount <= 0) {
-        return;
-    }
     const int32_t index = guestIndexOf(socket);
     if (index < 0) {
         return;
     }
-    currentGuest = index;
-    NetSocket& guest = guests[index];
-    const int room = std::min(RECV_CHUNK, RECV_BUFFER_SIZE - guest.fill);
-    const int n = guest.receiveBytes(guest.recvBuffer.data() + guest.fill, room);
-    if (n < 0) {
-        const int code = socketLastError();
-        if (code == NET_ERROR_CONNECTION_RESET) {
-            // The end arrives as its own close notification.
-        } else if (connectionLost(code)) {
-            loseGuest(index);
-            return;
-        } else {
-            reportSocketError("recv");
-        }
+    if (!receiveFromPeer(guests[index], fromGuest, NetSide::Host)) {
+        loseGuest(index);
     }
-    framesReceived(guest, n > 0 ? n : 0);
 }
 
 void NetHost::takeReceivedBytes(const uint8_t* bytes, int count) {
-    NetSocket& guest = guests[0];
-    int taken = 0;
-    while (taken < count && guest.occupied) {
-        const int chunk = std::min({RECV_CHUNK, count - taken, RECV_BUFFER_SIZE - guest.fill});
-        if (chunk <= 0) {
-            break;
-        }
-        std::copy(bytes + taken, bytes + taken + chunk, guest.recvBuffer.begin() + guest.fill);
-        taken += chunk;
-        framesReceived(guest, chunk);
+    if (guests[0].occupied &&
+        !takeBytes(fromGuest, bytes, count, NetSide::Host, gameReceiveTargets())) {
+        loseGuest(0);
     }
-}
-
-void NetHost::framesReceived(NetSocket& guest, int32_t count) {
-    guest.fill += count;
-    if (!frameMessages(NetSide::Host, guest.recvBuffer.data(), guest.fill, guest.parseOffset,
-                       header)) {
-        loseGuest(static_cast<int32_t>(&guest - guests.data()));
-        return;
-    }
-    compactReceived(guest.recvBuffer.data(), guest.fill, guest.parseOffset);
 }
 
 void NetHost::acceptGuest(WindowHandle window) {
@@ -172,7 +121,7 @@ void NetHost::acceptGuest(WindowHandle window) {
         return;
     }
     // Whatever an earlier guest left half sent is not this guest's.
-    guest.clearReceived();
+    fromGuest.clear();
     guest.occupied = true;
     race.rivalFlyer().setConnected(true);
     socketWatch(guest.handle, window, WMSG_NETEVENT, HOST_GUEST_EVENTS);
@@ -192,30 +141,17 @@ void NetHost::refuseGuest() {
     }
 }
 
-void NetHost::dropGuest(SocketHandle socket) {
-    const int32_t index = guestIndexOf(socket);
-    if (index >= 0) {
-        releaseGuest(index);
-    }
-}
-
 void NetHost::loseGuest(int32_t index) {
-    showClosedNotice(index);
-    releaseGuest(index);
-}
-
-void NetHost::releaseGuest(int32_t index) {
     NetSocket& guest = guests[index];
     if (!guest.occupied) {
         return;
     }
+    showClosedNotice(index);
     guest.occupied = false;
     guestCount -= 1;
-    Flyer& rival = race.rivalFlyer();
-    rival.setConnected(false);
-    rival.outOfRace = true;
+    clearRival();
     guest.close();
-    guest.clearReceived();
+    fromGuest.clear();
 }
 
 void NetHost::showClosedNotice(int32_t index) {

@@ -4,7 +4,7 @@
 
 #include "net/MessageKinds.h"
 #include "net/NetSocket.h"
-#include "net/Packet.h"
+#include "net/Protocol.h"
 #include "platform/Window.h"
 
 constexpr uint32_t HOST_LISTEN_EVENTS = NET_FD_ACCEPT | NET_FD_CLOSE;  // 40
@@ -15,32 +15,31 @@ constexpr uint32_t KEEP_ALIVE_MS = 1000;
 // The listening side of a two-player game: one guest at a time.
 class NetHost {
 public:
-    NetHost();
-    ~NetHost();
+    NetHost() = default;
     NetHost(const NetHost&) = delete;
     NetHost& operator=(const NetHost&) = delete;
+    ~NetHost();
 
     void start(WindowHandle window);
+    void acceptGuest(WindowHandle window);
     void send(uint32_t kind);
     void onNetEvent(WindowHandle window, uintptr_t wParam, intptr_t lParam);
     void receive(SocketHandle socket);
-    void acceptGuest(WindowHandle window);
-    void dropGuest(SocketHandle socket);
     void closeListener();
 
-    // Runs the bytes through the guest record's framing as if one receive had brought them
-    // (in receives of at most RECV_CHUNK). For tests and the fuzz target.
+    // Runs the bytes through the guest's framing as if receives had brought them (at most
+    // RECV_CHUNK each). For tests.
     void takeReceivedBytes(const uint8_t* bytes, int count);
     // The index of the occupied guest record holding the socket, or -1.
     int32_t guestIndexOf(SocketHandle socket) const;
 
     std::array<uint8_t, SEND_BUFFER_SIZE> sendBuffer{};
+    // Line of the next connection-ended notice; never reset, so notices go down the window.
     int32_t closeLine = 1;
-    int32_t currentGuest = 0;
     int32_t guestCount = 0;
-    MessageHeader header;
     NetSocket listener;
     std::array<NetSocket, 1> guests;
+    ReceiveState fromGuest;
     // The port start listens on; tests choose a free one.
     uint16_t listenPort = HOST_PORT;
     // Where the connection-ended notice is drawn.
@@ -48,10 +47,8 @@ public:
     bool libraryStarted = false;
 
 private:
-    void framesReceived(NetSocket& guest, int32_t count);
     void showClosedNotice(int32_t index);
     // The guest is gone: notice, then the record is freed.
     void loseGuest(int32_t index);
-    void releaseGuest(int32_t index);
     void refuseGuest();
 };

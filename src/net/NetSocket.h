@@ -1,12 +1,8 @@
 #pragma once
-#include <array>
 #include <cstdint>
 
 #include "platform/Socket.h"
 
-constexpr int32_t RECV_BUFFER_SIZE = 101000;
-constexpr int32_t RECV_COMPACT_THRESHOLD = 100000;
-constexpr int32_t RECV_CHUNK = 1000;
 constexpr int32_t SEND_BUFFER_SIZE = 100000;
 constexpr int32_t SOCKET_BUFFER_BYTES = 65535;
 // The system's own connect time-out can freeze the window for minutes.
@@ -34,16 +30,10 @@ struct NetSocket {
     // Closes the socket and forgets its number, which the system may hand out again.
     bool close();
     bool isOpen() const { return handle != NO_SOCKET; }
-    void clearReceived() {
-        fill = 0;
-        parseOffset = 0;
-    }
 
+    // The host's guest record only: a guest holds it.
     bool occupied = false;
     SocketHandle handle = NO_SOCKET;
-    int32_t fill = 0;
-    int32_t parseOffset = 0;
-    std::array<uint8_t, RECV_BUFFER_SIZE> recvBuffer{};
     char addressText[16] = {};
     uint16_t port = 0;
     uint32_t address = 0;  // host byte order

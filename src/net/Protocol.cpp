@@ -1,15 +1,146 @@
 #include "net/Protocol.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include "net/NetSocket.h"
-#include "shell/Globals.h"
 
 namespace {
 
-const MessageLayout* layoutOf(uint32_t kind) {
-    return kind < MSG_KIND_COUNT ? &MESSAGE_TABLE[kind] : nullptr;
-}
+constexpr int32_t INT_LOW = std::numeric_limits<int32_t>::min();
+constexpr int32_t INT_HIGH = std::numeric_limits<int32_t>::max();
+
+constexpr FieldSpec NONE{};
+// Any byte: a flag reads as set when it is not 0.
+constexpr FieldSpec FLAG{Field::Byte, 0, 255};
+// A constant whose only meaning is its value: the start is "go" (0) and the leave "gone" (0).
+// Any other value, which no program sends, would stall a running race at its start gate or
+// bring back a rival that has left, so it is refused.
+constexpr FieldSpec ZERO{Field::Byte, 0, 0};
+// Peer numbers go in as they are: the flyer and the screens range-check them where they index
+// anything, and the arithmetic on positions and health saturates.
+constexpr FieldSpec NUMBER{Field::Int, INT_LOW, INT_HIGH};
+
+uint8_t flag(bool value) { return value ? 1 : 0; }
+
+// Kinds 8 and 9 swap their codes on purpose: every program this one meets uses these numbers.
+// The guest never sends a map.
+const std::array<MessageRow, MSG_KIND_COUNT> MESSAGE_TABLE = {{
+    // MSG_CRAFT
+    {1,
+     16,
+     {NUMBER, NONE},
+     [](NetSide, const SendValues& v) {
+         return FieldValues{v.craft, 0};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalCraft = f[0]; }},
+    // MSG_READY
+    {2,
+     17,
+     {FLAG, NONE},
+     // The host's ready is its Start, always 1; the guest's is its toggle.
+     [](NetSide sender, const SendValues& v) {
+         return FieldValues{sender == NetSide::Host ? 1 : flag(v.ownReady), 0};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalReady = f[0] != 0; }},
+    // MSG_LIFT
+    {3,
+     18,
+     {FLAG, NONE},
+     [](NetSide, const SendValues& v) {
+         return FieldValues{flag(v.liftHeld), 0};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalLiftHeld = f[0] != 0; }},
+    // MSG_BOOST
+    {4,
+     19,
+     {FLAG, NONE},
+     [](NetSide, const SendValues& v) {
+         return FieldValues{flag(v.boosting), 0};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalBoosting = f[0] != 0; }},
+    // MSG_CRASH
+    {5,
+     20,
+     {FLAG, NONE},
+     [](NetSide, const SendValues& v) {
+         return FieldValues{flag(v.crashed), 0};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalCrashed = f[0] != 0; }},
+    // MSG_START
+    {6,
+     21,
+     {ZERO, NONE},
+     [](NetSide, const SendValues&) {
+         return FieldValues{0, 0};
+     },
+     // The content, 0, lets the race run.
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.waitingForPeer = f[0] != 0; }},
+    // MSG_ITEM
+    {7,
+     22,
+     {NUMBER, FLAG},
+     [](NetSide, const SendValues& v) {
+         return FieldValues{v.usedItemKind, 1};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) {
+         *t.rivalItemKind = f[0];
+         *t.rivalItemPending = f[1] != 0;
+     }},
+    // MSG_OUT
+    {8,
+     23,
+     {FLAG, NONE},
+     [](NetSide, const SendValues&) {
+         return FieldValues{1, 0};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalOut = f[0] != 0; }},
+    // MSG_LEAVE
+    {10,
+     25,
+     {ZERO, NONE},
+     [](NetSide, const SendValues&) {
+         return FieldValues{0, 0};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalConnected = f[0] != 0; }},
+    // MSG_YOU_OUT
+    {9,
+     24,
+     {FLAG, NONE},
+     [](NetSide, const SendValues&) {
+         return FieldValues{1, 0};
+     },
+     // The receiver's own flyer leaves the race.
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.localOut = f[0] != 0; }},
+    // MSG_HEALTH
+    {11,
+     26,
+     {NUMBER, NONE},
+     [](NetSide, const SendValues&) {
+         return FieldValues{0, 0};
+     },
+     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalHealth = f[0]; }},
+    // MSG_MAP
+    {12,
+     NO_CODE,
+     {NUMBER, NONE},
+     [](NetSide, const SendValues& v) {
+         return FieldValues{v.map, 0};
+     },
+     [](NetSide receiver, const FieldValues& f, const ReceiveTargets& t) {
+         if (receiver == NetSide::Guest) *t.chosenMap = f[0];
+     }},
+    // MSG_POSITION
+    {13,
+     28,
+     {NUMBER, NUMBER},
+     [](NetSide, const SendValues& v) {
+         return FieldValues{v.courseX, v.height};
+     },
+     [](NetSide receiver, const FieldValues& f, const ReceiveTargets& t) {
+         *t.rivalX = f[0];
+         // The guest draws the host's replica at its own computed height.
+         if (receiver == NetSide::Host) *t.rivalY = f[1];
+     }},
+}};
 
 int32_t fieldBytes(Field field) {
     switch (field) {
@@ -23,50 +154,74 @@ int32_t fieldBytes(Field field) {
     return 0;
 }
 
-uint8_t flag(bool value) { return value ? 1 : 0; }
-
-// The receive table: what a message of each kind does to the receiving program.
-using MessageAction = void (*)(NetSide receiver, const FieldValues& fields);
-
-constexpr std::array<MessageAction, MSG_KIND_COUNT> RECEIVE_ACTIONS = {{
-    [](NetSide, const FieldValues& f) { race.rivalFlyer().setCraft(f[0]); },
-    [](NetSide, const FieldValues& f) { race.rivalFlyer().setReady(f[0] != 0); },
-    [](NetSide, const FieldValues& f) { race.rivalLiftHeld = f[0] != 0; },
-    [](NetSide, const FieldValues& f) { race.rivalBoosting = f[0] != 0; },
-    [](NetSide, const FieldValues& f) { race.rivalCrashed = f[0] != 0; },
-    [](NetSide, const FieldValues& f) { race.waitingForPeer = f[0] != 0; },
-    [](NetSide, const FieldValues& f) {
-        Flyer& rival = race.rivalFlyer();
-        rival.pendingItemKind = f[0];
-        rival.itemPending = f[1] != 0;
-    },
-    [](NetSide, const FieldValues& f) { race.rivalFlyer().outOfRace = f[0] != 0; },
-    [](NetSide, const FieldValues& f) { race.rivalFlyer().setConnected(f[0] != 0); },
-    [](NetSide, const FieldValues& f) { race.localFlyer().outOfRace = f[0] != 0; },
-    [](NetSide, const FieldValues& f) { race.rivalFlyer().health = f[0]; },
-    [](NetSide receiver, const FieldValues& f) {
-        if (receiver == NetSide::Guest) {
-            menuScreen.setChosenMap(f[0]);
+// Reads the row's fields in order; false when the payload is too short or a field is out of
+// its range.
+bool readFields(const MessageRow& row, Packet& packet, FieldValues& values) {
+    for (int32_t i = 0; i < MAX_FIELDS; ++i) {
+        const FieldSpec& spec = row.fields[i];
+        switch (spec.type) {
+            case Field::Byte: {
+                uint8_t value = 0;
+                if (!packet.getByte(value)) return false;
+                values[i] = value;
+                break;
+            }
+            case Field::Int:
+                if (!packet.getInt(values[i])) return false;
+                break;
+            case Field::None:
+                continue;
         }
-    },
-    [](NetSide receiver, const FieldValues& f) {
-        Flyer& rival = race.rivalFlyer();
-        rival.setPositionX(f[0]);
-        // The guest draws the host's replica at its own computed height.
-        if (receiver == NetSide::Host) {
-            rival.setPositionY(f[1]);
+        if (values[i] < spec.low || values[i] > spec.high) return false;
+    }
+    return true;
+}
+
+bool frameMessages(ReceiveState& state, NetSide receiver, const ReceiveTargets& game) {
+    while (state.fill - state.parseOffset >= MESSAGE_HEADER_SIZE) {
+        Packet packet;
+        packet.begin(state.recvBuffer.data() + state.parseOffset, state.fill - state.parseOffset);
+        const int32_t total = packet.readHeader(state.header.code, state.header.length);
+        if (state.header.length < 0) {
+            return false;
         }
-    },
-}};
+        if (total > state.fill - state.parseOffset) {
+            break;
+        }
+        actOnMessage(receiver, state.header.code, packet, game);
+        state.parseOffset += total;
+    }
+    return true;
+}
+
+// Below the threshold nothing moves: offsets keep growing from receive to receive.
+void compactReceived(ReceiveState& state) {
+    if (state.fill <= RECV_COMPACT_THRESHOLD) {
+        return;
+    }
+    if (state.parseOffset == state.fill) {
+        state.fill = 0;
+        state.parseOffset = 0;
+        return;
+    }
+    std::memmove(state.recvBuffer.data(), state.recvBuffer.data() + state.parseOffset,
+                 static_cast<size_t>(state.fill - state.parseOffset));
+    state.fill -= state.parseOffset;
+    state.parseOffset = 0;
+}
 
 }  // namespace
 
+const MessageRow* messageRow(uint32_t kind) {
+    return kind < MSG_KIND_COUNT ? &MESSAGE_TABLE[kind] : nullptr;
+}
+
 int16_t wireCode(NetSide sender, uint32_t kind) {
-    const MessageLayout* layout = layoutOf(kind);
-    if (layout == nullptr) {
+    const MessageRow* row = messageRow(kind);
+    if (row == nullptr) {
         return NO_CODE;
     }
-    return sender == NetSide::Host ? layout->hostCode : layout->guestCode;
+    return sender == NetSide::Host ? row->hostCode : row->guestCode;
 }
 
 int32_t kindOfCode(NetSide sender, int16_t code) {
@@ -82,26 +237,29 @@ int32_t kindOfCode(NetSide sender, int16_t code) {
 }
 
 int32_t payloadBytes(uint32_t kind) {
-    const MessageLayout* layout = layoutOf(kind);
-    if (layout == nullptr) {
+    const MessageRow* row = messageRow(kind);
+    if (row == nullptr) {
         return 0;
     }
     int32_t total = 0;
-    for (Field field : layout->fields) {
-        total += fieldBytes(field);
+    for (const FieldSpec& field : row->fields) {
+        total += fieldBytes(field.type);
     }
     return total;
 }
 
-int32_t encodeMessage(uint8_t* at, NetSide sender, uint32_t kind, const FieldValues& values) {
+int32_t encodeMessage(uint8_t* at, int32_t size, NetSide sender, uint32_t kind,
+                      const SendValues& game) {
     const int16_t code = wireCode(sender, kind);
     if (code == NO_CODE) {
         return 0;
     }
+    const MessageRow& row = MESSAGE_TABLE[kind];
+    const FieldValues values = row.contents(sender, game);
     Packet packet;
-    packet.begin(at);
+    packet.begin(at, size);
     for (int32_t i = 0; i < MAX_FIELDS; ++i) {
-        switch (MESSAGE_TABLE[kind].fields[i]) {
+        switch (row.fields[i].type) {
             case Field::Byte:
                 packet.putByte(static_cast<uint8_t>(values[i]));
                 break;
@@ -112,96 +270,46 @@ int32_t encodeMessage(uint8_t* at, NetSide sender, uint32_t kind, const FieldVal
                 break;
         }
     }
-    return packet.finish(code);
+    const int32_t total = packet.finish(code);
+    return packet.overrun ? 0 : total;
 }
 
-FieldValues currentFieldValues(NetSide sender, uint32_t kind) {
-    Flyer& local = race.localFlyer();
-    switch (kind) {
-        case MSG_CRAFT:
-            return {menuScreen.chosenCraftValue(), 0};
-        case MSG_READY:
-            // The host's ready is its Start, always 1; the guest's is its toggle.
-            return {sender == NetSide::Host ? 1 : flag(menuScreen.ownReady), 0};
-        case MSG_LIFT:
-            return {flag(race.liftHeld), 0};
-        case MSG_BOOST:
-            return {flag(local.isBoosting()), 0};
-        case MSG_CRASH:
-            return {flag(race.hitRecently), 0};
-        case MSG_START:
-            return {0, 0};
-        case MSG_ITEM:
-            return {local.usedItemKindValue(), 1};
-        case MSG_OUT:
-            return {1, 0};
-        case MSG_LEAVE:
-            return {0, 0};
-        case MSG_YOU_OUT:
-            return {1, 0};
-        case MSG_HEALTH:
-            return {0, 0};
-        case MSG_MAP:
-            return {menuScreen.chosenMap(), 0};
-        case MSG_POSITION:
-            return {race.localCourseX(), local.positionYValue()};
-        default:
-            return {0, 0};
-    }
-}
-
-void actOnMessage(NetSide receiver, int16_t code, int16_t length, Packet& packet) {
+void actOnMessage(NetSide receiver, int16_t code, Packet& packet, const ReceiveTargets& game) {
     const int32_t kind = kindOfCode(otherSide(receiver), code);
-    if (kind < 0 || length < payloadBytes(static_cast<uint32_t>(kind))) {
+    if (kind < 0) {
         return;
     }
+    const MessageRow& row = MESSAGE_TABLE[static_cast<uint32_t>(kind)];
     FieldValues fields{};
-    for (int32_t i = 0; i < MAX_FIELDS; ++i) {
-        switch (MESSAGE_TABLE[kind].fields[i]) {
-            case Field::Byte: {
-                uint8_t value = 0;
-                packet.getByte(value);
-                fields[i] = value;
-                break;
-            }
-            case Field::Int:
-                packet.getInt(fields[i]);
-                break;
-            case Field::None:
-                break;
-        }
+    if (!readFields(row, packet, fields)) {
+        return;
     }
-    RECEIVE_ACTIONS[kind](receiver, fields);
+    row.act(receiver, fields, game);
 }
 
-bool frameMessages(NetSide receiver, uint8_t* buffer, int32_t& fill, int32_t& parseOffset,
-                   MessageHeader& header) {
-    while (fill - parseOffset >= MESSAGE_HEADER_SIZE) {
-        Packet packet;
-        packet.begin(buffer + parseOffset);
-        const int32_t total = packet.readHeader(header.code, header.length);
-        if (header.length < 0) {
-            return false;
-        }
-        if (total > fill - parseOffset) {
-            break;
-        }
-        actOnMessage(receiver, header.code, header.length, packet);
-        parseOffset += total;
+bool frameReceived(ReceiveState& state, int32_t count, NetSide receiver,
+                   const ReceiveTargets& game) {
+    state.fill += count;
+    if (!frameMessages(state, receiver, game)) {
+        return false;
     }
+    compactReceived(state);
     return true;
 }
 
-void compactReceived(uint8_t* buffer, int32_t& fill, int32_t& parseOffset) {
-    if (fill <= RECV_COMPACT_THRESHOLD) {
-        return;
+bool takeBytes(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver,
+               const ReceiveTargets& game) {
+    int32_t taken = 0;
+    while (taken < count) {
+        const int32_t chunk = std::min({RECV_CHUNK, count - taken, RECV_BUFFER_SIZE - state.fill});
+        if (chunk <= 0) {
+            break;
+        }
+        std::copy(bytes + taken, bytes + taken + chunk, state.recvBuffer.begin() + state.fill);
+        taken += chunk;
+        if (!frameReceived(state, chunk, receiver, game)) {
+            return false;
+        }
     }
-    if (parseOffset == fill) {
-        fill = 0;
-        parseOffset = 0;
-        return;
-    }
-    std::memmove(buffer, buffer + parseOffset, static_cast<size_t>(fill - parseOffset));
-    fill -= parseOffset;
-    parseOffset = 0;
+    return true;
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The wire protocol as one table: for each message kind its code in each direction and its
-// payload layout. Sending, receiving and the length check before any field is read all go
-// through it.
+// The wire protocol as one table: for each message kind its code in each direction, its payload
+// layout with the range each field may take, what the sender puts in and what the receiver does.
+// Sending, receiving and the length check before any field is read all go through its row.
+// Nothing here reads the game's objects: a message is built from SendValues and acts on the
+// fields that ReceiveTargets points at, so the table and the framing run alone (tests, fuzzing).
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "net/MessageKinds.h"
 #include "net/Packet.h"
@@ -15,31 +18,60 @@ enum class Field : uint8_t { None, Byte, Int };
 constexpr int16_t NO_CODE = 0;
 constexpr int32_t MAX_FIELDS = 2;
 
-struct MessageLayout {
-    int16_t hostCode;
-    int16_t guestCode;
-    std::array<Field, MAX_FIELDS> fields;
+using FieldValues = std::array<int32_t, MAX_FIELDS>;
+
+// What this program's messages carry, read from the game at the moment of sending.
+struct SendValues {
+    int32_t craft = 0;
+    bool ownReady = false;
+    bool liftHeld = false;
+    bool boosting = false;
+    bool crashed = false;
+    int32_t usedItemKind = 0;
+    int32_t map = 0;
+    int32_t courseX = 0;
+    int32_t height = 0;
 };
 
-// Indexed by message kind. Kinds 8 and 9 swap their codes on purpose: every program this one
-// meets uses these numbers. The guest never sends a map.
-constexpr std::array<MessageLayout, MSG_KIND_COUNT> MESSAGE_TABLE = {{
-    {1, 16, {Field::Int, Field::None}},        // MSG_CRAFT
-    {2, 17, {Field::Byte, Field::None}},       // MSG_READY
-    {3, 18, {Field::Byte, Field::None}},       // MSG_LIFT
-    {4, 19, {Field::Byte, Field::None}},       // MSG_BOOST
-    {5, 20, {Field::Byte, Field::None}},       // MSG_CRASH
-    {6, 21, {Field::Byte, Field::None}},       // MSG_START
-    {7, 22, {Field::Int, Field::Byte}},        // MSG_ITEM
-    {8, 23, {Field::Byte, Field::None}},       // MSG_OUT
-    {10, 25, {Field::Byte, Field::None}},      // MSG_LEAVE
-    {9, 24, {Field::Byte, Field::None}},       // MSG_YOU_OUT
-    {11, 26, {Field::Int, Field::None}},       // MSG_HEALTH
-    {12, NO_CODE, {Field::Int, Field::None}},  // MSG_MAP
-    {13, 28, {Field::Int, Field::Int}},        // MSG_POSITION
-}};
+// The game's fields that received messages write. Every pointer is set.
+struct ReceiveTargets {
+    int32_t* rivalCraft;
+    bool* rivalReady;
+    bool* rivalLiftHeld;
+    bool* rivalBoosting;
+    bool* rivalCrashed;
+    bool* waitingForPeer;
+    int32_t* rivalItemKind;
+    bool* rivalItemPending;
+    bool* rivalOut;
+    bool* localOut;
+    bool* rivalConnected;
+    int32_t* rivalHealth;
+    int32_t* chosenMap;
+    int32_t* rivalX;
+    int32_t* rivalY;
+};
 
-using FieldValues = std::array<int32_t, MAX_FIELDS>;
+// One field of a payload and the values a receiver accepts in it; a message with a field
+// outside its range is skipped whole.
+struct FieldSpec {
+    Field type = Field::None;
+    int32_t low = 0;
+    int32_t high = 0;
+};
+
+struct MessageRow {
+    int16_t hostCode;
+    int16_t guestCode;
+    std::array<FieldSpec, MAX_FIELDS> fields;
+    // The payload values the sender puts in.
+    FieldValues (*contents)(NetSide sender, const SendValues& game);
+    // What the receiver does with the fields, read and range-checked.
+    void (*act)(NetSide receiver, const FieldValues& fields, const ReceiveTargets& game);
+};
+
+// The row of a message kind; null for a number that is no kind.
+const MessageRow* messageRow(uint32_t kind);
 
 constexpr NetSide otherSide(NetSide side) {
     return side == NetSide::Host ? NetSide::Guest : NetSide::Host;
@@ -51,18 +83,38 @@ int16_t wireCode(NetSide sender, uint32_t kind);
 int32_t kindOfCode(NetSide sender, int16_t code);
 int32_t payloadBytes(uint32_t kind);
 
-// Builds the message at `at` and returns its total length; 0 when the side has no code for the
-// kind, and nothing is written then.
-int32_t encodeMessage(uint8_t* at, NetSide sender, uint32_t kind, const FieldValues& values);
-// What the sender puts in, read from the game at this moment.
-FieldValues currentFieldValues(NetSide sender, uint32_t kind);
-// Acts on one received message of the other direction by the receive table. A code the
-// receiver does not act on, or a payload shorter than the code's fields, changes nothing.
-void actOnMessage(NetSide receiver, int16_t code, int16_t length, Packet& packet);
+// Builds the message at `at` (room for `size` bytes) and returns its total length; 0 when the
+// side has no code for the kind or it does not fit, and nothing is sent then.
+int32_t encodeMessage(uint8_t* at, int32_t size, NetSide sender, uint32_t kind,
+                      const SendValues& game);
+// Acts on one received message of the other direction, its header already read from the
+// packet. A code the receiver does not act on, a payload shorter than the code's fields, or a
+// field out of its range changes nothing.
+void actOnMessage(NetSide receiver, int16_t code, Packet& packet, const ReceiveTargets& game);
 
-// Frames the buffered bytes [parseOffset, fill) into messages and acts on each complete one.
-// False when a header cannot be framed (negative length): the stream is unreadable from there.
-bool frameMessages(NetSide receiver, uint8_t* buffer, int32_t& fill, int32_t& parseOffset,
-                   MessageHeader& header);
-// Moves the unread bytes to the start once more than RECV_COMPACT_THRESHOLD are held.
-void compactReceived(uint8_t* buffer, int32_t& fill, int32_t& parseOffset);
+// One connection's received bytes: appended at fill, read as messages from parseOffset.
+constexpr int32_t RECV_BUFFER_SIZE = 101000;
+constexpr int32_t RECV_COMPACT_THRESHOLD = 100000;
+constexpr int32_t RECV_CHUNK = 1000;
+
+struct ReceiveState {
+    void clear() {
+        fill = 0;
+        parseOffset = 0;
+        header = MessageHeader{};
+    }
+
+    std::array<uint8_t, RECV_BUFFER_SIZE> recvBuffer{};
+    int32_t fill = 0;
+    int32_t parseOffset = 0;
+    MessageHeader header;
+};
+
+// Takes `count` more bytes that a receive has just put at recvBuffer + fill, acts on every
+// complete message and compacts. False when a header cannot be framed (negative length): the
+// stream is unreadable from there and the connection must end.
+bool frameReceived(ReceiveState& state, int32_t count, NetSide receiver,
+                   const ReceiveTargets& game);
+// Copies bytes in, at most RECV_CHUNK at a time, as receives would bring them.
+bool takeBytes(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver,
+               const ReceiveTargets& game);

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "net/MessageKinds.h"
+#include "net/NetPeer.h"
 #include "race/Colours.h"
 #include "race/Race.h"
 #include "shell/Globals.h"
@@ -35,8 +36,7 @@ void Race::checkCollision(Surface&) {
                     effectSound.play(SOUND_CRASH);
                     soundArmed = false;
                     if (rivalFlyer().isConnected()) {
-                        if (guestMode == NET_MODE_GUEST) netGuest.send(MSG_CRASH);
-                        if (hostMode == NET_MODE_HOST) netHost.send(MSG_CRASH);
+                        sendToPeer(MSG_CRASH);
                     }
                 }
                 const int32_t markX = probeX + cameraX;

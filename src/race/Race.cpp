@@ -1,8 +1,11 @@
 #include "race/Race.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "flyer/FlyerMath.h"
 #include "net/MessageKinds.h"
+#include "net/NetPeer.h"
 #include "race/Colours.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
@@ -100,17 +103,10 @@ void Race::runFrame(Surface& windowContext) {
 
 bool Race::passStartGate() {
     if (!waitingForPeer && !startPending) return false;
-    if (rivalFlyer().isConnected()) {
-        if (guestMode == NET_MODE_GUEST) {
-            netGuest.send(MSG_START);
-            startPending = false;
-            return true;
-        }
-        if (hostMode == NET_MODE_HOST) {
-            netHost.send(MSG_START);
-            startPending = false;
-            return true;
-        }
+    if (rivalFlyer().isConnected() && hasNetRole()) {
+        sendToPeer(MSG_START);
+        startPending = false;
+        return true;
     }
     waitingForPeer = false;
     startPending = false;
@@ -119,8 +115,7 @@ bool Race::passStartGate() {
 
 void Race::sendPositionWhenDue() {
     if (rivalFlyer().isConnected() && !localFlyer().outOfRace && frameNo % POSITION_EVERY == 0) {
-        if (guestMode == NET_MODE_GUEST) netGuest.send(MSG_POSITION);
-        if (hostMode == NET_MODE_HOST) netHost.send(MSG_POSITION);
+        sendToPeer(MSG_POSITION);
     }
 }
 
@@ -155,7 +150,7 @@ void Race::runRivalStep(Surface& windowContext) {
     rival.runRivalFrame(windowContext, courseSurface, backBuffer, cameraX, frameNo, rivalLiftHeld,
                         rivalBoosting, rivalCrashed);
     if (rivalStamps) {
-        courseChanged(rival.positionXValue() - 2 * KEY_BLOCK, 0,
+        courseChanged(addSaturated(rival.positionXValue(), -2 * KEY_BLOCK), 0,
                       rival.crashPicture.width + 4 * KEY_BLOCK, COURSE_HEIGHT);
     }
 }
@@ -167,11 +162,12 @@ void Race::runLocalStepOrPan(Surface& windowContext) {
         local.runLocalFrame(windowContext, backBuffer, frameNo, liftHeld);
         return;
     }
-    const int32_t target = rivalFlyer().positionXValue() - PAN_TARGET_OFFSET;
+    // The rival's position is the peer's number: the pan saturates instead of overflowing.
+    const int32_t target = addSaturated(rivalFlyer().positionXValue(), -PAN_TARGET_OFFSET);
     if (cameraX < target) {
-        cameraX = cameraX + PAN_STEP > target ? target : cameraX + PAN_STEP;
+        cameraX = std::min(addSaturated(cameraX, PAN_STEP), target);
     } else {
-        cameraX = cameraX - PAN_STEP < target ? target : cameraX - PAN_STEP;
+        cameraX = std::max(addSaturated(cameraX, -PAN_STEP), target);
     }
 }
 
@@ -185,16 +181,10 @@ void Race::advanceCamera() {
 void Race::reachGoal() {
     Flyer& local = localFlyer();
     Flyer& rival = rivalFlyer();
-    if (guestMode == NET_MODE_GUEST) {
-        netGuest.send(MSG_OUT);
-        netGuest.send(MSG_HEALTH);
-        netGuest.send(MSG_YOU_OUT);
-        local.outOfRace = true;
-        rival.outOfRace = true;
-    } else if (hostMode == NET_MODE_HOST) {
-        netHost.send(MSG_OUT);
-        netHost.send(MSG_HEALTH);
-        netHost.send(MSG_YOU_OUT);
+    if (hasNetRole()) {
+        sendToPeer(MSG_OUT);
+        sendToPeer(MSG_HEALTH);
+        sendToPeer(MSG_YOU_OUT);
         local.outOfRace = true;
         rival.outOfRace = true;
     }

@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "net/MessageKinds.h"
+#include "net/NetPeer.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
 #include "sound/MusicTracks.h"
@@ -30,11 +31,7 @@ void notifyRival(uint32_t kind) {
     if (!race.rivalFlyer().isConnected()) {
         return;
     }
-    if (mainWindow.netRole == ROLE_HOST) {
-        netHost.send(kind);
-    } else if (mainWindow.netRole == ROLE_GUEST) {
-        netGuest.send(kind);
-    }
+    sendToPeer(kind);
 }
 
 namespace {
@@ -151,12 +148,10 @@ void enterNetRoom(WindowHandle window, int32_t screen) {
     if (screen == SCREEN_HOST_ROOM) {
         race.setNetMode(NET_MODE_HOST);
         mainWindow.netRole = ROLE_HOST;
-        race.localFlyer().role = ROLE_HOST;
         netHost.start(window);
     } else if (screen == SCREEN_GUEST_ROOM) {
         race.setNetMode(NET_MODE_GUEST);
         mainWindow.netRole = ROLE_GUEST;
-        race.localFlyer().role = ROLE_GUEST;
         netGuest.start(window);
     }
 }
@@ -189,16 +184,12 @@ void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
         case SCREEN_HOST_ROOM:
             menuScreen.roomKind = ROOM_HOST;
             mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);
-            if (race.rivalFlyer().isConnected()) {
-                netHost.send(MSG_CRAFT);
-            }
+            notifyRival(MSG_CRAFT);
             break;
         case SCREEN_GUEST_ROOM:
             menuScreen.roomKind = ROOM_GUEST;
             mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);
-            if (race.rivalFlyer().isConnected()) {
-                netGuest.send(MSG_CRAFT);
-            }
+            notifyRival(MSG_CRAFT);
             break;
         default:
             break;

@@ -176,7 +176,7 @@ TEST_F(SpinShieldHealth, FourCrashesFromOneHundredFiftyOne) {
 
 TEST_F(SpinShieldHealth, DeathWithARivalStallsAndKeepsThePictures) {
     race.rivalFlyer().setConnected(true);
-    flyer.role = ROLE_NONE;
+    mainWindow.netRole = ROLE_NONE;
     flyer.health = 1;
     crash();
     frame();

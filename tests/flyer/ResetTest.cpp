@@ -59,7 +59,6 @@ TEST(FlyerReset, StoresTheStartValuesAndKeepsWhatCarriesOver) {
     f.health = -4;
     f.positionX = 480;
     f.pendingItemKind = 2;
-    f.role = ROLE_GUEST;
 
     f.beginRace(1);
 
@@ -94,7 +93,6 @@ TEST(FlyerReset, StoresTheStartValuesAndKeepsWhatCarriesOver) {
     EXPECT_TRUE(f.connected);
     EXPECT_EQ(f.usedItemKindValue(), 3);
     EXPECT_EQ(f.pendingItemKind, 2);
-    EXPECT_EQ(f.role, ROLE_GUEST);
 }
 
 class FlyerPictures : public ::testing::TestWithParam<int> {};

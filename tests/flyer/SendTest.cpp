@@ -90,7 +90,7 @@ protected:
         toGuest.close();
         toHost.close();
         race.rivalFlyer().setConnected(false);
-        flyer.role = ROLE_NONE;
+        mainWindow.netRole = ROLE_NONE;
         flyer.beginRace(0);
     }
     // What the host side and the guest side have sent since the last call.
@@ -120,7 +120,7 @@ class ItemSends : public FlyerSends, public ::testing::WithParamInterface<RoleCa
 
 TEST_P(ItemSends, ThroughTheSideOfTheRoleEvenWithoutARival) {
     const RoleCase c = GetParam();
-    flyer.role = c.role;
+    mainWindow.netRole = c.role;
     flyer.itemSlots = {ITEM_SLOW_DOWN, ITEM_NONE};
     flyer.useItem();
     const std::vector<uint8_t> hostItem = {0x07, 0x00, 0x05, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01};
@@ -136,11 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Roles, ItemSends,
                                            RoleCase{3, false, false}, RoleCase{-1, false, false}));
 
 TEST_F(FlyerSends, RightClickWithEmptySlotsSendsNothing) {
-    flyer.role = ROLE_HOST;
+    mainWindow.netRole = ROLE_HOST;
     flyer.itemSlots = {ITEM_NONE, ITEM_NONE};
     flyer.useItem();
     EXPECT_TRUE(hostSent().empty());
-    flyer.role = ROLE_GUEST;
+    mainWindow.netRole = ROLE_GUEST;
     flyer.useItem();
     EXPECT_TRUE(guestSent().empty());
 }
@@ -150,7 +150,7 @@ class DeathSends : public FlyerSends, public ::testing::WithParamInterface<RoleC
 TEST_P(DeathSends, HealthThenOutWhenARivalIsConnected) {
     const RoleCase c = GetParam();
     race.rivalFlyer().setConnected(true);
-    flyer.role = c.role;
+    mainWindow.netRole = c.role;
     flyer.health = 1;
     flyer.setSpinning(true);
     flyer.runLocalFrame(window, backBuffer, 0, false);
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, DeathSends,
                                            RoleCase{ROLE_NONE, false, false}));
 
 TEST_F(FlyerSends, DeathAloneSendsNothing) {
-    flyer.role = ROLE_HOST;
+    mainWindow.netRole = ROLE_HOST;
     flyer.health = 0;
     flyer.runLocalFrame(window, backBuffer, 0, false);
     EXPECT_TRUE(flyer.outOfRace);
@@ -187,7 +187,7 @@ TEST(FlyerSendsWithoutSockets, ItemAndDeathStillTakeEffect) {
     Surface window, buffer;
     buffer.create(1000, 600, BACKGROUND);
     for (int32_t role : {ROLE_HOST, ROLE_GUEST}) {
-        flyer.role = role;
+        mainWindow.netRole = role;
         flyer.itemSlots = {ITEM_HEALTH, ITEM_NONE};
         flyer.useItem();
         EXPECT_EQ(flyer.health, 201);
@@ -198,5 +198,5 @@ TEST(FlyerSendsWithoutSockets, ItemAndDeathStillTakeEffect) {
         flyer.beginRace(0);
     }
     race.rivalFlyer().setConnected(false);
-    flyer.role = ROLE_NONE;
+    mainWindow.netRole = ROLE_NONE;
 }

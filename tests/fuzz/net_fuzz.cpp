@@ -1,15 +1,14 @@
-// Bytes from a hostile peer through the real framing and receive table of both sides, cut into
-// receives at places the input chooses.
+// Bytes from a hostile peer through the framing and the message table of either side, cut into
+// receives at places the input chooses. Only the protocol runs: the messages land in fields of
+// this file, and no game object, window or socket is made.
 //
-// Input: byte 0 picks the side (bit 0) ; bytes 1..8 are the receive sizes, used in turn; the
-// rest is what the peer sends.
+// Input: byte 0 picks the receiving side (bit 0: host); bytes 1..8 are the receive sizes, used
+// in turn; the rest is what the peer sends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "net/NetGuest.h"
-#include "net/NetHost.h"
-#include "shell/Globals.h"
+#include "net/Protocol.h"
 
 namespace {
 
@@ -19,66 +18,60 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-void checkState(const NetSocket* guest) {
-    if (guest != nullptr) {
-        check(0 <= guest->parseOffset);
-        check(guest->parseOffset <= guest->fill);
-        check(guest->fill <= RECV_COMPACT_THRESHOLD);
-        check(netHost.guestCount == (guest->occupied ? 1 : 0));
-    } else {
-        check(0 <= netGuest.parseOffset);
-        check(netGuest.parseOffset <= netGuest.fill);
-        check(netGuest.fill <= RECV_COMPACT_THRESHOLD);
-    }
-}
+struct Landing {
+    int32_t rivalCraft = 0;
+    bool rivalReady = false;
+    bool rivalLiftHeld = false;
+    bool rivalBoosting = false;
+    bool rivalCrashed = false;
+    bool waitingForPeer = true;
+    int32_t rivalItemKind = -1;
+    bool rivalItemPending = false;
+    bool rivalOut = false;
+    bool localOut = false;
+    bool rivalConnected = true;
+    int32_t rivalHealth = 0;
+    int32_t chosenMap = 2;
+    int32_t rivalX = 0;
+    int32_t rivalY = 0;
+};
 
-// A guest record in use with no socket behind it, so a drop closes nothing real.
-void occupyGuestRecord() {
-    NetSocket& guest = netHost.guests[0];
-    if (!guest.occupied) {
-        guest.occupied = true;
-        guest.handle = NO_SOCKET;
-        guest.clearReceived();
-        netHost.guestCount = 1;
-    }
-}
+ReceiveState state;
 
 }  // namespace
 
-// The window made during static initialisation leaves allocations of the system's video
-// libraries behind at exit, in libraries without frame pointers, so no suppression can name them
-// (and the full unwinder deadlocks in the software renderer's JIT). The network code allocates
-// nothing, so leak checks are left out.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 + CUT_BYTES) return 0;
-    const bool host = (data[0] & 1) != 0;
+    const NetSide receiver = (data[0] & 1) != 0 ? NetSide::Host : NetSide::Guest;
     const uint8_t* cuts = data + 1;
     const uint8_t* stream = data + 1 + CUT_BYTES;
     const size_t length = size - 1 - CUT_BYTES;
 
-    netHost.noticeWindow = nullptr;
-    netHost.guests[0].occupied = false;
-    netHost.guestCount = 0;
-    netGuest.connection.handle = NO_SOCKET;
-    netGuest.fill = 0;
-    netGuest.parseOffset = 0;
+    Landing landing;
+    const ReceiveTargets targets = {
+        &landing.rivalCraft,    &landing.rivalReady,       &landing.rivalLiftHeld,
+        &landing.rivalBoosting, &landing.rivalCrashed,     &landing.waitingForPeer,
+        &landing.rivalItemKind, &landing.rivalItemPending, &landing.rivalOut,
+        &landing.localOut,      &landing.rivalConnected,   &landing.rivalHealth,
+        &landing.chosenMap,     &landing.rivalX,           &landing.rivalY,
+    };
+    state.clear();
 
     size_t at = 0;
     for (size_t turn = 0; at < length; ++turn) {
-        // 1..1020 bytes: below, at and above one receive of RECV_CHUNK.
+        // 1..1021 bytes: below, at and above one receive of RECV_CHUNK.
         const size_t want = 1 + static_cast<size_t>(cuts[turn % CUT_BYTES]) * 4;
         const size_t take = want < length - at ? want : length - at;
-        if (host) {
-            occupyGuestRecord();
-            netHost.takeReceivedBytes(stream + at, static_cast<int>(take));
-            checkState(&netHost.guests[0]);
-        } else {
-            netGuest.takeReceivedBytes(stream + at, static_cast<int>(take));
-            checkState(nullptr);
-        }
+        const bool readable =
+            takeBytes(state, stream + at, static_cast<int32_t>(take), receiver, targets);
+        check(0 <= state.parseOffset);
+        check(state.parseOffset <= state.fill);
+        check(state.fill <= RECV_COMPACT_THRESHOLD);
+        if (!readable) break;  // the side ends the connection here
         at += take;
     }
+    // Only the guest takes a map; the host's replica height is the only one it stores.
+    if (receiver == NetSide::Host) check(landing.chosenMap == 2);
+    if (receiver == NetSide::Guest) check(landing.rivalY == 0);
     return 0;
 }

@@ -26,6 +26,7 @@ protected:
         netGuest.takeReceivedBytes(bytes.data(), static_cast<int>(bytes.size()));
     }
     static NetSocket& guestRecord() { return netHost.guests[0]; }
+    static ReceiveState& fromGuest() { return netHost.fromGuest; }
 };
 
 TEST_F(Framing, GoalBurstInOneReceiveActsOnAllThree) {
@@ -36,8 +37,8 @@ TEST_F(Framing, GoalBurstInOneReceiveActsOnAllThree) {
     EXPECT_TRUE(race.rivalFlyer().outOfRace);
     EXPECT_EQ(race.rivalFlyer().health, 0);
     EXPECT_TRUE(race.localFlyer().outOfRace);
-    EXPECT_EQ(netGuest.parseOffset, 18);
-    EXPECT_EQ(netGuest.fill, 18);
+    EXPECT_EQ(netGuest.fromHost.parseOffset, 18);
+    EXPECT_EQ(netGuest.fromHost.fill, 18);
 }
 
 TEST_F(Framing, MessageSplitAtEveryOffsetIsActedOnOnceWhenComplete) {
@@ -67,22 +68,22 @@ TEST_F(Framing, MessageSplitAtEveryOffsetIsActedOnOnceWhenComplete) {
         EXPECT_EQ(rival.positionX, 1234);
         EXPECT_EQ(rival.positionY, 77);
         EXPECT_EQ(rival.health, 9);
-        EXPECT_EQ(guestRecord().parseOffset, static_cast<int32_t>(stream.size()));
-        EXPECT_EQ(guestRecord().fill, static_cast<int32_t>(stream.size()));
+        EXPECT_EQ(fromGuest().parseOffset, static_cast<int32_t>(stream.size()));
+        EXPECT_EQ(fromGuest().fill, static_cast<int32_t>(stream.size()));
     }
 }
 
 TEST_F(Framing, HeaderAloneWaitsForItsWholePayload) {
     const Bytes position = message(13, intPayload({4321, 99}));
     guestTakes(Bytes(position.begin(), position.begin() + 4));
-    EXPECT_EQ(netGuest.parseOffset, 0);
+    EXPECT_EQ(netGuest.fromHost.parseOffset, 0);
     for (size_t i = 4; i < position.size() - 1; ++i) {
         guestTakes({position[i]});
         EXPECT_EQ(race.rivalFlyer().positionX, 0) << "after byte " << i;
     }
     guestTakes({position.back()});
     EXPECT_EQ(race.rivalFlyer().positionX, 4321);
-    EXPECT_EQ(netGuest.parseOffset, 12);
+    EXPECT_EQ(netGuest.fromHost.parseOffset, 12);
 }
 
 TEST_F(Framing, CompactionMovesHalfMessageToTheStart) {
@@ -97,16 +98,16 @@ TEST_F(Framing, CompactionMovesHalfMessageToTheStart) {
     hostTakes(stream);
 
     EXPECT_EQ(race.rivalFlyer().health, 12499);
-    EXPECT_EQ(guestRecord().parseOffset, 0);
-    EXPECT_EQ(guestRecord().fill, 6);
-    EXPECT_EQ(Bytes(guestRecord().recvBuffer.begin(), guestRecord().recvBuffer.begin() + 6),
+    EXPECT_EQ(fromGuest().parseOffset, 0);
+    EXPECT_EQ(fromGuest().fill, 6);
+    EXPECT_EQ(Bytes(fromGuest().recvBuffer.begin(), fromGuest().recvBuffer.begin() + 6),
               Bytes(position.begin(), position.begin() + 6));
 
     hostTakes(Bytes(position.begin() + 6, position.end()));
     EXPECT_EQ(race.rivalFlyer().positionX, 777);
     EXPECT_EQ(race.rivalFlyer().positionY, 55);
-    EXPECT_EQ(guestRecord().fill, 12);
-    EXPECT_EQ(guestRecord().parseOffset, 12);
+    EXPECT_EQ(fromGuest().fill, 12);
+    EXPECT_EQ(fromGuest().parseOffset, 12);
 }
 
 TEST_F(Framing, CompactionWithNothingUnreadEmptiesTheBuffer) {
@@ -117,16 +118,16 @@ TEST_F(Framing, CompactionWithNothingUnreadEmptiesTheBuffer) {
     }
     hostTakes(stream);
     EXPECT_EQ(race.rivalFlyer().health, 12500);
-    EXPECT_EQ(guestRecord().fill, 0);
-    EXPECT_EQ(guestRecord().parseOffset, 0);
+    EXPECT_EQ(fromGuest().fill, 0);
+    EXPECT_EQ(fromGuest().parseOffset, 0);
 }
 
 TEST_F(Framing, BelowTheThresholdNothingMoves) {
     const Bytes position = message(28, intPayload({5, 6}));
     hostTakes(message(26, intPayload({1})));
     hostTakes(Bytes(position.begin(), position.begin() + 3));
-    EXPECT_EQ(guestRecord().parseOffset, 8);
-    EXPECT_EQ(guestRecord().fill, 11);
+    EXPECT_EQ(fromGuest().parseOffset, 8);
+    EXPECT_EQ(fromGuest().fill, 11);
 }
 
 TEST_F(Framing, CodesOfTheOwnDirectionAndUnknownCodesAreSkippedByLength) {
@@ -167,7 +168,7 @@ TEST_F(Framing, CodesOfTheOwnDirectionAndUnknownCodesAreSkippedByLength) {
     EXPECT_TRUE(rival.connected);
     EXPECT_EQ(rival.health, 3);
     EXPECT_EQ(rival.positionX, 0);
-    EXPECT_EQ(guestRecord().parseOffset, static_cast<int32_t>(stream.size()));
+    EXPECT_EQ(fromGuest().parseOffset, static_cast<int32_t>(stream.size()));
 
     // And the stream is still in step: the next message is acted on.
     hostTakes(message(16, intPayload({1})));
@@ -223,8 +224,8 @@ TEST_F(Framing, LargestMessageCompletesInTheBuffer) {
         const size_t end = std::min(stream.size(), at + 700);
         hostTakes(
             Bytes(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(end)));
-        ASSERT_LE(guestRecord().parseOffset, guestRecord().fill);
-        ASSERT_LE(guestRecord().fill, RECV_COMPACT_THRESHOLD);
+        ASSERT_LE(fromGuest().parseOffset, fromGuest().fill);
+        ASSERT_LE(fromGuest().fill, RECV_COMPACT_THRESHOLD);
     }
     EXPECT_EQ(race.rivalFlyer().health, 42);
     EXPECT_EQ(race.rivalFlyer().craft, 2);
@@ -240,13 +241,13 @@ TEST_F(Framing, EndlessLargestMessagesNeverOverflowOrStall) {
             const size_t end = std::min(one.size(), at + 1000);
             hostTakes(
                 Bytes(one.begin() + static_cast<long>(at), one.begin() + static_cast<long>(end)));
-            ASSERT_LE(guestRecord().fill, RECV_COMPACT_THRESHOLD);
+            ASSERT_LE(fromGuest().fill, RECV_COMPACT_THRESHOLD);
         }
         ++messages;
     }
     EXPECT_EQ(messages, 8);
     EXPECT_TRUE(guestRecord().occupied);
-    EXPECT_EQ(guestRecord().fill - guestRecord().parseOffset, 0);
+    EXPECT_EQ(fromGuest().fill - fromGuest().parseOffset, 0);
 }
 
 TEST_F(Framing, NegativeLengthOnTheHostDropsTheGuest) {
@@ -265,8 +266,8 @@ TEST_F(Framing, NegativeLengthOnTheHostDropsTheGuest) {
     EXPECT_FALSE(guestRecord().occupied);
     EXPECT_FALSE(guestRecord().isOpen());
     EXPECT_EQ(netHost.guestCount, 0);
-    EXPECT_EQ(guestRecord().fill, 0);
-    EXPECT_EQ(guestRecord().parseOffset, 0);
+    EXPECT_EQ(fromGuest().fill, 0);
+    EXPECT_EQ(fromGuest().parseOffset, 0);
     EXPECT_EQ(netHost.closeLine, line + 1) << "the connection-ended notice is shown";
     EXPECT_TRUE(pair.farEnd.waitForClose());
 }
@@ -279,8 +280,8 @@ TEST_F(Framing, NegativeLengthOnTheGuestClosesTheConnection) {
     EXPECT_FALSE(race.rivalFlyer().connected);
     EXPECT_TRUE(race.rivalFlyer().outOfRace);
     EXPECT_FALSE(netGuest.connection.isOpen());
-    EXPECT_EQ(netGuest.fill, 0);
-    EXPECT_EQ(netGuest.parseOffset, 0);
+    EXPECT_EQ(netGuest.fromHost.fill, 0);
+    EXPECT_EQ(netGuest.fromHost.parseOffset, 0);
     EXPECT_TRUE(pair.farEnd.waitForClose());
 }
 
@@ -288,14 +289,14 @@ TEST_F(Framing, NegativeLengthWaitingForMoreBytesIsStillRefused) {
     // Only the header has come: it is refused at once rather than waited on.
     guestTakes(Bytes{0x01, 0x00, 0xFE, 0xFF});
     EXPECT_FALSE(race.rivalFlyer().connected);
-    EXPECT_EQ(netGuest.fill, 0);
+    EXPECT_EQ(netGuest.fromHost.fill, 0);
 }
 
 TEST_F(Framing, EmptyReceiveChangesNothing) {
     hostTakes(Bytes{0x10, 0x00});
     hostTakes(Bytes{});
-    EXPECT_EQ(guestRecord().fill, 2);
-    EXPECT_EQ(guestRecord().parseOffset, 0);
+    EXPECT_EQ(fromGuest().fill, 2);
+    EXPECT_EQ(fromGuest().parseOffset, 0);
     EXPECT_EQ(race.rivalFlyer().craft, 0);
 }
 

@@ -142,7 +142,7 @@ TEST_F(GuestSession, JoiningAgainReadsTheSettingsAgainAndStartsEmpty) {
     Peer first = join();
     // Half a message from the first host must not run into the second.
     first.sendRaw(Bytes{0x01, 0x00, 0x04, 0x00, 0x02});
-    EXPECT_TRUE(pumpUntil([] { return netGuest.fill == 5; }));
+    EXPECT_TRUE(pumpUntil([] { return netGuest.fromHost.fill == 5; }));
     netGuest.send(MSG_LEAVE);
     netGuest.close();
     EXPECT_TRUE(first.waitForClose());
@@ -152,7 +152,7 @@ TEST_F(GuestSession, JoiningAgainReadsTheSettingsAgainAndStartsEmpty) {
     netGuest.start(mainWindow.window);
     ASSERT_TRUE(race.rivalFlyer().connected);
     EXPECT_EQ(netGuest.connection.port, secondHost.port);
-    EXPECT_EQ(netGuest.fill, 0);
+    EXPECT_EQ(netGuest.fromHost.fill, 0);
     Peer second = secondHost.accept();
     second.sendRaw(message(1, intPayload({1})));
     EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().craft == 1; }));

@@ -122,11 +122,11 @@ TEST_F(HostSession, HalfMessageOfAGoneGuestDoesNotRunIntoTheNext) {
         Peer first = join();
         ASSERT_EQ(first.readExactly(8), MAP_THREE);
         first.sendRaw(Bytes{0x10, 0x00, 0x04, 0x00, 0x02, 0x00});
-        ASSERT_TRUE(pumpUntil([] { return netHost.guests[0].fill == 6; }));
+        ASSERT_TRUE(pumpUntil([] { return netHost.fromGuest.fill == 6; }));
     }
     ASSERT_TRUE(pumpUntil([] { return netHost.guestCount == 0; }));
     Peer second = join();
-    EXPECT_EQ(netHost.guests[0].fill, 0);
+    EXPECT_EQ(netHost.fromGuest.fill, 0);
     second.sendRaw(message(26, intPayload({5})));
     EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().health == 5; }));
     EXPECT_EQ(race.rivalFlyer().craft, 0);
@@ -201,10 +201,10 @@ TEST_F(HostSession, EventsForSocketsTheHostDoesNotHoldAreIgnored) {
 TEST_F(HostSession, ReadWithNothingWaitingChangesNothing) {
     Peer guest = join();
     ASSERT_EQ(guest.readExactly(8), MAP_THREE);
-    const int32_t fill = netHost.guests[0].fill;
+    const int32_t fill = netHost.fromGuest.fill;
     netHost.onNetEvent(mainWindow.window, static_cast<uintptr_t>(netHost.guests[0].handle),
                        NET_FD_READ);
-    EXPECT_EQ(netHost.guests[0].fill, fill);
+    EXPECT_EQ(netHost.fromGuest.fill, fill);
     EXPECT_EQ(netHost.guestCount, 1);
 }
 

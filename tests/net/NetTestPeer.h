@@ -344,13 +344,12 @@ inline void closeNetSides() {
             netHost.guestCount -= 1;
         }
         guest.close();
-        guest.clearReceived();
     }
     netHost.guestCount = 0;
+    netHost.fromGuest.clear();
     netHost.closeListener();
     netGuest.close();
-    netGuest.fill = 0;
-    netGuest.parseOffset = 0;
+    netGuest.fromHost.clear();
     mainWindow.netRole = ROLE_NONE;
     // Notifications already queued for the closed sockets are dropped here, not in the next test.
     pumpFor(5);
@@ -362,15 +361,14 @@ inline void attachHostGuest(SocketHandle nearEnd) {
     NetSocket& guest = netHost.guests[0];
     guest.handle = nearEnd;
     guest.occupied = true;
-    guest.clearReceived();
+    netHost.fromGuest.clear();
     netHost.guestCount = 1;
     race.rivalFlyer().setConnected(true);
 }
 
 inline void attachGuestConnection(SocketHandle nearEnd) {
     netGuest.connection.handle = nearEnd;
-    netGuest.fill = 0;
-    netGuest.parseOffset = 0;
+    netGuest.fromHost.clear();
     race.rivalFlyer().setConnected(true);
 }
 

@@ -189,7 +189,7 @@ struct FlightLog {
 FlightLog fly(int map) {
     FlightLog log;
     menuScreen.setChosenMap(map);
-    race.setNetMode(0);
+    racetest::playAs(0);
     race.rivalFlyer().setConnected(false);
     race.startRace(nullptr, 0);
     Surface window;

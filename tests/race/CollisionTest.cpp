@@ -195,7 +195,7 @@ TEST_F(Collision, CrashMarkAndExplosionStayOnTheCourse) {
 }
 
 TEST_F(Collision, CrashSendsKindFourOnlyWithARivalAndWhileArmed) {
-    race.setNetMode(NET_MODE_HOST);
+    racetest::playAs(NET_MODE_HOST);
     netHost.sendBuffer.fill(0);
     put(race.backBuffer, 140, 120, WALL_COLOUR);
     scan();
@@ -217,7 +217,7 @@ TEST_F(Collision, CrashSendsKindFourOnlyWithARivalAndWhileArmed) {
     EXPECT_TRUE(race.hitRecently);
     EXPECT_EQ(lastCode(netHost.sendBuffer.data()), 0);
 
-    race.setNetMode(NET_MODE_GUEST);
+    racetest::playAs(NET_MODE_GUEST);
     race.soundArmed = true;
     race.localFlyer().shielded = false;
     netGuest.sendBuffer.fill(0);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "RaceFixtures.h"
@@ -71,7 +72,7 @@ TEST_F(Frame, TwoPlayerGateSendsStartUntilThePeerAnswers) {
         race.startRace(nullptr, 0);
         race.buildBuffers(window);
         window.create(VIEW_WIDTH, VIEW_HEIGHT, SENTINEL);
-        race.setNetMode(c.mode);
+        racetest::playAs(c.mode);
         race.rivalFlyer().setConnected(true);
         for (int paint = 0; paint < 3; ++paint) {
             netHost.sendBuffer.fill(0);
@@ -92,7 +93,7 @@ TEST_F(Frame, TwoPlayerGateSendsStartUntilThePeerAnswers) {
 
 TEST_F(Frame, PositionEveryTenFrames) {
     useStripedCourse();
-    race.setNetMode(NET_MODE_HOST);
+    racetest::playAs(NET_MODE_HOST);
     race.rivalFlyer().setConnected(true);
     race.waitingForPeer = false;
     race.startPending = false;
@@ -258,7 +259,7 @@ TEST_F(Frame, GoalSendsOutHealthYouOut) {
         race.startRace(nullptr, 0);
         race.buildBuffers(window);
         useStripedCourse();
-        race.setNetMode(c.mode);
+        racetest::playAs(c.mode);
         race.rivalFlyer().setConnected(c.connected);
         race.waitingForPeer = false;
         race.startPending = false;
@@ -317,6 +318,41 @@ TEST_F(Frame, PanTowardsTheRival) {
     EXPECT_EQ(race.distanceDigits, (std::array<int32_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(pixelAt(window, 100, 5), pixelAt(window, 150, 5));
     EXPECT_EQ(pixelAt(window, 200, 5), stripe(0));
+}
+
+// The rival's position is the peer's number: near the integer limits the pan target and the
+// crash stamp saturate rather than wrap round to the far end of the course.
+TEST_F(Frame, RivalPositionAtTheIntegerLimitsSaturates) {
+    struct Case {
+        int32_t rivalX;
+        std::vector<int32_t> cameras;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<int32_t>::min() + 11, {-1040, -1080, -1120}},
+        {std::numeric_limits<int32_t>::min(), {-1040, -1080, -1120}},
+        {std::numeric_limits<int32_t>::max(), {-960, -920, -880}},
+    };
+    useStripedCourse();
+    passStartGate();
+    Flyer& rival = race.rivalFlyer();
+    rival.setConnected(true);
+    for (const Case& c : cases) {
+        race.localFlyer().outOfRace = true;
+        race.localFlyer().stalled = true;
+        race.cameraX = -1000;
+        std::vector<int32_t> cameras;
+        for (size_t i = 0; i < c.cameras.size(); ++i) {
+            // Reported again before each frame, as position messages do, and crashing, so the
+            // frame stamps the rival's crash mark there.
+            rival.positionX = c.rivalX;
+            rival.stalled = false;
+            rival.crashSoundPending = true;
+            race.rivalCrashed = true;
+            race.runFrame(window);
+            cameras.push_back(race.cameraX);
+        }
+        EXPECT_EQ(cameras, c.cameras) << "rival at " << c.rivalX;
+    }
 }
 
 TEST_F(Frame, CrashCoolDownRearmsAfter50Frames) {
@@ -390,7 +426,7 @@ constexpr Colour LOSE = rgb(200, 10, 10);
 void prepareResult(int32_t rivalX, int32_t mode) {
     race.resultPicture = racetest::solid(2000, 600, LOSE);
     racetest::fill(race.resultPicture, 0, 0, 1000, 600, WIN);
-    race.setNetMode(mode);
+    racetest::playAs(mode);
     race.rivalFlyer().setConnected(true);
     race.endMark = 5000;
     race.endMarkSet = true;

@@ -11,6 +11,7 @@
 #include "race/Colours.h"
 #include "race/Race.h"
 #include "shell/Globals.h"
+#include "shell/ScreenState.h"
 
 namespace racetest {
 
@@ -34,6 +35,15 @@ inline void put(Surface& s, int x, int y, Colour colour) { fill(s, x, y, 1, 1, c
 
 // A course colour for every x that is none of the colours the race tests or keys on
 // (blue 10 rules out black, hazard, item yellow, magenta, white and the explosion key).
+// The race's mode and the program's role, set together as entering a room sets them; the sends
+// go by the role.
+inline void playAs(int32_t mode) {
+    race.setNetMode(mode);
+    mainWindow.netRole = mode == NET_MODE_HOST    ? ROLE_HOST
+                         : mode == NET_MODE_GUEST ? ROLE_GUEST
+                                                  : ROLE_NONE;
+}
+
 inline Colour stripe(int x) { return rgb(x % 251, (x / 251) % 251, 10); }
 
 inline void paintStripes(Surface& s) {
@@ -82,7 +92,7 @@ protected:
     void SetUp() override {
         savedMap = menuScreen.chosenMap();
         menuScreen.setChosenMap(2);
-        race.setNetMode(0);
+        playAs(0);
         race.rivalFlyer().setConnected(false);
         race.rivalFlyer().setCraft(0);
         race.startRace(nullptr, 0);
@@ -90,7 +100,7 @@ protected:
         window.create(VIEW_WIDTH, VIEW_HEIGHT, SENTINEL);
     }
     void TearDown() override {
-        race.setNetMode(0);
+        playAs(0);
         race.rivalFlyer().setConnected(false);
         race.resultPauseMs = RESULT_PAUSE_MS;
         race.releaseResources();

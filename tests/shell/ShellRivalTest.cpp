@@ -58,7 +58,6 @@ TEST_F(GuestSession, JoinTakesTheGuestRoleAndConnects) {
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_GUEST_ROOM);
     EXPECT_EQ(menuScreen.menuPage, MENU_PAGE_ROOM);
     EXPECT_EQ(mainWindow.netRole, ROLE_GUEST);
-    EXPECT_EQ(race.localFlyer().role, ROLE_GUEST);
     EXPECT_EQ(race.guestMode, NET_MODE_GUEST);
     EXPECT_EQ(race.hostMode, NET_MODE_GUEST);
     EXPECT_TRUE(race.rivalFlyer().isConnected());
@@ -145,7 +144,6 @@ protected:
         mainWindow.currentScreen = SCREEN_HOST_ROOM;
         menuScreen.menuPage = MENU_PAGE_ROOM;
         race.setNetMode(NET_MODE_HOST);
-        race.localFlyer().role = ROLE_HOST;
         race.rivalFlyer().setConnected(true);
         race.localFlyer().itemSlots = {ITEM_NONE, ITEM_NONE};
     }
@@ -153,7 +151,6 @@ protected:
         netHost.guests[0].close();
         netHost.guests[0].occupied = false;
         netHost.guestCount = 0;
-        race.localFlyer().role = ROLE_NONE;
         ShellTest::TearDown();
     }
 

@@ -1,0 +1,95 @@
+#include "net/NetPeer.h"
+
+#include <algorithm>
+
+#include "shell/Globals.h"
+#include "shell/ScreenState.h"
+
+NetEvent decodeNetEvent(uintptr_t wParam, intptr_t lParam) {
+    const uint32_t bits = static_cast<uint32_t>(lParam);
+    return {static_cast<SocketHandle>(wParam), static_cast<uint16_t>(bits & 0xFFFF),
+            static_cast<int>(bits >> 16)};
+}
+
+void startSocketLibrary(bool& started) {
+    if (socketLibraryStart() != 0) {
+        reportSocketError("WSAStartup");
+    }
+    started = true;
+}
+
+void stopSocketLibrary(bool started) {
+    if (started && socketLibraryStop() == -1) {
+        reportSocketError("WSACleanup");
+    }
+}
+
+SendValues gameSendValues() {
+    const Flyer& local = race.localFlyer();
+    SendValues values;
+    values.craft = menuScreen.chosenCraftValue();
+    values.ownReady = menuScreen.ownReady;
+    values.liftHeld = race.liftHeld;
+    values.boosting = local.isBoosting();
+    values.crashed = race.hitRecently;
+    values.usedItemKind = local.usedItemKindValue();
+    values.map = menuScreen.chosenMap();
+    values.courseX = race.localCourseX();
+    values.height = local.positionYValue();
+    return values;
+}
+
+const ReceiveTargets& gameReceiveTargets() {
+    Flyer& rival = race.rivalFlyer();
+    static const ReceiveTargets targets = {
+        &rival.craft,           &rival.ready,
+        &race.rivalLiftHeld,    &race.rivalBoosting,
+        &race.rivalCrashed,     &race.waitingForPeer,
+        &rival.pendingItemKind, &rival.itemPending,
+        &rival.outOfRace,       &race.localFlyer().outOfRace,
+        &rival.connected,       &rival.health,
+        &menuScreen.mapNumber,  &rival.positionX,
+        &rival.positionY,
+    };
+    return targets;
+}
+
+bool sendKind(NetSocket& connection, NetSide sender, uint32_t kind, uint8_t* buffer, int32_t size) {
+    const int32_t total = encodeMessage(buffer, size, sender, kind, gameSendValues());
+    if (total == 0) {
+        return true;
+    }
+    return sendWholeMessage(connection, buffer, total) != SendOutcome::Lost;
+}
+
+bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receiver) {
+    const int room = std::min(RECV_CHUNK, RECV_BUFFER_SIZE - state.fill);
+    const int n = connection.receiveBytes(state.recvBuffer.data() + state.fill, room);
+    if (n < 0) {
+        const int code = socketLastError();
+        if (code == NET_ERROR_CONNECTION_RESET) {
+            // The end arrives as its own close notification.
+        } else if (connectionLost(code)) {
+            return false;
+        } else {
+            reportSocketError("recv");
+        }
+    }
+    return frameReceived(state, n > 0 ? n : 0, receiver, gameReceiveTargets());
+}
+
+void clearRival() {
+    Flyer& rival = race.rivalFlyer();
+    rival.setConnected(false);
+    rival.outOfRace = true;
+}
+
+bool hasNetRole() { return mainWindow.netRole == ROLE_HOST || mainWindow.netRole == ROLE_GUEST; }
+
+void sendToPeer(uint32_t kind) {
+    if (mainWindow.netRole == ROLE_HOST) {
+        netHost.send(kind);
+    } else if (mainWindow.netRole == ROLE_GUEST) {
+        netGuest.send(kind);
+    }
+}
