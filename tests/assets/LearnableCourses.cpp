@@ -68,9 +68,10 @@ std::vector<pilot::Outcome> runs(int map) {
     static std::map<int, std::vector<pilot::Outcome>> cache;
     auto& out = cache[map];
     if (!out.empty()) return out;
-    const std::vector<int> aim = pilot::knownLine(band(map, false));
+    const Band& b = band(map, false);
+    const std::vector<int> aim = pilot::knownLine(b);
     for (int run = 0; run < RUNS; ++run) {
-        pilot::Player player(aim, SEED + 97 * run);
+        pilot::Player player(b.xs, aim, SEED + 97 * run);
         pilot::Model model(safeTops(map));
         out.push_back(model.fly(player));
     }
@@ -79,12 +80,13 @@ std::vector<pilot::Outcome> runs(int map) {
 
 struct Course {
     int map;
-    int minimumBand;    // pixels, at normal speed, everywhere along the course
-    int finishesOfTen;  // by the simulated player that knows the course
-    bool boostLine;     // a crash-free line with the space bar held all the way
+    int minimumBand;        // pixels, at normal speed, everywhere along the course
+    int finishesOfTen;      // by the simulated player that knows the course
+    bool boostLine;         // a crash-free line with the space bar held all the way
+    int firstTimeFinishes;  // of ten, by the same player on its first flight
 };
 
-const Course COURSES[] = {{2, 60, 9, true}, {3, 40, 5, false}};
+const Course COURSES[] = {{2, 60, 9, true, 5}, {3, 40, 5, false, 0}};
 
 class LearnableCourse : public ::testing::TestWithParam<Course> {};
 
@@ -157,6 +159,25 @@ TEST_P(LearnableCourse, SimulatedPlayerWhoKnowsTheCourseFinishes) {
     EXPECT_GE(finished, c.finishesOfTen);
 }
 
+TEST_P(LearnableCourse, FirstTimePlayerGetsPastTheFirstStretch) {
+    // The same player on a course it has not flown: it plans only through what the window
+    // shows ahead of it. The first stretch teaches the course: nobody is out before its end.
+    const Course c = GetParam();
+    const Band& b = band(c.map, false);
+    int finished = 0;
+    for (int run = 0; run < RUNS; ++run) {
+        pilot::Player player(b.xs, std::vector<int>(b.xs.size(), FLYER_BASE_Y), SEED + 97 * run);
+        pilot::Model model(safeTops(c.map));
+        const pilot::Outcome o = model.fly(player, &safeTops(c.map));
+        finished += o.finished;
+        std::printf("map %d, first time: %s, %d crashes, %.2f s, course x %d\n", c.map,
+                    o.finished ? "finished" : "out", o.crashes, o.frames / 100.0, o.courseX);
+        EXPECT_GT(o.courseX, SECTION) << "run " << run;
+    }
+    std::printf("map %d: %d of %d first-time runs finished\n", c.map, finished, RUNS);
+    EXPECT_GE(finished, c.firstTimeFinishes);
+}
+
 TEST_P(LearnableCourse, PlayerFliesTheRealRaceAsTheModelDoes) {
     // The run with most crashes (the first on a tie) once more, through the game's own frames:
     // the same heights, the same crashes, the same end.
@@ -166,7 +187,8 @@ TEST_P(LearnableCourse, PlayerFliesTheRealRaceAsTheModelDoes) {
     for (int run = 1; run < RUNS; ++run)
         if (all[run].crashes > all[pick].crashes) pick = run;
     const pilot::Outcome& expected = all[pick];
-    pilot::Player player(pilot::knownLine(band(c.map, false)), SEED + 97 * pick);
+    const Band& b = band(c.map, false);
+    pilot::Player player(b.xs, pilot::knownLine(b), SEED + 97 * pick);
     const int32_t saved = menuScreen.chosenMap();
     const pilot::Outcome real = pilot::flyRace(c.map, player);
     menuScreen.setChosenMap(saved);

@@ -139,24 +139,39 @@ private:
     }
 };
 
+// The tops with a crash-free way to the last of the frames from .. to - 1 (box x xs[f]), where
+// every safe top counts as a way on.
+inline std::vector<Tops> openTops(const SafeTops& safe, const std::vector<int>& xs, size_t from,
+                                  size_t to) {
+    std::vector<Tops> open(to - from);
+    if (open.empty()) return open;
+    open.back() = safe.at(xs[to - 1]);
+    // the button can only be let go down to the bottom limit and only held from the top edge on
+    static const Tops canFall = [] {
+        Tops t;
+        for (int top = TOP_MIN; top <= BOTTOM_LIMIT_Y && topIndex(top) < TOP_COUNT; ++top)
+            t.set(topIndex(top));
+        return t;
+    }();
+    static const Tops canClimb = [] {
+        Tops t;
+        for (int top = 0; topIndex(top) < TOP_COUNT; ++top) t.set(topIndex(top));
+        return t;
+    }();
+    for (size_t f = to - 1; f-- > from;) {
+        const Tops& after = open[f + 1 - from];
+        const Tops falls = (after >> FALL_PER_FRAME) & canFall;
+        const Tops climbs = (after << (FLYER_LIFT_STEP - FALL_PER_FRAME)) & canClimb;
+        open[f - from] = safe.at(xs[f]) & (falls | climbs);
+    }
+    return open;
+}
+
 inline Band searchBand(const SafeTops& safe, bool boost) {
     Band band;
     band.xs = boxTrack(boost);
     const size_t frames = band.xs.size();
-    band.open.assign(frames, Tops());
-    band.open[frames - 1] = safe.at(band.xs[frames - 1]);
-    for (size_t f = frames - 1; f-- > 0;) {
-        const Tops& here = safe.at(band.xs[f]);
-        Tops keep;
-        for (int i = 0; i < TOP_COUNT; ++i) {
-            if (!here.test(i)) continue;
-            for (bool held : {false, true}) {
-                const int n = topIndex(nextTop(i + TOP_MIN, held));
-                if (n >= 0 && n < TOP_COUNT && band.open[f + 1].test(n)) keep.set(i);
-            }
-        }
-        band.open[f] = keep;
-    }
+    band.open = openTops(safe, band.xs, 0, frames);
     band.finishes = band.open[0].test(topIndex(FLYER_BASE_Y));
     // How far a crash-free flyer from the start gets, for the message when it cannot finish.
     Tops reach;
@@ -193,20 +208,32 @@ struct PlayerStyle {
 
 class Player {
 public:
-    // aim: the computed top the player wants at each frame of the race.
-    Player(std::vector<int> aim, uint32_t seed, PlayerStyle style = {})
-        : aim(std::move(aim)), style(style), random(seed) {}
+    // aim[i]: the computed top the player wants where its box is at course x xs[i] (xs grows).
+    Player(std::vector<int> xs, std::vector<int> aim, uint32_t seed, PlayerStyle style = {})
+        : xs(std::move(xs)), aim(std::move(aim)), style(style), random(seed) {}
 
-    // The button for frame f, given the computed tops of the frames so far (seen[f'] for f' < f).
-    bool button(int f, const std::vector<int>& seen) {
+    // Where along xs a box at course x is.
+    size_t indexOf(int x) const {
+        const auto at = std::lower_bound(xs.begin(), xs.end(), x);
+        return std::min<size_t>(static_cast<size_t>(at - xs.begin()), xs.size() - 1);
+    }
+    // A new line from index from on (what a player sees of a course it does not know yet).
+    void replan(size_t from, const std::vector<int>& line) {
+        for (size_t k = 0; k < line.size() && from + k < aim.size(); ++k) aim[from + k] = line[k];
+    }
+    const std::vector<int>& track() const { return xs; }
+
+    // The button for frame f, given the computed tops of the frames so far (seen[f'] for f' < f)
+    // and the course x of its box now. It aims by place, so a crash's stall does not put it off
+    // its line.
+    bool button(int f, const std::vector<int>& seen, int boxX) {
         const int ahead = style.timingError / 2;
         // What it believes its height will be at f + ahead: the last height it saw, moved on by
         // what it meant to do since.
         const int seenFrame = std::max(0, f - style.reactionFrames);
         int believed = seenFrame < static_cast<int>(seen.size()) ? seen[seenFrame] : FLYER_BASE_Y;
         for (int k = seenFrame; k < f + ahead; ++k) believed = nextTop(believed, meantAt(k));
-        const int target =
-            aim[std::min<size_t>(static_cast<size_t>(f + ahead) + 1, aim.size() - 1)];
+        const int target = aim[std::min<size_t>(indexOf(boxX) + ahead + 1, aim.size() - 1)];
         bool want = meantAt(f + ahead - 1);
         if (believed > target + style.slack) want = true;
         if (believed < target - style.slack) want = false;
@@ -230,6 +257,7 @@ private:
         return i >= 0 && i < static_cast<int>(meant.size()) && meant[i];
     }
 
+    std::vector<int> xs;
     std::vector<int> aim;
     PlayerStyle style;
     std::mt19937 random;
@@ -238,44 +266,42 @@ private:
     bool pressed = false;
 };
 
-// A player's line on a course it knows: from the start height through the band, as far from
-// its edges as the motion allows (each frame costs more the closer it runs to an edge).
-inline std::vector<int> knownLine(const Band& band) {
-    const size_t frames = band.open.size();
-    std::vector<int> aim(frames, FLYER_BASE_Y);
-    if (!band.finishes) return aim;
-    // clearance of each open top: pixels to the nearest closed one above or below
-    auto clearance = [&](size_t f) {
-        std::vector<int> c(TOP_COUNT, 0);
-        const Tops& t = band.open[f];
+// A line through open tops from a start top, as far from the edges of the open runs as the
+// motion allows (each frame costs more the closer it runs to an edge, and much more outside).
+inline std::vector<int> lineThrough(const std::vector<Tops>& open, int startTop) {
+    const size_t frames = open.size();
+    std::vector<int> line(frames, startTop);
+    if (frames == 0) return line;
+    constexpr int64_t UNREACHED = int64_t{1} << 60;
+    constexpr int64_t CLOSED = int64_t{1} << 30;
+    constexpr int COMFORT = 150;  // beyond this distance from an edge nothing is gained
+    std::vector<int64_t> cost(TOP_COUNT, UNREACHED), next(TOP_COUNT);
+    std::vector<std::vector<int16_t>> from(frames, std::vector<int16_t>(TOP_COUNT, -1));
+    std::vector<int> clear(TOP_COUNT);
+    const int start = std::clamp(topIndex(startTop), 0, TOP_COUNT - 1);
+    cost[start] = 0;
+    // only tops the start can lead to are visited: it climbs at most 2 and falls at most 3
+    int low = start, high = start;
+    for (size_t f = 0; f < frames; ++f) {
+        // clearance of each open top: pixels to the nearest closed one above or below
+        const Tops& t = open[f];
         int run = 0;
-        for (int i = 0; i < TOP_COUNT; ++i) c[i] = run = t.test(i) ? run + 1 : 0;
+        for (int i = 0; i < TOP_COUNT; ++i) clear[i] = run = t.test(i) ? run + 1 : 0;
         run = 0;
         for (int i = TOP_COUNT - 1; i >= 0; --i) {
             run = t.test(i) ? run + 1 : 0;
-            c[i] = std::min(c[i], run);
+            clear[i] = std::min(clear[i], run);
         }
-        return c;
-    };
-    constexpr long UNREACHED = 1L << 60;
-    constexpr int COMFORT = 150;  // beyond this distance from an edge nothing is gained
-    std::vector<long> cost(TOP_COUNT, UNREACHED), next(TOP_COUNT);
-    std::vector<std::vector<int16_t>> from(frames, std::vector<int16_t>(TOP_COUNT, -1));
-    cost[topIndex(FLYER_BASE_Y)] = 0;
-    for (size_t f = 0; f < frames; ++f) {
-        const std::vector<int> c = clearance(f);
-        for (int i = 0; i < TOP_COUNT; ++i) {
+        for (int i = low; i <= high; ++i) {
             if (cost[i] == UNREACHED) continue;
-            if (!band.open[f].test(i)) {
-                cost[i] = UNREACHED;
-                continue;
-            }
-            const long near = std::max(0, COMFORT - c[i]);
-            cost[i] += near * near;
+            const int64_t near = std::max(0, COMFORT - clear[i]);
+            cost[i] += clear[i] == 0 ? CLOSED : near * near;
         }
         if (f + 1 == frames) break;
-        std::fill(next.begin(), next.end(), UNREACHED);
-        for (int i = 0; i < TOP_COUNT; ++i) {
+        const int nextLow = std::max(0, low - FLYER_LIFT_STEP),
+                  nextHigh = std::min(TOP_COUNT - 1, high + FALL_PER_FRAME);
+        std::fill(next.begin() + nextLow, next.begin() + nextHigh + 1, UNREACHED);
+        for (int i = low; i <= high; ++i) {
             if (cost[i] == UNREACHED) continue;
             for (bool held : {false, true}) {
                 const int n = topIndex(nextTop(i + TOP_MIN, held));
@@ -285,14 +311,20 @@ inline std::vector<int> knownLine(const Band& band) {
             }
         }
         cost.swap(next);
+        low = nextLow;
+        high = nextHigh;
     }
-    int at = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+    int at = static_cast<int>(std::min_element(cost.begin() + low, cost.begin() + high + 1) -
+                              cost.begin());
     for (size_t f = frames; f-- > 0;) {
-        aim[f] = at + TOP_MIN;
+        line[f] = at + TOP_MIN;
         if (f > 0) at = from[f][at];
     }
-    return aim;
+    return line;
 }
+
+// A player's line on a course it knows: from the start height through the whole band.
+inline std::vector<int> knownLine(const Band& band) { return lineThrough(band.open, FLYER_BASE_Y); }
 
 // One solo race at normal speed, items never used, flown on the model of the race's frame.
 struct Outcome {
@@ -313,11 +345,10 @@ public:
     // One race frame: the scan, the flyer's frame, the camera. False once the race is over.
     bool step(bool button) {
         const int top = FLYER_BASE_Y + FALL_PER_FRAME * frame - lift;
-        const int boxX = camera + position + FLYER_DRAW_OFFSET_X + BOX_LEFT;
         out.tops.push_back(top);
         out.buttons.push_back(button);
-        out.courseX = boxX;
-        if (!shielded && !safe.safeAt(boxX, top)) {
+        out.courseX = boxX();
+        if (!shielded && !safe.safeAt(boxX(), top)) {
             spinning = true;
             shielded = true;
             ++out.crashes;
@@ -364,9 +395,22 @@ public:
         return true;
     }
 
-    Outcome fly(Player& player, int frameLimit = 20000) {
-        while (out.frames < frameLimit && step(player.button(frame, out.tops))) {
-        }
+    int boxX() const { return camera + position + FLYER_DRAW_OFFSET_X + BOX_LEFT; }
+
+    // sight: for a player who has not flown the course, what it can see of it; every
+    // REPLAN_FRAMES (200 ms) it plans a line through the part of the course the window shows.
+    Outcome fly(Player& player, const SafeTops* sight = nullptr, int frameLimit = 20000) {
+        constexpr int REPLAN_FRAMES = 20;
+        do {
+            if (sight && frame % REPLAN_FRAMES == 0) {
+                const std::vector<int>& xs = player.track();
+                const size_t from = player.indexOf(boxX());
+                size_t to = from + 1;
+                while (to < xs.size() && xs[to] + BOX_WIDTH <= camera + VIEW_WIDTH) ++to;
+                const int now = FLYER_BASE_Y + FALL_PER_FRAME * frame - lift;
+                player.replan(from, lineThrough(openTops(*sight, xs, from, to), now));
+            }
+        } while (out.frames < frameLimit && step(player.button(frame, out.tops, boxX())));
         return out;
     }
 
@@ -402,7 +446,7 @@ inline Outcome flyRace(int map, Player& player, int frameLimit = 20000) {
     for (int f = 0; f < frameLimit; ++f) {
         out.tops.push_back(local.baseY + FALL_PER_FRAME * race.frameNo - local.lift);
         out.courseX = race.cameraX + local.positionX + FLYER_DRAW_OFFSET_X + BOX_LEFT;
-        const bool button = player.button(f, out.tops);
+        const bool button = player.button(f, out.tops, out.courseX);
         out.buttons.push_back(button);
         if (button) {
             race.beginLift();
