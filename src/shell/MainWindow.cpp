@@ -23,7 +23,9 @@ uint16_t MainWindow::registerWindowClassForProgram() {
     return registerWindowClass(instance, WINDOW_CLASS_NAME, mainWindowProc, ICON_RESOURCE);
 }
 
-int MainWindow::run() { return runMessageLoop(); }
+// Without a window (no display, or the system refused it) there is nothing to run; the backend
+// has said why on standard error.
+int MainWindow::run() { return window != nullptr ? runMessageLoop() : 1; }
 
 int talvrinMain() { return mainWindow.run(); }
 

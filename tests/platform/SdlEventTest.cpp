@@ -166,5 +166,110 @@ TEST_F(SdlEvents, QuitMessageEndsTheLoopWithItsCode) {
     ASSERT_TRUE(pumpUntil([] { return countOf(WMSG_PAINT) >= 1; }));
 }
 
+// The test window's picture is 64 x 48; the window is made larger as a player drags its edge.
+class ResizedWindow : public SdlEvents {
+protected:
+    void resize(int w, int h) {
+        SDL_SetWindowSize(sdlWindow, w, h);
+        pumpFor(20);
+        received().clear();
+    }
+
+    // The window's frame buffer pixel as red, green, blue.
+    uint32_t shown(int x, int y) {
+        SDL_Surface* target = SDL_GetWindowSurface(sdlWindow);
+        EXPECT_NE(target, nullptr);
+        if (target == nullptr) return 0;
+        const auto* row = static_cast<const uint8_t*>(target->pixels) + y * target->pitch;
+        uint32_t value = reinterpret_cast<const uint32_t*>(row)[x];
+        uint8_t r = 0, g = 0, b = 0;
+        SDL_GetRGB(value, target->format, &r, &g, &b);
+        return rgb(r, g, b);
+    }
+
+    // A picture in which every pixel tells its place.
+    void paintPattern() {
+        Surface& picture = beginPaint(window);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                picture.pixels[static_cast<size_t>(y) * picture.width + x] = rgb(x * 3, y * 5, 77);
+        endPaint(window);
+    }
+};
+
+TEST_F(ResizedWindow, PictureAtAWholeMultipleRepeatsEveryPixel) {
+    resize(TEST_WIDTH * 2, TEST_HEIGHT * 2);
+    paintPattern();
+    for (auto [x, y] : {std::pair{0, 0}, {10, 7}, {63, 47}, {31, 20}}) {
+        for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+            EXPECT_EQ(shown(2 * x + dx, 2 * y + dy), rgb(x * 3, y * 5, 77)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ResizedWindow, WiderWindowShowsThePictureBetweenBlackBars) {
+    resize(TEST_WIDTH + 40, TEST_HEIGHT);
+    paintPattern();
+    EXPECT_EQ(shown(0, 0), rgb(0, 0, 0));
+    EXPECT_EQ(shown(19, 47), rgb(0, 0, 0));
+    EXPECT_EQ(shown(20, 0), rgb(0, 0, 77));
+    EXPECT_EQ(shown(20 + 63, 47), rgb(63 * 3, 47 * 5, 77));
+    EXPECT_EQ(shown(20 + 64, 10), rgb(0, 0, 0));
+    EXPECT_EQ(shown(TEST_WIDTH + 39, 10), rgb(0, 0, 0));
+}
+
+TEST_F(ResizedWindow, OtherSizesAreScaledSmoothly) {
+    resize(TEST_WIDTH * 3 / 2, TEST_HEIGHT * 3 / 2);
+    paintPattern();
+    // Between two pixels of the picture a smooth scale shows a colour between theirs.
+    uint32_t c = shown(15, 15);
+    uint32_t red = c & 0xFF;
+    EXPECT_GT(red, 0u);
+    EXPECT_LT(red, 63u * 3);
+    EXPECT_EQ(c >> 16 & 0xFF, 77u);
+    EXPECT_EQ(shown(0, 0), rgb(0, 0, 77));
+}
+
+TEST_F(ResizedWindow, MouseOnTheBarsIsOutsideThePicture) {
+    resize(TEST_WIDTH + 40, TEST_HEIGHT);
+    mouseButton(true, SDL_BUTTON_LEFT, 20, 5);
+    mouseButton(true, SDL_BUTTON_RIGHT, 19, 5);
+    mouseButton(true, SDL_BUTTON_RIGHT, 20 + 64, 5);
+    ASSERT_TRUE(pumpUntil([this] { return input().size() >= 3; }));
+    std::vector<Received> got = input();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].lParam, packMousePosition(0, 5));
+    EXPECT_EQ(got[1].lParam, packMousePosition(-1, 5));
+    EXPECT_EQ(got[2].lParam, packMousePosition(64, 5));
+}
+
+TEST_F(ResizedWindow, MousePositionsAtTwiceTheSize) {
+    resize(TEST_WIDTH * 2, TEST_HEIGHT * 2);
+    mouseMove(2 * 10 + 1, 2 * 20 + 1);
+    mouseButton(true, SDL_BUTTON_LEFT, 127, 95);
+    ASSERT_TRUE(pumpUntil([this] { return input().size() >= 2; }));
+    std::vector<Received> got = input();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].lParam, packMousePosition(10, 20));
+    EXPECT_EQ(got[1].lParam, packMousePosition(63, 47));
+}
+
+TEST_F(SdlEvents, FullscreenKeysAreTheWindowsOwn) {
+    key(true, SDLK_F11);
+    key(false, SDLK_F11);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(sdlWindow);
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    push(e);
+    key(true, SDLK_RETURN);  // Enter alone is the game's
+    ASSERT_TRUE(pumpUntil([this] { return input().size() >= 1; }));
+    pumpFor(20);
+    std::vector<Received> got = input();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].wParam, 13u);
+}
+
 }  // namespace
 #endif

@@ -311,15 +311,15 @@ bool socketsWatched() {
     return !sockets().polled.empty();
 }
 
-void pollSockets(int timeoutMs) {
+void pollSockets(int timeoutMs, int wakeFd) {
     collectPolled();
-    std::vector<pollfd>& polled = sockets().polled;
-    if (polled.empty()) {
-        return;
-    }
+    std::vector<pollfd> polled = sockets().polled;
+    // The other descriptor only ends the wait; its owner reads it.
+    if (wakeFd >= 0) polled.push_back(pollfd{wakeFd, POLLIN, 0});
     if (poll(polled.data(), polled.size(), std::max(timeoutMs, 0)) <= 0) {
         return;
     }
+    if (wakeFd >= 0) polled.pop_back();
     // Handling a socket may change the watch list; the ready set is taken first.
     std::vector<pollfd> ready;
     for (const pollfd& entry : polled) {

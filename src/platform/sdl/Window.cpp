@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,16 +15,25 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ErrorBox.h"
+#include "platform/IconImage.h"
+#include "platform/PictureFit.h"
 #include "platform/sdl/Backend.h"
+
+// The program's icon, linked into the program from the generator's talvrin.ico. Weak: the tests
+// and tools built without it keep the desktop's icon.
+extern const uint8_t TALVRIN_ICON[] __attribute__((weak));
+extern const size_t TALVRIN_ICON_SIZE __attribute__((weak));
 
 struct PlatformWindow {
     WindowProc proc = nullptr;
     SDL_Window* sdl = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    // The picture in the window's own pixel format, for presents that scale it.
+    SDL_Surface* staging = nullptr;
     uint32_t sdlId = 0;
     Surface surface;
     bool invalid = false;
+    bool presentFailed = false;
     // A destroyed window stays as a tombstone: handles to it may still be held and used.
     bool alive = true;
 };
@@ -38,12 +48,15 @@ constexpr uintptr_t MK_CONTROL = 0x0008;
 constexpr uintptr_t MK_MBUTTON = 0x0010;
 constexpr int USER_TIMER_MINIMUM = 10;
 constexpr int64_t FOREVER = std::numeric_limits<int64_t>::max();
-// While sockets are watched the wait alternates between poll() and SDL's queue at this step.
-constexpr int SOCKET_POLL_STEP_MS = 1;
+// Where the system's events cannot be waited for together with the sockets (no X11 connection
+// to poll), the wait looks at SDL's queue at this step: at most 250 wake-ups a second.
+constexpr int SOCKET_POLL_STEP_MS = 4;
+constexpr int NO_FD = -1;
 
 struct WindowClass {
     std::string name;
     WindowProc proc;
+    int iconResource;
 };
 
 struct Message {
@@ -69,6 +82,9 @@ struct WindowState {
     bool quitPosted = false;
     int quitCode = 0;
     Surface noSurface;
+    // The X11 connection's descriptor, polled together with the sockets; NO_FD elsewhere.
+    int displayFd = NO_FD;
+    bool displayFdKnown = false;
 };
 
 WindowState& state() {
@@ -92,16 +108,91 @@ void post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lPar
     }
 }
 
+// Our 0x00BBGGRR rows into rows of the window's format: a byte shuffle for X11's usual
+// 0x00RRGGBB, a plain copy where the format is ours, SDL's general conversion for anything else.
+void convertPicture(const Surface& picture, void* to, int pitch, uint32_t format) {
+    const auto* from = picture.pixels.data();
+    auto* out = static_cast<uint8_t*>(to);
+    const size_t width = static_cast<size_t>(picture.width);
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        for (int y = 0; y < picture.height; ++y) {
+            swapRedBlue(from + width * y, reinterpret_cast<uint32_t*>(out + pitch * y), width);
+        }
+    } else if (format == SDL_PIXELFORMAT_XBGR8888 || format == SDL_PIXELFORMAT_ABGR8888) {
+        for (int y = 0; y < picture.height; ++y) {
+            std::memcpy(out + pitch * y, from + width * y, width * sizeof(Colour));
+        }
+    } else {
+        SDL_ConvertPixels(picture.width, picture.height, SDL_PIXELFORMAT_XBGR8888, from,
+                          static_cast<int>(width * sizeof(Colour)), format, to, pitch);
+    }
+}
+
+void fillBars(SDL_Surface* target, const FitRect& fit) {
+    uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+    SDL_Rect bars[4] = {
+        {0, 0, target->w, fit.y},
+        {0, fit.y + fit.height, target->w, target->h - fit.y - fit.height},
+        {0, fit.y, fit.x, fit.height},
+        {fit.x + fit.width, fit.y, target->w - fit.x - fit.width, fit.height},
+    };
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
+    }
+}
+
+SDL_Surface* stagingFor(PlatformWindow& window, const SDL_Surface* target) {
+    uint32_t format = target->format->format;
+    SDL_Surface* staging = window.staging;
+    if (staging == nullptr || staging->format->format != format ||
+        staging->w != window.surface.width || staging->h != window.surface.height) {
+        SDL_FreeSurface(staging);
+        staging = SDL_CreateRGBSurfaceWithFormat(0, window.surface.width, window.surface.height,
+                                                 SDL_BITSPERPIXEL(format), format);
+        window.staging = staging;
+    }
+    return staging;
+}
+
+// The window's own frame buffer (X11's shared-memory image): no GL, no texture upload. At the
+// picture's size the shuffle writes straight into it; any other size is scaled from a copy in
+// the window's format, nearest-neighbour at whole multiples and smooth otherwise.
 void present(PlatformWindow& window) {
-    if (!window.alive || window.renderer == nullptr || window.texture == nullptr ||
-        window.surface.empty() || sdlbackend::shutDown()) {
+    if (!window.alive || window.sdl == nullptr || window.surface.empty() ||
+        sdlbackend::shutDown()) {
         return;
     }
-    SDL_UpdateTexture(window.texture, nullptr, window.surface.pixels.data(),
-                      window.surface.width * static_cast<int>(sizeof(Colour)));
-    SDL_RenderClear(window.renderer);
-    SDL_RenderCopy(window.renderer, window.texture, nullptr, nullptr);
-    SDL_RenderPresent(window.renderer);
+    SDL_Surface* target = SDL_GetWindowSurface(window.sdl);
+    if (target == nullptr) {
+        if (!window.presentFailed) {
+            std::fprintf(stderr, "Talvrin: the window cannot show pictures: %s\n", SDL_GetError());
+            window.presentFailed = true;
+        }
+        return;
+    }
+    const Surface& picture = window.surface;
+    FitRect fit = fitPicture(picture.width, picture.height, target->w, target->h);
+    fillBars(target, fit);
+    uint32_t format = target->format->format;
+    bool direct = fit.width == picture.width && fit.height == picture.height &&
+                  target->format->BytesPerPixel == 4;
+    if (direct) {
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        auto* at = static_cast<uint8_t*>(target->pixels) +
+                   static_cast<size_t>(fit.y) * target->pitch + static_cast<size_t>(fit.x) * 4;
+        convertPicture(picture, at, target->pitch, format);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    } else if (SDL_Surface* staging = stagingFor(window, target)) {
+        convertPicture(picture, staging->pixels, staging->pitch, format);
+        SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
+        if (wholeMultiple(fit, picture.width, picture.height) ||
+            staging->format->BytesPerPixel != 4) {
+            SDL_SoftStretch(staging, nullptr, target, &to);
+        } else {
+            SDL_SoftStretchLinear(staging, nullptr, target, &to);
+        }
+    }
+    SDL_UpdateWindowSurface(window.sdl);
 }
 
 void destroyWindow(WindowHandle window) {
@@ -121,12 +212,10 @@ void destroyWindow(WindowHandle window) {
                                  [window](const Message& m) { return m.window == window; }),
                   s.queue.end());
     if (!sdlbackend::shutDown()) {
-        if (window->texture != nullptr) SDL_DestroyTexture(window->texture);
-        if (window->renderer != nullptr) SDL_DestroyRenderer(window->renderer);
+        SDL_FreeSurface(window->staging);
         if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
     }
-    window->texture = nullptr;
-    window->renderer = nullptr;
+    window->staging = nullptr;
     window->sdl = nullptr;
     window->surface.release();
 }
@@ -208,6 +297,35 @@ uintptr_t mouseKeyState(uint32_t buttons) {
     return state;
 }
 
+// A position in the window, as a position in its picture, which may be shown larger.
+intptr_t picturePosition(const PlatformWindow* window, int x, int y) {
+    if (window == nullptr || window->sdl == nullptr || window->surface.empty()) {
+        return packMousePosition(x, y);
+    }
+    int clientWidth = 0;
+    int clientHeight = 0;
+    SDL_GetWindowSize(window->sdl, &clientWidth, &clientHeight);
+    const Surface& picture = window->surface;
+    FitRect fit = fitPicture(picture.width, picture.height, clientWidth, clientHeight);
+    PicturePoint point = clientToPicture(fit, picture.width, picture.height, x, y);
+    return packMousePosition(point.x, point.y);
+}
+
+// F11 and Alt+Enter are the window's own, as a window manager's keys are: the game never sees
+// them.
+bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
+    if (key.keysym.sym == SDLK_F11) return true;
+    bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+    return enter && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+void toggleFullscreen(PlatformWindow& window) {
+    if (window.sdl == nullptr) return;
+    bool full = (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window.sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window.invalid = true;
+}
+
 void translate(const SDL_Event& event) {
     switch (event.type) {
         case SDL_WINDOWEVENT: {
@@ -215,7 +333,8 @@ void translate(const SDL_Event& event) {
             if (window == nullptr) break;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 post(window, WMSG_CLOSE, 0, 0);
-            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 window->invalid = true;
             }
             break;
@@ -223,7 +342,7 @@ void translate(const SDL_Event& event) {
         case SDL_MOUSEMOTION: {
             PlatformWindow* window = windowById(event.motion.windowID);
             post(window, WMSG_MOUSEMOVE, mouseKeyState(event.motion.state),
-                 packMousePosition(event.motion.x, event.motion.y));
+                 picturePosition(window, event.motion.x, event.motion.y));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -238,13 +357,17 @@ void translate(const SDL_Event& event) {
             }
             if (message != 0) {
                 post(window, message, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)),
-                     packMousePosition(event.button.x, event.button.y));
+                     picturePosition(window, event.button.x, event.button.y));
             }
             break;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             PlatformWindow* window = windowById(event.key.windowID);
+            if (window != nullptr && isFullscreenToggle(event.key)) {
+                if (event.type == SDL_KEYDOWN && !event.key.repeat) toggleFullscreen(*window);
+                break;
+            }
             uintptr_t key = virtualKey(event.key.keysym);
             if (key == 0) break;
             // lParam as Windows fills it: repeat count 1, bit 30 the previous state, bit 31 up.
@@ -274,7 +397,7 @@ void gatherEvents() {
         }
     }
     if (sdlbackend::socketsWatched()) {
-        sdlbackend::pollSockets(0);
+        sdlbackend::pollSockets(0, NO_FD);
     }
 }
 
@@ -328,6 +451,33 @@ bool takeNext(Message& out, PumpLimits* limits) {
     return false;
 }
 
+// The X11 connection, polled beside the sockets, so one poll() sleeps until input, a socket
+// event or the next tick, whichever comes first.
+int displayFd() {
+    WindowState& s = state();
+    if (s.displayFdKnown) return s.displayFd;
+    for (PlatformWindow* window : s.windows) {
+        if (!window->alive || window->sdl == nullptr) continue;
+        s.displayFdKnown = true;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (SDL_GetWindowWMInfo(window->sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+            s.displayFd = ConnectionNumber(info.info.x11.display);
+        }
+#endif
+        break;
+    }
+    return s.displayFd;
+}
+
+// Drivers with nothing outside SDL's own queue: what they deliver is gathered before the wait.
+bool videoWithoutEvents() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr &&
+           (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
 void waitForEvents(int64_t deadlineMs) {
     int64_t until = deadlineMs;
     for (const Timer& timer : state().timers) {
@@ -335,15 +485,20 @@ void waitForEvents(int64_t deadlineMs) {
     }
     int64_t now = nowMs();
     int wait = static_cast<int>(std::clamp<int64_t>(until - now, 0, 1000));
-    if (sdlbackend::socketsWatched()) {
-        sdlbackend::pollSockets(std::min(wait, SOCKET_POLL_STEP_MS));
-    } else if (videoRunning()) {
+    if (!videoRunning() || videoWithoutEvents()) {
+        sdlbackend::pollSockets(wait, NO_FD);
+        return;
+    }
+    int fd = displayFd();
+    if (fd != NO_FD) {
+        sdlbackend::pollSockets(wait, fd);
+    } else if (sdlbackend::socketsWatched()) {
+        sdlbackend::pollSockets(std::min(wait, SOCKET_POLL_STEP_MS), NO_FD);
+    } else {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait)) {
             translate(event);
         }
-    } else if (wait > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
 }
 
@@ -363,6 +518,23 @@ bool nextMessage(Message& out, int64_t deadlineMs, PumpLimits* limits) {
 void dispatch(const Message& message) {
     if (alive(message.window) && message.window->proc != nullptr) {
         message.window->proc(message.window, message.message, message.wParam, message.lParam);
+    }
+}
+
+bool driverAskedFor(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return driver != nullptr && asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
+}
+
+void setProgramIcon(SDL_Window* window) {
+    if (&TALVRIN_ICON == nullptr || &TALVRIN_ICON_SIZE == nullptr) return;
+    IconImage icon = decodeIcon(TALVRIN_ICON, TALVRIN_ICON_SIZE);
+    if (icon.empty()) return;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.argb.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (picture != nullptr) {
+        SDL_SetWindowIcon(window, picture);
+        SDL_FreeSurface(picture);
     }
 }
 
@@ -400,8 +572,8 @@ InstanceHandle moduleInstance() {
     return &module;
 }
 
-uint16_t registerWindowClass(InstanceHandle, const char* className, WindowProc proc, int) {
-    // There are no icon resources here; the window keeps the desktop's icon.
+uint16_t registerWindowClass(InstanceHandle, const char* className, WindowProc proc,
+                             int iconResource) {
     if (className == nullptr || proc == nullptr) {
         return 0;
     }
@@ -411,7 +583,7 @@ uint16_t registerWindowClass(InstanceHandle, const char* className, WindowProc p
             return 0;
         }
     }
-    s.classes.push_back(WindowClass{className, proc});
+    s.classes.push_back(WindowClass{className, proc, iconResource});
     return static_cast<uint16_t>(0xC000 + s.classes.size() - 1);
 }
 
@@ -427,13 +599,30 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
     if (windowClass == nullptr || clientWidth <= 0 || clientHeight <= 0) {
         return nullptr;
     }
+    // X11 groups and finds windows by their class: the game's class name, not the file's name.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", windowClass->name.c_str(), 0);
+    // The window's own frame buffer, not one drawn through GL: see present().
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!sdlbackend::startSubsystem(SDL_INIT_VIDEO)) {
-        std::fprintf(stderr, "Talvrin: no video output: %s\n", SDL_GetError());
+        std::fprintf(stderr,
+                     "Talvrin: no display to open the window on (%s). Start it on a desktop, or "
+                     "set DISPLAY to an X server.\n",
+                     SDL_GetError());
         return nullptr;
     }
-    SDL_Window* sdlWindow =
-        SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED,
-                         SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+    // SDL falls back to drawing off screen when no display answers; that is only wanted when
+    // asked for by name, as the tests do.
+    if (videoWithoutEvents() && !driverAskedFor(SDL_GetCurrentVideoDriver())) {
+        std::fprintf(stderr,
+                     "Talvrin: no display to open the window on (DISPLAY is %s). Start it on a "
+                     "desktop, or set DISPLAY to an X server; SDL_VIDEODRIVER=offscreen runs it "
+                     "without a screen.\n",
+                     std::getenv("DISPLAY") != nullptr ? "not usable" : "not set");
+        return nullptr;
+    }
+    SDL_Window* sdlWindow = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED,
+                                             SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight,
+                                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (sdlWindow == nullptr) {
         std::fprintf(stderr, "Talvrin: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
@@ -442,21 +631,8 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
     window->proc = windowClass->proc;
     window->sdl = sdlWindow;
     window->sdlId = SDL_GetWindowID(sdlWindow);
-    // Without a screen there is nothing to accelerate: the software renderer, drawing straight
-    // into the window's frame buffer, spares loading GL.
-    if (headless()) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    window->renderer = SDL_CreateRenderer(sdlWindow, -1, headless() ? SDL_RENDERER_SOFTWARE : 0);
-    if (window->renderer == nullptr) {
-        window->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (window->renderer != nullptr) {
-        window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_XBGR8888,
-                                            SDL_TEXTUREACCESS_STREAMING, clientWidth, clientHeight);
-    }
-    if (window->texture == nullptr) {
-        std::fprintf(stderr, "Talvrin: the window cannot show pictures: %s\n", SDL_GetError());
+    if (windowClass->iconResource != 0) {
+        setProgramIcon(sdlWindow);
     }
     // The class background is white, and so is the window until the first paint.
     window->surface.create(clientWidth, clientHeight, rgb(255, 255, 255));
@@ -577,16 +753,85 @@ void releaseWindowSurface(WindowHandle window) {
     }
 }
 
+namespace {
+
+PlatformWindow* windowToShowBoxIn() {
+    for (PlatformWindow* window : state().windows) {
+        if (window->alive && window->sdl != nullptr && !window->surface.empty()) return window;
+    }
+    return nullptr;
+}
+
+// The box is modal: until it is closed the game's messages wait, as behind the system's box.
+void runErrorBox(PlatformWindow& window, const char* text, const char* caption) {
+    const Surface under = window.surface;
+    ErrorBoxLayout layout = layoutErrorBox(under.width, under.height, text);
+    SDL_ShowWindow(window.sdl);
+    SDL_RaiseWindow(window.sdl);
+    bool pressed = false;
+    bool open = true;
+    while (open) {
+        window.surface = under;
+        drawErrorBox(window.surface, layout, caption, pressed);
+        present(window);
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, 500)) continue;
+        switch (event.type) {
+            case SDL_KEYDOWN:
+                if (isFullscreenToggle(event.key)) {
+                    if (!event.key.repeat) toggleFullscreen(window);
+                } else if (event.key.keysym.sym == SDLK_RETURN ||
+                           event.key.keysym.sym == SDLK_KP_ENTER ||
+                           event.key.keysym.sym == SDLK_ESCAPE) {
+                    open = false;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                intptr_t at = picturePosition(&window, event.button.x, event.button.y);
+                bool onOk = insideRect(layout.okButton, static_cast<int16_t>(at & 0xFFFF),
+                                       static_cast<int16_t>(at >> 16 & 0xFFFF));
+                // As a button does: it acts when released over it after a press on it.
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    pressed = onOk;
+                } else {
+                    open = !(pressed && onOk);
+                    pressed = false;
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                break;
+            case SDL_QUIT:
+                open = false;
+                break;
+            default:
+                break;
+        }
+    }
+    window.surface = under;
+}
+
+}  // namespace
+
 void showErrorBox(const char* text, const char* caption) {
     const char* shownText = text != nullptr ? text : "";
     const char* shownCaption = caption != nullptr ? caption : "";
     // Also on the terminal: a run without a screen still tells what went wrong.
     std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
     std::fflush(stderr);
-    if (headless() || sdlbackend::shutDown()) {
+    if (headless() || sdlbackend::shutDown() || !videoRunning()) {
         return;
     }
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, shownCaption, shownText, nullptr);
+    // Drawn by the game in its own window: SDL's own box needs helper programs or X core fonts
+    // that a desktop may not have, and then shows nothing.
+    if (PlatformWindow* window = windowToShowBoxIn()) {
+        runErrorBox(*window, shownText, shownCaption);
+    } else {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, shownCaption, shownText, nullptr);
+    }
 }
 
 void sleepMilliseconds(int ms) {

@@ -1,0 +1,77 @@
+#include "platform/PictureFit.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+FitRect fitPicture(int pictureWidth, int pictureHeight, int clientWidth, int clientHeight) {
+    FitRect fit;
+    if (pictureWidth <= 0 || pictureHeight <= 0 || clientWidth <= 0 || clientHeight <= 0) {
+        return fit;
+    }
+    // Compared as products, so no rounding decides which side touches the client's edge.
+    int64_t wide = int64_t{clientWidth} * pictureHeight;
+    int64_t tall = int64_t{clientHeight} * pictureWidth;
+    if (wide >= tall) {
+        fit.height = clientHeight;
+        fit.width = static_cast<int>((tall + pictureHeight / 2) / pictureHeight);
+    } else {
+        fit.width = clientWidth;
+        fit.height = static_cast<int>((wide + pictureWidth / 2) / pictureWidth);
+    }
+    if (fit.width < 1) fit.width = 1;
+    if (fit.height < 1) fit.height = 1;
+    fit.x = (clientWidth - fit.width) / 2;
+    fit.y = (clientHeight - fit.height) / 2;
+    return fit;
+}
+
+bool wholeMultiple(const FitRect& fit, int pictureWidth, int pictureHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0 || fit.width <= 0 || fit.height <= 0) {
+        return false;
+    }
+    return fit.width % pictureWidth == 0 && fit.height % pictureHeight == 0 &&
+           fit.width / pictureWidth == fit.height / pictureHeight;
+}
+
+namespace {
+
+// Rounds towards minus infinity, so a position just left of the picture is -1, not 0.
+int floorDivide(int64_t value, int64_t by) {
+    int64_t q = value / by;
+    if ((value % by != 0) && ((value < 0) != (by < 0))) --q;
+    return static_cast<int>(q);
+}
+
+}  // namespace
+
+PicturePoint clientToPicture(const FitRect& fit, int pictureWidth, int pictureHeight, int clientX,
+                             int clientY) {
+    PicturePoint point{clientX, clientY};
+    if (fit.width <= 0 || fit.height <= 0) {
+        return point;
+    }
+    point.x = floorDivide(int64_t{clientX - fit.x} * pictureWidth, fit.width);
+    point.y = floorDivide(int64_t{clientY - fit.y} * pictureHeight, fit.height);
+    return point;
+}
+
+void swapRedBlue(const uint32_t* from, uint32_t* to, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i greenAndTop = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i low = _mm_set1_epi32(0x000000FF);
+    for (; i + 4 <= count; i += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        __m128i kept = _mm_and_si128(p, greenAndTop);
+        __m128i red = _mm_slli_epi32(_mm_and_si128(p, low), 16);
+        __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 16), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(kept, _mm_or_si128(red, blue)));
+    }
+#endif
+    for (; i < count; ++i) {
+        uint32_t p = from[i];
+        to[i] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// How the window's fixed-size picture is shown in a client area of any size: as large as fits,
+// with its aspect kept and bars around it, and how positions in the client area map back to the
+// picture. Pure arithmetic, shared by every backend.
+#include <cstddef>
+#include <cstdint>
+
+struct FitRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The picture's place in the client area, centred; empty when either size is not positive.
+FitRect fitPicture(int pictureWidth, int pictureHeight, int clientWidth, int clientHeight);
+// True when the picture is shown at a whole multiple of its size (1 included), where nearest-
+// neighbour scaling keeps every pixel sharp; any other size is scaled smoothly.
+bool wholeMultiple(const FitRect& fit, int pictureWidth, int pictureHeight);
+
+struct PicturePoint {
+    int x = 0;
+    int y = 0;
+};
+
+// The picture pixel under a client position; positions on the bars fall outside the picture
+// (negative or past its size), so they reach no button.
+PicturePoint clientToPicture(const FitRect& fit, int pictureWidth, int pictureHeight, int clientX,
+                             int clientY);
+
+// Our pixels are 0x00BBGGRR; most windows want 0x00RRGGBB: red and blue trade places.
+void swapRedBlue(const uint32_t* from, uint32_t* to, size_t count);

@@ -1,0 +1,216 @@
+// Showing the 1000 x 600 picture in a window of any size, and finding the picture pixel under
+// the mouse again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/ErrorBox.h"
+#include "platform/IconImage.h"
+#include "platform/PictureFit.h"
+
+namespace {
+
+struct FitCase {
+    int clientWidth, clientHeight;
+    FitRect expected;
+    bool whole;
+};
+
+TEST(PictureFit, LargestRectangleWithTheAspectCentred) {
+    const FitCase cases[] = {
+        {1000, 600, {0, 0, 1000, 600}, true},
+        {2000, 1200, {0, 0, 2000, 1200}, true},
+        {3000, 1800, {0, 0, 3000, 1800}, true},
+        {1400, 600, {200, 0, 1000, 600}, true},    // bars left and right
+        {1000, 900, {0, 150, 1000, 600}, true},    // bars above and below
+        {1920, 1080, {60, 0, 1800, 1080}, false},  // 1.8 times: smooth
+        {2560, 1440, {80, 0, 2400, 1440}, false},
+        {500, 300, {0, 0, 500, 300}, false},     // smaller than the picture
+        {2001, 1200, {0, 0, 2000, 1200}, true},  // one spare column stays a bar
+        {1001, 601, {0, 0, 1001, 601}, false},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clientWidth) + "x" + std::to_string(c.clientHeight));
+        FitRect fit = fitPicture(1000, 600, c.clientWidth, c.clientHeight);
+        EXPECT_EQ(fit.x, c.expected.x);
+        EXPECT_EQ(fit.y, c.expected.y);
+        EXPECT_EQ(fit.width, c.expected.width);
+        EXPECT_EQ(fit.height, c.expected.height);
+        EXPECT_EQ(wholeMultiple(fit, 1000, 600), c.whole);
+    }
+}
+
+TEST(PictureFit, NoSizeGivesNoRectangle) {
+    for (auto [w, h] : {std::pair{0, 600}, {1000, 0}, {-5, 600}}) {
+        FitRect fit = fitPicture(1000, 600, w, h);
+        EXPECT_EQ(fit.width, 0);
+        EXPECT_EQ(fit.height, 0);
+        EXPECT_FALSE(wholeMultiple(fit, 1000, 600));
+    }
+    EXPECT_EQ(fitPicture(0, 0, 800, 600).width, 0);
+}
+
+struct PointCase {
+    int clientWidth, clientHeight, x, y, pictureX, pictureY;
+};
+
+TEST(PictureFit, ClientPositionsMapBackToThePicture) {
+    const PointCase cases[] = {
+        {1000, 600, 0, 0, 0, 0},          {1000, 600, 999, 599, 999, 599},
+        {2000, 1200, 0, 0, 0, 0},         {2000, 1200, 1, 1, 0, 0},
+        {2000, 1200, 2, 3, 1, 1},         {2000, 1200, 1999, 1199, 999, 599},
+        {2000, 1200, 640, 952, 320, 476},  // the middle of a button at twice the size
+        {1400, 600, 200, 0, 0, 0},        {1400, 600, 1199, 599, 999, 599},
+        {1400, 600, 199, 10, -1, 10},     // on the left bar: outside the picture
+        {1400, 600, 1200, 10, 1000, 10},  // on the right bar
+        {1920, 1080, 60, 0, 0, 0},        {1920, 1080, 1859, 1079, 999, 599},
+        {1920, 1080, 960, 540, 500, 300},
+    };
+    for (const PointCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clientWidth) + "x" + std::to_string(c.clientHeight) + " at " +
+                     std::to_string(c.x) + "," + std::to_string(c.y));
+        FitRect fit = fitPicture(1000, 600, c.clientWidth, c.clientHeight);
+        PicturePoint p = clientToPicture(fit, 1000, 600, c.x, c.y);
+        EXPECT_EQ(p.x, c.pictureX);
+        EXPECT_EQ(p.y, c.pictureY);
+    }
+}
+
+TEST(PictureFit, EveryPicturePixelIsReachedAtAnySize) {
+    // The pixel shown at a client position is the one the mouse reports there.
+    for (auto [w, h] : {std::pair{1920, 1080}, {1366, 768}, {700, 420}}) {
+        FitRect fit = fitPicture(1000, 600, w, h);
+        std::vector<bool> reached(1000, false);
+        for (int x = fit.x; x < fit.x + fit.width; ++x) {
+            PicturePoint p = clientToPicture(fit, 1000, 600, x, fit.y);
+            ASSERT_GE(p.x, 0);
+            ASSERT_LT(p.x, 1000);
+            reached[static_cast<size_t>(p.x)] = true;
+        }
+        if (fit.width >= 1000) {
+            for (int x = 0; x < 1000; ++x) EXPECT_TRUE(reached[static_cast<size_t>(x)]) << x;
+        }
+    }
+}
+
+TEST(SwapRedBlue, EveryLengthAndEveryByte) {
+    // Lengths around the four-pixel steps, so the tail after the wide part is covered too.
+    for (size_t n : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 17u}) {
+        std::vector<uint32_t> from(n), to(n, 0xDEADBEEF);
+        for (size_t i = 0; i < n; ++i) from[i] = 0x01020304u * static_cast<uint32_t>(i + 1) ^ 0xA5u;
+        swapRedBlue(from.data(), to.data(), n);
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t p = from[i];
+            uint32_t expected = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+            EXPECT_EQ(to[i], expected) << n << " " << i;
+        }
+    }
+    uint32_t ours = 0x00332211u;  // red 0x11, green 0x22, blue 0x33
+    uint32_t theirs = 0;
+    swapRedBlue(&ours, &theirs, 1);
+    EXPECT_EQ(theirs, 0x00112233u);
+}
+
+// Only the native build's folder holds the generator's icon; Windows reads it as a resource.
+#ifndef _WIN32
+std::vector<uint8_t> programIcon() {
+    const char* run = std::getenv("TALVRIN_RUN_DIR");
+    std::string path = std::string(run != nullptr ? run : ".") + "/../talvrin.ico";
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(IconImage, TheGeneratedIconReadsBackWithItsTransparency) {
+    std::vector<uint8_t> bytes = programIcon();
+    ASSERT_FALSE(bytes.empty()) << "talvrin.ico beside the run folder";
+    IconImage icon = decodeIcon(bytes.data(), bytes.size());
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_EQ(icon.height, 32);
+    // The emblem is round: the corners are clear, the middle is painted.
+    EXPECT_EQ(icon.argb[0], 0u);
+    EXPECT_EQ(icon.argb[31], 0u);
+    EXPECT_EQ(icon.argb[31 * 32], 0u);
+    EXPECT_EQ(icon.argb[16 * 32 + 16] >> 24, 0xFFu);
+    size_t opaque = 0;
+    for (uint32_t p : icon.argb) opaque += (p >> 24) == 0xFF ? 1 : 0;
+    EXPECT_GT(opaque, 300u);
+    EXPECT_LT(opaque, 1024u);
+}
+
+TEST(IconImage, DamagedFilesGiveNoIcon) {
+    std::vector<uint8_t> bytes = programIcon();
+    ASSERT_GT(bytes.size(), 100u);
+    // Cut anywhere: nothing is read past the end.
+    for (size_t size : {size_t{0}, size_t{5}, size_t{21}, size_t{22 + 39}, bytes.size() - 1}) {
+        EXPECT_TRUE(decodeIcon(bytes.data(), size).empty()) << size;
+    }
+    std::vector<uint8_t> notIcon = bytes;
+    notIcon[2] = 2;  // a cursor file
+    EXPECT_TRUE(decodeIcon(notIcon.data(), notIcon.size()).empty());
+    std::vector<uint8_t> farOffset = bytes;
+    farOffset[18] = 0xFF;  // the image's offset points past the file
+    farOffset[19] = 0xFF;
+    EXPECT_TRUE(decodeIcon(farOffset.data(), farOffset.size()).empty());
+    EXPECT_TRUE(decodeIcon(nullptr, 100).empty());
+}
+
+#endif
+
+TEST(ErrorBox, LongTextsBreakAtSpacesAndNeverInsideACharacter) {
+    std::string words;
+    for (int i = 0; i < 20; ++i) words += "address ";
+    ErrorBoxLayout layout = layoutErrorBox(1000, 600, words.c_str());
+    ASSERT_GT(layout.lines.size(), 2u);
+    for (const std::string& line : layout.lines) {
+        EXPECT_LE(line.size(), 56u);
+        EXPECT_NE(line.front(), ' ');
+    }
+    // Hangul is three bytes a character: a line ends between characters.
+    std::string hangul;
+    for (int i = 0; i < 40; ++i) hangul += "주";
+    layout = layoutErrorBox(1000, 600, hangul.c_str());
+    ASSERT_GE(layout.lines.size(), 2u);
+    for (const std::string& line : layout.lines) EXPECT_EQ(line.size() % 3, 0u) << line;
+    // The system's texts end in a line break, which is no line of its own.
+    layout = layoutErrorBox(1000, 600, "Address already in use\r\n");
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0], "Address already in use");
+}
+
+TEST(ErrorBox, TheBoxAndItsButtonLieInsideThePicture) {
+    ErrorBoxLayout layout = layoutErrorBox(1000, 600, "Address already in use");
+    EXPECT_GE(layout.box.x, 0);
+    EXPECT_GE(layout.box.y, 0);
+    EXPECT_LE(layout.box.x + layout.box.width, 1000);
+    EXPECT_LE(layout.box.y + layout.box.height, 600);
+    const FitRect& ok = layout.okButton;
+    EXPECT_TRUE(insideRect(layout.box, ok.x, ok.y));
+    EXPECT_TRUE(insideRect(layout.box, ok.x + ok.width - 1, ok.y + ok.height - 1));
+    EXPECT_TRUE(insideRect(ok, ok.x + ok.width / 2, ok.y + ok.height / 2));
+    EXPECT_FALSE(insideRect(ok, ok.x + ok.width, ok.y));
+    EXPECT_FALSE(insideRect(ok, ok.x - 1, ok.y));
+
+    Surface picture;
+    picture.create(1000, 600, rgb(1, 2, 3));
+    drawErrorBox(picture, layout, "bind (Error:10048)", false);
+    Colour button = pixelAt(picture, ok.x + 3, ok.y + 3);
+    drawErrorBox(picture, layout, "bind (Error:10048)", true);
+    EXPECT_NE(pixelAt(picture, ok.x + 3, ok.y + 3), button) << "a held button looks pushed in";
+    EXPECT_EQ(pixelAt(picture, 5, 5), rgb(1, 2, 3)) << "the game's picture stays around the box";
+}
+
+TEST(Utf8Cut, EndsBeforeAnUnfinishedCharacter) {
+    const char* text = "ab\xEC\xA3\xBC";  // "ab" and one three-byte character
+    EXPECT_EQ(utf8Cut(text, 5, 10), 5u);
+    EXPECT_EQ(utf8Cut(text, 5, 5), 5u);
+    EXPECT_EQ(utf8Cut(text, 5, 4), 2u);
+    EXPECT_EQ(utf8Cut(text, 5, 3), 2u);
+    EXPECT_EQ(utf8Cut(text, 5, 2), 2u);
+    EXPECT_EQ(utf8Cut(text, 5, 0), 0u);
+}
+
+}  // namespace
