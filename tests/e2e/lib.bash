@@ -69,7 +69,7 @@ launch() {
     GAME_PIDS+=("$GAME_PID")
     GAME_WIN=""
     for _ in $(seq 100); do
-        GAME_WIN=$(xdotool search --pid "$GAME_PID" --name '^Talvrin$' 2>/dev/null | head -n 1 || true)
+        GAME_WIN=$(xdotool search --all --pid "$GAME_PID" --name '^Talvrin$' 2>/dev/null | head -n 1 || true)
         [ -n "$GAME_WIN" ] && break
         kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended before it opened its window"
         sleep 0.1

@@ -147,20 +147,30 @@ race() {
 
     xdotool mousedown 1
     sleep 0.8   # the camera follows once the flyer passes x 480
-    # Two shots right after each other: the flyer meets no wall for a while, so the course
-    # moves fast and only shots close together show the shift.
-    for i in $(seq 12); do
-        shot "$GAME_WIN" "map$map-race-$i"
-        shot "$GAME_WIN" "map$map-race-$i-next"
-        in_room "$SHOTS/map$map-race-$i-next.png" && fail "the race on map $map ended before the course scrolled"
+    # The shots back to back first and the questions after: the course moves fast, only shots
+    # close together show the shift, and at full speed the flyer held against the ceiling may be
+    # out sooner than the questions take.
+    local shots=0 WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$GAME_WIN")"
+    for i in $(seq 6); do
+        xwd -root -silent >"$WORK/race-$i.xwd" || fail "no screenshot of the race on map $map"
+    done
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended during the race on map $map"
+    for i in $(seq 6); do
+        convert "xwd:$WORK/race-$i.xwd" -crop "1000x600+$X+$Y" +repage "$SHOTS/map$map-race-$i.png"
+        in_room "$SHOTS/map$map-race-$i.png" && break
+        shots=$i
+    done
+    [ "$shots" -ge 2 ] || fail "the race on map $map ended before the course scrolled"
+    for i in $(seq "$shots"); do
         ppm "$SHOTS/map$map-race-$i.png" "$WORK/race-$i.ppm"
-        ppm "$SHOTS/map$map-race-$i-next.png" "$WORK/race-$i-next.ppm"
-        d=$(python3 "$WORK/pixels.py" shift "$WORK/race-$i.ppm" "$WORK/race-$i-next.ppm")
-        if [ "$d" -gt 0 ]; then
-            scrolled="$d pixels between shots $i and $i-next"
-            break
+        if [ "$i" -gt 1 ]; then
+            d=$(python3 "$WORK/pixels.py" shift "$WORK/race-$((i - 1)).ppm" "$WORK/race-$i.ppm")
+            if [ "$d" -gt 0 ]; then
+                scrolled="$d pixels between shots $((i - 1)) and $i"
+                break
+            fi
         fi
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended during the race on map $map"
     done
     [ -n "$scrolled" ] || fail "the course does not scroll on map $map (see $SHOTS/map$map-race-*.png)"
     echo "map $map: flyer $seen; course scrolled $scrolled"
