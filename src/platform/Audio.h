@@ -9,3 +9,8 @@ uint32_t openEffectDevice(const char* path);
 // Rewinds to the start and plays to the end without waiting; a playing effect restarts.
 void playEffectFromStart(uint32_t device);
 void closeEffectDevice(uint32_t device);
+
+// The level of everything the program plays, music and effects: 0 silent to 128 as recorded.
+// Never above the recording, so a mix that has headroom keeps it.
+constexpr int OUTPUT_VOLUME_MAX = 128;
+void setOutputVolume(int volume);

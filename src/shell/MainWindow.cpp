@@ -2,6 +2,7 @@
 
 #include "net/MessageKinds.h"
 #include "net/NetPeer.h"
+#include "platform/Paths.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
 #include "sound/MusicTracks.h"
@@ -41,6 +42,17 @@ namespace {
 // A flyer's raceStatus answers 6 once it is out of the race.
 constexpr int32_t FLYER_OUT = SCREEN_SOLO_ROOM;
 
+// The player's own keys, as virtual-key codes.
+constexpr uintptr_t VKEY_ESCAPE = 0x1B;
+constexpr uintptr_t VKEY_F1 = 0x70;
+constexpr uintptr_t VKEY_P = 'P';
+constexpr uintptr_t VKEY_M = 'M';
+constexpr uintptr_t VKEY_MINUS = 0xBD;         // VK_OEM_MINUS
+constexpr uintptr_t VKEY_PLUS = 0xBB;          // VK_OEM_PLUS, the key of + and =
+constexpr uintptr_t VKEY_NUMPAD_MINUS = 0x6D;  // VK_SUBTRACT
+constexpr uintptr_t VKEY_NUMPAD_PLUS = 0x6B;   // VK_ADD
+constexpr intptr_t KEY_WAS_DOWN = 0x40000000;  // lParam bit 30: an auto-repeat
+
 bool introPlaying() { return mainWindow.intro.currentFrame() < INTRO_FRAMES; }
 
 bool isMenuScreen(int32_t screen) {
@@ -49,9 +61,77 @@ bool isMenuScreen(int32_t screen) {
 }
 
 // The buffers need the paint's surface, so they are built by the next paint.
-void startRaceFromRoom() {
+void startRaceFromRoom(bool solo) {
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
     mainWindow.rebuildRaceBuffers = true;
+    mainWindow.soloRace = solo;
+    mainWindow.paused = false;
+    mainWindow.pause.unfreeze();
+}
+
+bool soloRacing() { return mainWindow.currentScreen == SCREEN_RACE && mainWindow.soloRace; }
+
+// The race waits while paused or under the help page; it takes no input that would move it.
+bool raceHeld() { return mainWindow.paused || mainWindow.helpShown; }
+
+void pauseRace() {
+    mainWindow.paused = true;
+    mainWindow.pause.unfreeze();  // the next paint keeps the frame the race showed last
+}
+
+void resumeRace() {
+    mainWindow.paused = false;
+    mainWindow.pause.unfreeze();
+}
+
+// Leaving a paused race ends it as a race whose flyer is out ends: back to the solo room.
+void leaveRace() {
+    resumeRace();
+    race.endLift();
+    race.releaseResources();
+    mainWindow.currentScreen = SCREEN_SOLO_ROOM;
+}
+
+// F1, Escape, P, M, - and +, on every screen; auto-repeats only change the volume.
+void onPlayerKey(uintptr_t key, intptr_t lParam) {
+    const bool repeat = (lParam & KEY_WAS_DOWN) != 0;
+    const bool netRacing = mainWindow.currentScreen == SCREEN_RACE && !mainWindow.soloRace;
+    switch (key) {
+        case VKEY_F1:
+            if (repeat || netRacing) break;
+            if (mainWindow.helpShown) {
+                mainWindow.helpShown = false;
+            } else {
+                mainWindow.helpShown = true;
+                if (soloRacing() && !mainWindow.paused) pauseRace();
+            }
+            break;
+        case VKEY_ESCAPE:
+            if (repeat) break;
+            if (mainWindow.helpShown) {
+                mainWindow.helpShown = false;
+            } else if (soloRacing()) {
+                mainWindow.paused ? resumeRace() : pauseRace();
+            }
+            break;
+        case VKEY_P:
+            if (repeat || mainWindow.helpShown || !soloRacing()) break;
+            mainWindow.paused ? resumeRace() : pauseRace();
+            break;
+        case VKEY_M:
+            if (!repeat) mainWindow.sound.toggleMute();
+            break;
+        case VKEY_MINUS:
+        case VKEY_NUMPAD_MINUS:
+            mainWindow.sound.softer();
+            break;
+        case VKEY_PLUS:
+        case VKEY_NUMPAD_PLUS:
+            mainWindow.sound.louder();
+            break;
+        default:
+            break;
+    }
 }
 
 // The title and the race start their track only after the room track, the rooms only after
@@ -73,6 +153,9 @@ void playLobbyMusic() {
 void onCreate(WindowHandle window) {
     mainWindow.intro.load(mainWindow.instance);
     menuScreen.load(mainWindow.instance);
+    mainWindow.help.load();
+    mainWindow.pause.load();
+    mainWindow.sound.load(userSettingsFile());
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
     setTimer(window, FRAME_TIMER_ID, FRAME_PERIOD_MS);
     mainWindow.currentScreen = SCREEN_TITLE;
@@ -108,7 +191,7 @@ void paintScreen(Surface& paintDc) {
             if (rival.isReady() && menuScreen.hostStartSent) {
                 rival.setReady(false);
                 menuScreen.hostStartSent = false;
-                startRaceFromRoom();
+                startRaceFromRoom(false);
                 mainWindow.currentScreen = SCREEN_RACE;
             }
             break;
@@ -117,7 +200,7 @@ void paintScreen(Surface& paintDc) {
             menuScreen.drawNetRoom(paintDc);
             if (rival.isReady()) {
                 rival.setReady(false);
-                startRaceFromRoom();
+                startRaceFromRoom(false);
                 mainWindow.currentScreen = SCREEN_RACE;
             }
             break;
@@ -139,9 +222,23 @@ void onPaint(WindowHandle window) {
     mainWindow.rebuildRaceBuffers = false;
     if (introPlaying()) {
         mainWindow.intro.draw(paintDc);
+    } else if (mainWindow.currentScreen == SCREEN_RACE && mainWindow.paused) {
+        if (!mainWindow.pause.frozen()) {
+            mainWindow.pause.freeze(paintDc);
+        }
+        mainWindow.pause.draw(paintDc);
     } else {
         paintScreen(paintDc);
     }
+    // A two-player race cannot wait: a page left open in a room closes as the race starts.
+    if (mainWindow.currentScreen == SCREEN_RACE && !mainWindow.soloRace) {
+        mainWindow.helpShown = false;
+        mainWindow.paused = false;
+    }
+    if (mainWindow.helpShown) {
+        mainWindow.help.draw(paintDc);
+    }
+    mainWindow.sound.drawNotice(paintDc);
     endPaint(window);
     mainWindow.paintDc = nullptr;
 }
@@ -179,7 +276,7 @@ void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
             const int32_t next = menuScreen.onMouse(x, y, true, window);
             mainWindow.currentScreen = next;
             if (next == SCREEN_RACE) {
-                startRaceFromRoom();
+                startRaceFromRoom(true);
             }
             break;
         }
@@ -225,7 +322,8 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             invalidateWindow(window);
             return 0;
         case WMSG_KEYDOWN:
-            if (racing) {
+            onPlayerKey(wParam, lParam);
+            if (racing && !raceHeld()) {
                 race.localFlyer().keyDown(wParam);
                 notifyRival(MSG_BOOST);
             }
@@ -237,11 +335,37 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             }
             return 0;
         case WMSG_MOUSEMOVE:
+            if (mainWindow.helpShown) {
+                return 0;
+            }
+            if (racing && mainWindow.paused) {
+                mainWindow.pause.onMouse(mouseX(lParam), mouseY(lParam));
+                return 0;
+            }
             if (!introPlaying() && isMenuScreen(mainWindow.currentScreen)) {
                 menuScreen.onMouse(mouseX(lParam), mouseY(lParam), false, window);
             }
             return 0;
         case WMSG_LBUTTONDOWN:
+            // A click anywhere closes the help page, and does nothing else.
+            if (mainWindow.helpShown) {
+                mainWindow.helpShown = false;
+                return 0;
+            }
+            if (racing && mainWindow.paused) {
+                const int32_t choice = mainWindow.pause.onMouse(mouseX(lParam), mouseY(lParam));
+                if (choice == PAUSE_RESUME) {
+                    resumeRace();
+                } else if (choice == PAUSE_LEAVE) {
+                    leaveRace();
+                }
+                return 0;
+            }
+            if (mainWindow.currentScreen == SCREEN_TITLE &&
+                HelpScreen::onHelpButton(mouseX(lParam), mouseY(lParam))) {
+                mainWindow.helpShown = true;
+                return 0;
+            }
             onLeftButtonDown(window, mouseX(lParam), mouseY(lParam));
             return 0;
         case WMSG_LBUTTONUP:
@@ -251,7 +375,7 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             }
             return 0;
         case WMSG_RBUTTONDOWN:
-            if (racing) {
+            if (racing && !raceHeld()) {
                 race.localFlyer().useItem();
             }
             return 0;

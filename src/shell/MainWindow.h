@@ -2,7 +2,10 @@
 #include <cstdint>
 
 #include "platform/Window.h"
+#include "screens/HelpScreen.h"
 #include "screens/IntroScreen.h"
+#include "screens/PauseScreen.h"
+#include "sound/SoundLevel.h"
 
 constexpr const char* WINDOW_CLASS_NAME = "Talvrin";
 constexpr const char* WINDOW_TITLE = "Talvrin";
@@ -30,6 +33,15 @@ public:
     int32_t netRole = 0;
     int32_t currentScreen = 0;
     bool rebuildRaceBuffers = false;
+
+    // What a player needs beyond the game itself: the help page over any screen, the pause of
+    // a solo race (a two-player race never waits), and the volume with its mute.
+    HelpScreen help;
+    PauseScreen pause;
+    SoundLevel sound;
+    bool helpShown = false;
+    bool paused = false;
+    bool soloRace = false;
 };
 
 intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -7,6 +7,7 @@
 #include "Course.h"
 #include "Crafts.h"
 #include "Font.h"
+#include "ItemIcons.h"
 #include "Scenery.h"
 
 namespace gen {
@@ -14,6 +15,7 @@ namespace gen {
 namespace {
 
 const Rgb8 MENU_KEY{1, 0, 0};
+constexpr int PAUSE_W = 400, PAUSE_H = 250;
 
 // Keeps the pixels where the lit scene differs from the plain one; the rest is the key.
 Picture differenceKeyed(const Picture& plain, const Picture& lit, int x, int y, int w, int h) {
@@ -102,6 +104,10 @@ Canvas introTagline() {
 
 // ---------------------------------------------------------------- title
 
+// The hit rectangle of the title's "?" (HELP_BUTTON_* in screens/HelpScreen.h).
+constexpr float HELP_BUTTON_X0 = 931, HELP_BUTTON_Y0 = 22, HELP_BUTTON_X1 = 979,
+                HELP_BUTTON_Y1 = 68;
+
 struct TitleLit {
     bool solo = false, network = false, exit = false;
 };
@@ -158,6 +164,9 @@ Canvas titleScene(int phase, TitleLit lit) {
                lit.network ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
     drawButton(cv, 752, 442, 898, 511, "EXIT", 4.4f, themeRed(),
                lit.exit ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL);
+    // the help page's button, in the corner outside the animation
+    drawButton(cv, HELP_BUTTON_X0, HELP_BUTTON_Y0, HELP_BUTTON_X1, HELP_BUTTON_Y1, "?", 4,
+               themeGold(), ButtonLook::NORMAL, 4);
     return cv;
 }
 
@@ -556,6 +565,105 @@ Canvas resultPicture() {
     return cv;
 }
 
+// ---------------------------------------------------------------- help page and pause
+
+TextStyle bodyStyle(float cell, Col fill) {
+    TextStyle s;
+    s.cell = cell;
+    s.fill = solid(fill);
+    s.outline = col(10, 12, 30);
+    s.outlineWidth = 1.2f;
+    return s;
+}
+
+const Col KEY_GOLD = col(255, 214, 110);
+const Col BODY_WHITE = col(232, 238, 255);
+
+Canvas helpPage() {
+    Canvas cv(1000, 600);
+    hangarBackground(cv);
+    Pen pen(cv);
+    TextStyle title = titleStyle(5, 18, col(255, 246, 200), col(255, 180, 80));
+    title.outlineWidth = 3;
+    drawText(pen, "HOW TO FLY", V2{40, 18}, title);
+    TextStyle header = bodyStyle(3, KEY_GOLD);
+    header.outlineWidth = 1.6f;
+    const TextStyle key = bodyStyle(2.2f, KEY_GOLD);
+    const TextStyle body = bodyStyle(2, BODY_WHITE);
+
+    drawPanel(cv, 30, 80, 485, 545, 16, 0.62f);
+    drawText(pen, "CONTROLS", V2{54, 98}, header);
+    const char* controls[][2] = {
+        {"HOLD THE LEFT BUTTON", "CLIMB. LET GO AND YOU FALL"},
+        {"SPACE", "BOOST: FLY FASTER"},
+        {"RIGHT CLICK", "USE THE ITEM YOU HOLD"},
+        {"ESC OR P", "PAUSE A SOLO RACE"},
+        {"M", "SOUND OFF AND ON"},
+        {"-  +", "SOFTER, LOUDER"},
+        {"F11", "FULL SCREEN"},
+        {"F1", "THIS PAGE"},
+    };
+    float y = 140;
+    for (const auto& c : controls) {
+        drawText(pen, c[0], V2{56, y}, key);
+        drawText(pen, c[1], V2{76, y + 21}, body);
+        y += 50;
+    }
+
+    drawPanel(cv, 515, 80, 970, 262, 16, 0.62f);
+    drawText(pen, "YOUR FLYER", V2{539, 98}, header);
+    // the energy gauge as the race draws it: a white frame, the red bar inside
+    pen.box(V2{590, 144}, 55, 10, 0, solid(col(255, 255, 255)));
+    pen.box(V2{590, 144}, 51, 6, 0, solid(col(1, 0, 0)));
+    pen.box(V2{572, 144}, 33, 6, 0, solid(col(255, 0, 0)));
+    drawText(pen, "ENERGY", V2{665, 128}, key);
+    drawText(pen, "RUNS DOWN AS YOU FLY;", V2{665, 149}, body);
+    drawText(pen, "EMPTY, IT COSTS A HEART", V2{665, 167}, body);
+    for (int i = 0; i < 3; ++i) {
+        Pen heart = pen.moved(Xform::make(550.0f + i * 26, 212, 0.55f, 0));
+        drawHeart(heart, col(235, 50, 70), true);
+    }
+    drawText(pen, "HEARTS", V2{665, 194}, key);
+    drawText(pen, "YOUR LIVES: A CRASH ON ROCK", V2{665, 215}, body);
+    drawText(pen, "OR A HAZARD TAKES ONE", V2{665, 233}, body);
+
+    drawPanel(cv, 515, 277, 970, 545, 16, 0.62f);
+    drawText(pen, "ITEMS", V2{539, 295}, header);
+    drawText(pen, "PICK ONE UP FROM A BOX", V2{650, 301}, body);
+    const char* items[ITEM_KINDS][2] = {
+        {"HEALTH", "ONE MORE HEART"},      {"SPEED UP", "FLY FASTER"},
+        {"SLOW DOWN", "FLY SLOWER"},       {"ENERGY", "REFILLS THE BAR"},
+        {"SHIELD", "NO HARM FOR A WHILE"},
+    };
+    for (int kind = 0; kind < ITEM_KINDS; ++kind) {
+        const float rowY = 350 + kind * 42.0f;
+        Pen icon = pen.moved(Xform::make(560, rowY, 0.8f, 0));
+        drawItemIcon(icon, kind);
+        drawText(pen, items[kind][0], V2{595, rowY - 8}, key);
+        drawText(pen, items[kind][1], V2{735, rowY - 7}, body);
+    }
+
+    TextStyle back = bodyStyle(2.4f, BODY_WHITE);
+    drawTextCentred(pen, "CLICK OR PRESS F1 TO GO BACK", V2{500, 563}, back);
+    return cv;
+}
+
+// The pause panel, keyed on MENU_KEY outside its rounded corners; lit, both buttons glow.
+Picture pausePicture(bool lit) {
+    Canvas cv(PAUSE_W, PAUSE_H);
+    Pen pen(cv);
+    pen.box(V2{PAUSE_W / 2.0f, PAUSE_H / 2.0f}, PAUSE_W / 2.0f - 1, PAUSE_H / 2.0f - 1, 18,
+            linear(V2{0, 0}, col(46, 54, 86), V2{0, PAUSE_H}, col(24, 28, 46)));
+    drawPanel(cv, 1, 1, PAUSE_W - 1, PAUSE_H - 1, 18, 0.4f);
+    TextStyle title = titleStyle(5, 22, col(255, 246, 200), col(255, 180, 80));
+    title.outlineWidth = 3;
+    drawTextCentred(pen, "PAUSED", V2{PAUSE_W / 2.0f, 42}, title);
+    const ButtonLook look = lit ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL;
+    drawButton(cv, 60, 90, 340, 148, "RESUME", 3, themeBlue(), look);
+    drawButton(cv, 60, 165, 340, 223, "LEAVE TO THE ROOM", 2.6f, themeRed(), look);
+    return toKeyed(cv, MENU_KEY);
+}
+
 }  // namespace
 
 void writeScreenPictures(Output& out) {
@@ -617,6 +725,10 @@ void writeScreenPictures(Output& out) {
     out.picture("image/RoodReady.bmp", toPicture(readyMark()));
 
     out.picture("image/WinLose.bmp", toPicture(resultPicture()));
+
+    out.picture("image/help.bmp", toPicture(helpPage()));
+    out.picture("image/pause.bmp", pausePicture(false));
+    out.picture("image/pause2.bmp", pausePicture(true));
 }
 
 }  // namespace gen

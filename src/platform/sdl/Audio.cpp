@@ -20,6 +20,7 @@ struct AudioState {
     // Effect device n is chunks[n - 1] and plays on mixer channel n - 1; closed ones stay null,
     // so a device number is never handed out twice.
     std::vector<Mix_Chunk*> chunks;
+    int volume = MIX_MAX_VOLUME;
 };
 
 AudioState& audio() {
@@ -53,6 +54,8 @@ bool audioReady() {
         return false;
     }
     a.open = true;
+    Mix_VolumeMusic(a.volume);
+    Mix_Volume(-1, a.volume);
     sdlbackend::onShutDown(releaseAudio);
     return true;
 }
@@ -88,6 +91,7 @@ uint32_t openEffectDevice(const char* path) {
     a.chunks.push_back(chunk);
     if (Mix_AllocateChannels(-1) < static_cast<int>(a.chunks.size())) {
         Mix_AllocateChannels(static_cast<int>(a.chunks.size()));
+        Mix_Volume(-1, a.volume);  // new channels start at full volume
     }
     return static_cast<uint32_t>(a.chunks.size());
 }
@@ -105,4 +109,12 @@ void closeEffectDevice(uint32_t device) {
     Mix_HaltChannel(static_cast<int>(device - 1));
     Mix_FreeChunk(chunk);
     audio().chunks[device - 1] = nullptr;
+}
+
+void setOutputVolume(int volume) {
+    AudioState& a = audio();
+    a.volume = volume < 0 ? 0 : (volume > OUTPUT_VOLUME_MAX ? OUTPUT_VOLUME_MAX : volume);
+    if (!audioReady()) return;
+    Mix_VolumeMusic(a.volume);
+    Mix_Volume(-1, a.volume);
 }

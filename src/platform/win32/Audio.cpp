@@ -117,3 +117,11 @@ void playEffectFromStart(uint32_t device) {
 }
 
 void closeEffectDevice(uint32_t device) { mciSendCommandW(device, MCI_CLOSE, 0, 0); }
+
+// The wave-out volume of the program's own audio session: the music and the MCI effect both
+// play through it.
+void setOutputVolume(int volume) {
+    const int level = volume < 0 ? 0 : (volume > OUTPUT_VOLUME_MAX ? OUTPUT_VOLUME_MAX : volume);
+    const DWORD channel = static_cast<DWORD>(level * 0xFFFF / OUTPUT_VOLUME_MAX);
+    waveOutSetVolume(nullptr, channel | channel << 16);
+}

@@ -1,0 +1,68 @@
+#include "sound/SoundLevel.h"
+
+#include <cstdio>
+
+#include "platform/Audio.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+
+namespace {
+
+int clampedPercent(int percent) {
+    return percent < 0 ? 0 : (percent > VOLUME_FULL ? VOLUME_FULL : percent);
+}
+
+}  // namespace
+
+void SoundLevel::load(const std::string& settingsFile) {
+    file = settingsFile;
+    volumePercent =
+        clampedPercent(readProfileInt(SOUND_SECTION, "Volume", VOLUME_FULL, file.c_str()));
+    muted = readProfileInt(SOUND_SECTION, "Muted", 0, file.c_str()) != 0;
+    noticePaints = 0;
+    setOutputVolume(outputVolume());
+}
+
+int SoundLevel::outputVolume() const {
+    return muted ? 0 : volumePercent * OUTPUT_VOLUME_MAX / VOLUME_FULL;
+}
+
+void SoundLevel::toggleMute() {
+    muted = !muted;
+    changed();
+}
+
+// A change of volume also ends a mute: the player wants to hear the new level.
+void SoundLevel::louder() {
+    volumePercent = clampedPercent(volumePercent + VOLUME_STEP);
+    muted = false;
+    changed();
+}
+
+void SoundLevel::softer() {
+    volumePercent = clampedPercent(volumePercent - VOLUME_STEP);
+    muted = false;
+    changed();
+}
+
+void SoundLevel::changed() {
+    setOutputVolume(outputVolume());
+    noticePaints = SOUND_NOTICE_PAINTS;
+    if (!file.empty()) {
+        // A settings file that cannot be written keeps the choice for this run only.
+        writeProfileString(SOUND_SECTION, "Volume", std::to_string(volumePercent), file.c_str());
+        writeProfileString(SOUND_SECTION, "Muted", muted ? "1" : "0", file.c_str());
+    }
+}
+
+void SoundLevel::drawNotice(Surface& frame) {
+    if (noticePaints <= 0) return;
+    noticePaints -= 1;
+    char text[32];
+    if (muted) {
+        std::snprintf(text, sizeof text, " Sound off (M) ");
+    } else {
+        std::snprintf(text, sizeof text, " Volume %d%% ", volumePercent);
+    }
+    drawText(frame, 860, 12, text, rgb(255, 255, 255), true, rgb(20, 24, 40));
+}
