@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -128,5 +129,72 @@ TEST_F(ProfileFile, CornersOfTheRules) {
     EXPECT_EQ(readProfileString("Server", "Name", "", 4, PROFILE_FILE), "대");  // whole characters
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+struct WriteCase {
+    const char* name;
+    const char* before;  // nullptr: no file
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+};
+
+const WriteCase WRITE_CASES[] = {
+    {"no file", nullptr, "Sound", "Volume", "80", "[Sound]\nVolume=80\n"},
+    {"new section at the end", "[Server]\nIP=1.2.3.4\n", "Sound", "Muted", "1",
+     "[Server]\nIP=1.2.3.4\n[Sound]\nMuted=1\n"},
+    {"key replaced, names without case", "[server]\n ip = 1.2.3.4 \nPort=7777\n", "Server", "IP",
+     "10.0.0.2", "[server]\nIP=10.0.0.2\nPort=7777\n"},
+    {"new key after the section's last", "[Sound]\nVolume=50\n\n[Server]\nPort=1\n", "Sound",
+     "Muted", "0", "[Sound]\nVolume=50\nMuted=0\n\n[Server]\nPort=1\n"},
+    {"Windows line ends kept", "[Sound]\r\nVolume=50\r\n", "Sound", "Volume", "60",
+     "[Sound]\r\nVolume=60\r\n"},
+    {"comments and other lines kept", "; mine\n[Sound]\n; loud\nVolume=50\nOther\n", "Sound",
+     "Volume", "40", "; mine\n[Sound]\n; loud\nVolume=40\nOther\n"},
+    {"only the first section of the name", "[Sound]\nA=1\n[Sound]\nVolume=9\n", "Sound", "Volume",
+     "7", "[Sound]\nA=1\nVolume=7\n[Sound]\nVolume=9\n"},
+};
+
+class ProfileWrite : public ::testing::TestWithParam<WriteCase> {
+protected:
+    void TearDown() override { std::remove(PROFILE_FILE); }
+};
+
+TEST_P(ProfileWrite, KeepsTheRestOfTheFile) {
+    const WriteCase& c = GetParam();
+    std::remove(PROFILE_FILE);
+    if (c.before != nullptr) {
+        std::FILE* f = std::fopen(PROFILE_FILE, "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.before, f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(writeProfileString(c.section, c.key, c.value, PROFILE_FILE));
+    std::FILE* f = std::fopen(PROFILE_FILE, "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char block[256];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
+    std::fclose(f);
+    EXPECT_EQ(text, c.after);
+    EXPECT_EQ(readProfileString(c.section, c.key, "", 15, PROFILE_FILE), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProfileWrite, ::testing::ValuesIn(WRITE_CASES),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST(ProfileWriteFails, WhenTheFolderIsMissing) {
+    EXPECT_FALSE(writeProfileString("Sound", "Volume", "1", "./no-such-folder/x/Config.ini"));
+}
 
 }  // namespace
