@@ -96,6 +96,12 @@ void Flyer::drawPicture(Surface& target, const Surface& picture, int x, int y, C
     copyKeyed(target, x, y, pictureWidth, pictureHeight, picture, 0, 0, key);
 }
 
+void Flyer::drawPicture(CourseCanvas& target, const Surface& picture, int x, int y, Colour key) {
+    pictureWidth = picture.width;
+    pictureHeight = picture.height;
+    copyKeyed(target, x, y, pictureWidth, pictureHeight, picture, 0, 0, key);
+}
+
 const Surface& Flyer::spinStep() {
     const Surface& picture = spinPictures[animCounter % 4];
     spinTicks += 1;

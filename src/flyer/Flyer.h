@@ -4,6 +4,7 @@
 
 #include "flyer/ItemEffects.h"
 #include "platform/Surface.h"
+#include "race/CourseCanvas.h"
 
 constexpr int32_t CRAFT_COUNT = 3;
 constexpr int32_t FLYER_DRAW_OFFSET_X = 5;
@@ -38,7 +39,7 @@ public:
     void useItem();
 
     void runLocalFrame(Surface& windowContext, Surface& backBuffer, int32_t frameNo, bool liftHeld);
-    void runRivalFrame(Surface& windowContext, Surface& courseSurface, Surface& backBuffer,
+    void runRivalFrame(Surface& windowContext, CourseCanvas& courseSurface, Surface& backBuffer,
                        int32_t cameraX, int32_t frameNo, bool liftHeld, bool boostHeld,
                        bool& rivalCrashed);
 
@@ -77,6 +78,7 @@ public:
     bool advanceRisingItem(Surface& backBuffer, int32_t kind, int x);
     // Draws a picture at its own size with the key colour transparent.
     void drawPicture(Surface& target, const Surface& picture, int x, int y, Colour key);
+    void drawPicture(CourseCanvas& target, const Surface& picture, int x, int y, Colour key);
 
     // The flyer's state, read and set directly by the race, the network code and tests.
     bool connected = false;

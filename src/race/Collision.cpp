@@ -43,7 +43,6 @@ void Race::checkCollision(Surface&) {
                 const int32_t markY = FALL_PER_FRAME * frameNo + CRASH_MARK_Y - probeLift;
                 copyKeyed(courseSurface, markX, markY, crashPicture.width, crashPicture.height,
                           crashPicture, 0, 0, TILE_KEY);
-                courseChanged(markX, markY, crashPicture.width, crashPicture.height);
                 explosionX = markX;
                 explosionY = markY;
                 explosionActive = true;

@@ -90,42 +90,8 @@ void Race::loadCourse() {
     std::fclose(file);
 }
 
-namespace {
-
-// The picture laid copies times side by side from x 0, on a width x height surface whose
-// uncovered part is black, as on a new surface. Built row by row, so that every pixel of the
-// 72 MB is written once.
-Surface repeatedAcross(const Surface& picture, int copies, int width, int height) {
-    Surface s;
-    s.width = width;
-    s.height = height;
-    s.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const int64_t covered =
-        picture.empty() ? 0 : std::min<int64_t>(int64_t{picture.width} * copies, width);
-    for (int y = 0; y < height; ++y) {
-        int64_t x = 0;
-        if (y < picture.height) {
-            const Colour* row = picture.pixels.data() + static_cast<size_t>(y) * picture.width;
-            while (x < covered) {
-                const int64_t n = std::min<int64_t>(picture.width, covered - x);
-                s.pixels.insert(s.pixels.end(), row, row + n);
-                x += n;
-            }
-        }
-        s.pixels.insert(s.pixels.end(), static_cast<size_t>(width - x), Colour{0});
-    }
-    return s;
-}
-
-}  // namespace
-
 void Race::paintBackground(Surface&) {
-    // The old surface goes before the new one is made.
-    courseSurface.release();
-    backgroundSurface.release();
-    courseSurface =
-        repeatedAcross(backgroundPicture, BACKGROUND_COPIES, COURSE_LENGTH, COURSE_HEIGHT);
-    keyBlocks.assign(static_cast<size_t>(KEY_BLOCK_COLUMNS) * KEY_BLOCK_ROWS, KeyBlock::Unknown);
+    courseSurface.paintBackground(backgroundPicture, COURSE_KEY);
 }
 
 Colour Race::backgroundAt(int32_t x, int32_t y) const {
@@ -138,88 +104,45 @@ Colour Race::backgroundAt(int32_t x, int32_t y) const {
 }
 
 void Race::paintTiles(Surface&) {
-    for (int32_t repeat = 0; repeat < TILE_REPEATS; ++repeat) {
-        const int32_t offset = repeat * TILE_REPEAT;
-        for (int32_t r = 0; r < rowCount; ++r) {
-            for (int32_t c = 0; c < lastColumn; ++c) {
-                const int32_t v = grid[r][c];
-                if (v == 0) continue;
-                // Multiples of 10 sit in the last column of the sheet row below their tens.
-                const int64_t sourceX = v >= 10 && v % 10 == 0
-                                            ? int64_t{TILE_SHEET_LAST_COLUMN} * TILE_SIZE
-                                            : int64_t{v % 10} * TILE_SIZE - TILE_SIZE;
-                const int64_t sourceY = int64_t{v / 10} * TILE_SIZE;
-                if (sourceX + TILE_SIZE <= 0 || sourceX >= tileSheet.width ||
-                    sourceY + TILE_SIZE <= 0 || sourceY >= tileSheet.height) {
-                    continue;
-                }
-                copyKeyed(courseSurface, offset + TILE_SIZE * c, TILE_SIZE * r, TILE_SIZE,
-                          TILE_SIZE, tileSheet, static_cast<int>(sourceX),
-                          static_cast<int>(sourceY), TILE_KEY);
-            }
-        }
-    }
+    courseSurface.paintTiles(tileSheet, grid, rowCount, lastColumn, TILE_KEY);
 }
 
-void Race::courseChanged(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (keyBlocks.empty() || w <= 0 || h <= 0) return;
-    const int64_t left = std::max<int64_t>(x, 0) / KEY_BLOCK;
-    const int64_t top = std::max<int64_t>(y, 0) / KEY_BLOCK;
-    const int64_t right = std::min<int64_t>(int64_t{x} + w - 1, COURSE_LENGTH - 1) / KEY_BLOCK;
-    const int64_t bottom = std::min<int64_t>(int64_t{y} + h - 1, COURSE_HEIGHT - 1) / KEY_BLOCK;
-    for (int64_t row = top; row <= bottom; ++row) {
-        for (int64_t column = left; column <= right; ++column) {
-            keyBlocks[static_cast<size_t>(row * KEY_BLOCK_COLUMNS + column)] = KeyBlock::Unknown;
-        }
-    }
-}
-
-bool Race::blockKeyed(int32_t column, int32_t row) {
-    KeyBlock& block = keyBlocks[static_cast<size_t>(row) * KEY_BLOCK_COLUMNS + column];
-    if (block == KeyBlock::Unknown) {
-        block = KeyBlock::Plain;
-        const int x0 = column * KEY_BLOCK;
-        const int x1 = std::min(x0 + KEY_BLOCK, COURSE_LENGTH);
-        const int y1 = std::min((row + 1) * KEY_BLOCK, COURSE_HEIGHT);
-        for (int y = row * KEY_BLOCK; y < y1 && block == KeyBlock::Plain; ++y) {
-            const Colour* p = courseSurface.pixels.data() + static_cast<size_t>(y) * COURSE_LENGTH;
-            if (std::find(p + x0, p + x1, COURSE_KEY) != p + x1) block = KeyBlock::Keyed;
-        }
-    }
-    return block == KeyBlock::Keyed;
-}
-
-// The background, then the course with COURSE_KEY transparent, at the camera.
+// The background, then the course with COURSE_KEY transparent, at the camera. Most blocks of
+// the course hold no COURSE_KEY pixel, and there the two copies come to one plain copy.
 void Race::copyCourseView() {
-    const bool whole = courseSurface.width == COURSE_LENGTH &&
-                       courseSurface.height == COURSE_HEIGHT &&
-                       keyBlocks.size() == static_cast<size_t>(KEY_BLOCK_COLUMNS) * KEY_BLOCK_ROWS;
-    if (!whole || cameraX < 0 || cameraX > COURSE_LENGTH - VIEW_WIDTH) {
+    const int32_t x0 = std::max(cameraX, 0);
+    const int32_t x1 =
+        static_cast<int32_t>(std::min<int64_t>(int64_t{cameraX} + VIEW_WIDTH, COURSE_LENGTH));
+    if (courseSurface.empty()) {
         copyBackgroundView(cameraX, cameraX + VIEW_WIDTH, 0, VIEW_HEIGHT);
-        copyKeyed(backBuffer, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, courseSurface, cameraX, 0, COURSE_KEY);
         return;
     }
-    const int32_t first = cameraX / KEY_BLOCK;
-    const int32_t last = (cameraX + VIEW_WIDTH - 1) / KEY_BLOCK;
-    for (int32_t row = 0; row < KEY_BLOCK_ROWS; ++row) {
-        const int y = row * KEY_BLOCK;
-        const int h = std::min(KEY_BLOCK, COURSE_HEIGHT - y);
-        // Runs of blocks alike, each run in one or two copies.
-        int32_t column = first;
-        while (column <= last) {
-            const bool keyed = blockKeyed(column, row);
-            int32_t end = column + 1;
-            while (end <= last && blockKeyed(end, row) == keyed) ++end;
-            const int x0 = std::max(column * KEY_BLOCK, cameraX);
-            const int x1 = std::min(end * KEY_BLOCK, cameraX + VIEW_WIDTH);
-            if (keyed) {
-                copyBackgroundView(x0, x1, y, h);
-                copyKeyed(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y,
-                          COURSE_KEY);
-            } else {
-                copyRect(backBuffer, x0 - cameraX, y, x1 - x0, h, courseSurface, x0, y);
+    for (int32_t chunkX = x0 - x0 % CHUNK_WIDTH; chunkX < x1; chunkX += CHUNK_WIDTH) {
+        const CourseCanvas::Chunk& chunk = courseSurface.chunkAt(chunkX);
+        for (int32_t row = 0; row < KEY_BLOCK_ROWS; ++row) {
+            const int y = row * KEY_BLOCK;
+            const int h = std::min(KEY_BLOCK, COURSE_HEIGHT - y);
+            // Runs of blocks alike, each run in one or two copies.
+            int32_t block = 0;
+            while (block < 4) {
+                const bool keyed = chunk.keyed[row][block];
+                int32_t end = block + 1;
+                while (end < 4 && chunk.keyed[row][end] == keyed) ++end;
+                const int bx0 = std::max(chunkX + block * KEY_BLOCK, x0);
+                const int bx1 =
+                    std::min({chunkX + end * KEY_BLOCK, x1, chunkX + chunk.pixels.width});
+                if (bx0 < bx1) {
+                    if (keyed) {
+                        copyBackgroundView(bx0, bx1, y, h);
+                        copyKeyed(backBuffer, bx0 - cameraX, y, bx1 - bx0, h, chunk.pixels,
+                                  bx0 - chunkX, y, COURSE_KEY);
+                    } else {
+                        copyRect(backBuffer, bx0 - cameraX, y, bx1 - bx0, h, chunk.pixels,
+                                 bx0 - chunkX, y);
+                    }
+                }
+                block = end;
             }
-            column = end;
         }
     }
 }

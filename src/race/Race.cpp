@@ -146,13 +146,8 @@ void Race::runRivalStep(Surface& windowContext) {
     Flyer& rival = rivalFlyer();
     if (!rival.isConnected()) return;
     // The rival's frame stamps its crash mark into the course near its own position.
-    const bool rivalStamps = rivalCrashed && rival.crashSoundPending;
     rival.runRivalFrame(windowContext, courseSurface, backBuffer, cameraX, frameNo, rivalLiftHeld,
                         rivalBoosting, rivalCrashed);
-    if (rivalStamps) {
-        courseChanged(addSaturated(rival.positionXValue(), -2 * KEY_BLOCK), 0,
-                      rival.crashPicture.width + 4 * KEY_BLOCK, COURSE_HEIGHT);
-    }
 }
 
 // A local flyer out of the race is not drawn: the camera pans towards the rival instead.
@@ -243,7 +238,6 @@ void Race::releaseResources() {
     crashPicture.release();
     courseSurface.release();
     backgroundSurface.release();
-    keyBlocks.clear();
     unitPicture.release();
     tileSheet.release();
     digitsPicture.release();

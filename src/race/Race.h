@@ -6,21 +6,13 @@
 #include "flyer/Flyer.h"
 #include "platform/Surface.h"
 #include "platform/Window.h"
+#include "race/CourseCanvas.h"
 
-constexpr int32_t COURSE_LENGTH = 30000;
-constexpr int32_t COURSE_HEIGHT = 600;
 constexpr int32_t VIEW_WIDTH = 1000;
 constexpr int32_t VIEW_HEIGHT = 600;
-constexpr int32_t GRID_ROWS = 19;
-constexpr int32_t GRID_COLUMNS = 1000;
 constexpr int32_t ROW_END = 200;
-constexpr int32_t TILE_SIZE = 64;
-constexpr int32_t TILE_REPEAT = 7800;
 constexpr int32_t CAMERA_START_X = 480;
 constexpr int32_t GOAL_CAMERA_X = 29000;
-constexpr int32_t BACKGROUND_COPIES = 40;
-constexpr int32_t TILE_REPEATS = 4;
-constexpr int32_t TILE_SHEET_LAST_COLUMN = 9;
 constexpr int32_t ITEM_BOX_COUNT = 20;
 constexpr int32_t ITEM_BOX_SPACING = 1500;
 constexpr int32_t ITEM_BOX_Y = 200;
@@ -32,9 +24,6 @@ constexpr int32_t POSITION_EVERY = 10;
 constexpr int32_t PAN_STEP = 40;
 constexpr int32_t RESULT_PAUSE_MS = 3000;
 constexpr uint8_t DISTANCE_ALPHA = 50;
-constexpr int32_t KEY_BLOCK = 64;
-constexpr int32_t KEY_BLOCK_COLUMNS = (COURSE_LENGTH + KEY_BLOCK - 1) / KEY_BLOCK;
-constexpr int32_t KEY_BLOCK_ROWS = (COURSE_HEIGHT + KEY_BLOCK - 1) / KEY_BLOCK;
 
 // The one race: course, camera, surfaces, the two flyers and the flags that keep two programs
 // of a two-player race in step.
@@ -60,8 +49,6 @@ public:
     void checkCollision(Surface& windowContext);
     void drawDistance(Surface& windowContext);
     void drawExplosion();
-    // Whoever draws into courseSurface after it is painted tells the race where.
-    void courseChanged(int32_t x, int32_t y, int32_t w, int32_t h);
     // The pixel of the background along the course: the 40 copies of backgroundPicture from
     // x 0, black where they do not reach, COLOUR_INVALID outside the course.
     Colour backgroundAt(int32_t x, int32_t y) const;
@@ -86,7 +73,7 @@ public:
     int32_t hitCooldown = 0;
     bool explosionActive = false;
     bool startPending = false;
-    std::array<std::array<int32_t, GRID_COLUMNS>, GRID_ROWS> grid{};
+    TileGrid grid{};
     int32_t lastColumn = 0;
     int32_t hostMode = 0;
     int32_t guestMode = 0;
@@ -102,7 +89,8 @@ public:
     // would take a race past its memory budget; the frame draws the copies from the picture.
     Surface backgroundSurface;
     Surface backBuffer;
-    Surface courseSurface;
+    // Background, tiles and crash marks, composed around the camera instead of held whole.
+    CourseCanvas courseSurface;
     Colour wallColour = 0;
     int32_t rowCount = 0;
     int32_t columnCursor = 0;
@@ -133,12 +121,6 @@ private:
     void reachGoal();
     void advanceCounters();
 
-    // Most of the course holds no COURSE_KEY pixel, and there the frame's two course copies
-    // come to one plain copy of courseSurface. Each 64 x 64 block remembers whether it holds the
-    // key (found on its first showing, forgotten when something is drawn over it).
-    enum class KeyBlock : uint8_t { Unknown, Plain, Keyed };
-    bool blockKeyed(int32_t column, int32_t row);
     void copyCourseView();
     void copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h);
-    std::vector<KeyBlock> keyBlocks;
 };

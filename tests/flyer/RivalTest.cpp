@@ -10,7 +10,7 @@ protected:
         rival.beginRace(0);
         giveTestPictures(rival);
         backBuffer.create(1000, 600, BACKGROUND);
-        course.create(2000, 600, BACKGROUND);
+        course.paintBackground(solid(2000, 600, BACKGROUND), COURSE_KEY);
     }
 
     void frame() {
@@ -27,16 +27,13 @@ protected:
     std::string shownSprite() const {
         return spriteName(pixelAt(backBuffer, spriteLeft + 1, spriteTop + 1));
     }
-    bool courseHas(Colour c) const {
-        for (Colour p : course.pixels)
-            if (p == c) return true;
-        return false;
-    }
+    // The course starts as background alone, so anything drawn onto it is a mark.
+    bool courseMarked() const { return course.stampCount() > 0; }
 
     Flyer rival;
     Surface window;
     Surface backBuffer;
-    Surface course;
+    CourseCanvas course;
     int32_t cameraX = 0;
     int32_t frameNo = 0;
     bool liftHeld = false;
@@ -104,7 +101,7 @@ TEST_F(RivalFlyerTest, CrashSpinsFortySixFramesWithOneMarkPerCrash) {
     EXPECT_EQ(pixelAt(course, 499, 99), MARK);
     EXPECT_EQ(pixelAt(course, 500, 99), BACKGROUND);
     EXPECT_EQ(pixelAt(course, 499, 100), BACKGROUND);
-    std::fill(course.pixels.begin(), course.pixels.end(), BACKGROUND);
+    course.paintBackground(solid(2000, 600, BACKGROUND), COURSE_KEY);
 
     int spinFrames = 1;
     for (;;) {
@@ -114,7 +111,7 @@ TEST_F(RivalFlyerTest, CrashSpinsFortySixFramesWithOneMarkPerCrash) {
         ++spinFrames;
         ASSERT_EQ(shownSprite().rfind("spin", 0), 0u) << shownSprite();
         ASSERT_EQ(rival.positionX, x) << "stalled while spinning";
-        ASSERT_FALSE(courseHas(MARK)) << "the mark comes once per crash";
+        ASSERT_FALSE(courseMarked()) << "the mark comes once per crash";
         ASSERT_LT(spinFrames, 100);
     }
     EXPECT_EQ(spinFrames, 46);
@@ -125,7 +122,7 @@ TEST_F(RivalFlyerTest, CrashSpinsFortySixFramesWithOneMarkPerCrash) {
 
     crashed = true;
     frame();
-    EXPECT_TRUE(courseHas(MARK)) << "the next crash stamps its own mark";
+    EXPECT_TRUE(courseMarked()) << "the next crash stamps its own mark";
 }
 
 struct ShieldSpinCase {
@@ -264,7 +261,7 @@ class HostileRivalItem : public RivalFlyerTest, public ::testing::WithParamInter
 TEST_P(HostileRivalItem, AppliesAndDrawsNothing) {
     Flyer twin = rival;
     Surface twinBuffer = backBuffer;
-    Surface twinCourse = course;
+    CourseCanvas twinCourse = course;
     bool twinCrashed = false;
     rival.pendingItemKind = GetParam();
     rival.itemPending = true;
@@ -289,8 +286,9 @@ class HostileRivalCraft : public ::testing::TestWithParam<int32_t> {};
 TEST_P(HostileRivalCraft, DrawsNoSprite) {
     Flyer rival;
     rival.beginRace(GetParam());
-    Surface window, course, buffer;
-    course.create(2000, 600, BACKGROUND);
+    Surface window, buffer;
+    CourseCanvas course;
+    course.paintBackground(solid(2000, 600, BACKGROUND), COURSE_KEY);
     buffer.create(1000, 600, BACKGROUND);
     bool crashed = false;
     rival.setPositionX(300);

@@ -1,5 +1,6 @@
 // Course map files of any content through the real reader, then painted onto a small course so
 // that whatever tile numbers were read meet the source cell rule and the clipping.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,10 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(race.lastColumn >= 0 && race.lastColumn < GRID_COLUMNS);
     check(race.columnCursor >= 0 && race.columnCursor <= GRID_COLUMNS);
 
-    if (race.tileSheet.empty()) {
-        race.tileSheet.create(640, 640, 0x123456);
-        race.courseSurface.create(2000, 700);
+    if (race.tileSheet.empty()) race.tileSheet.create(640, 640, 0x123456);
+    Surface unused;
+    race.paintBackground(unused);
+    race.paintTiles(unused);
+    // Composing the pieces of the course where the first and the last tiles of a repeat lie.
+    for (int32_t repeat = 0; repeat < TILE_REPEATS; ++repeat) {
+        const int32_t x = repeat * TILE_REPEAT;
+        check(pixelAt(race.courseSurface, x, 0) != COLOUR_INVALID);
+        const int32_t end = std::min(x + TILE_SIZE * race.lastColumn, COURSE_LENGTH - 1);
+        check(pixelAt(race.courseSurface, end, COURSE_HEIGHT - 1) != COLOUR_INVALID);
     }
-    race.paintTiles(race.courseSurface);
     return 0;
 }

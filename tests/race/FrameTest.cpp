@@ -121,12 +121,16 @@ TEST_F(Frame, PositionEveryTenFrames) {
 TEST_F(Frame, CourseViewIsBackgroundUnderTheKey) {
     race.backgroundPicture.create(900, 550);  // 40 copies fall short of the course's end
     racetest::paintStripes(race.backgroundPicture);
+    Surface course;
+    course.create(COURSE_LENGTH, COURSE_HEIGHT);
     for (int y = 0; y < COURSE_HEIGHT; ++y) {
         for (int x = 0; x < COURSE_LENGTH; ++x) {
-            race.courseSurface.pixels[static_cast<size_t>(y) * COURSE_LENGTH + x] =
+            course.pixels[static_cast<size_t>(y) * COURSE_LENGTH + x] =
                 rgb(x % 7 * 30, 60, y % 5 * 40 + 20);
         }
     }
+    copyRect(race.courseSurface, 0, 0, COURSE_LENGTH, COURSE_HEIGHT, course, 0, 0);
+    course.release();
     racetest::fill(race.courseSurface, 2100, 10, 50, 11, COURSE_KEY);
     racetest::fill(race.courseSurface, 2047, 0, 3, 40, COURSE_KEY);    // across two blocks
     racetest::fill(race.courseSurface, 3000, 50, 1, 50, WALL_COLOUR);  // the local flyer hits it
@@ -390,12 +394,14 @@ TEST_F(Frame, CheckEnd) {
     race.rivalFlyer().setConnected(false);
     EXPECT_EQ(race.checkEnd(window), SCREEN_SOLO_ROOM);
     for (const Surface* s :
-         {&race.backBuffer, &race.courseSurface, &race.backgroundSurface, &race.backgroundPicture,
-          &race.tileSheet, &race.itemBoxPicture, &race.digitsPicture, &race.unitPicture,
-          &race.crashPicture, &race.explosionPicture, &race.resultPicture}) {
+         {&race.backBuffer, &race.backgroundSurface, &race.backgroundPicture, &race.tileSheet,
+          &race.itemBoxPicture, &race.digitsPicture, &race.unitPicture, &race.crashPicture,
+          &race.explosionPicture, &race.resultPicture}) {
         EXPECT_TRUE(s->empty());
         EXPECT_TRUE(s->pixels.empty());
     }
+    EXPECT_TRUE(race.courseSurface.empty());
+    EXPECT_EQ(race.courseSurface.stampCount(), 0u);
     race.releaseResources();  // the shell's WM_DESTROY after a race ended
 }
 
@@ -487,12 +493,16 @@ TEST_F(Frame, RepeatedStartsDoNotGrowMemory) {
         race.buildBuffers(window);
         for (int i = 0; i < 3; ++i) race.runFrame(window);
     };
+    // The flyers keep their pictures from race to race; the race gives back its own.
+    oneRace();
+    race.releaseResources();
+    const long before = residentKilobytes();
     for (int i = 0; i < 3; ++i) oneRace();
     const long settled = residentKilobytes();
     for (int i = 0; i < 25; ++i) oneRace();
     EXPECT_LT(residentKilobytes() - settled, 20 * 1024);
     race.releaseResources();
-    EXPECT_LT(residentKilobytes(), settled - 60 * 1024) << "the course surface is given back";
+    EXPECT_LT(residentKilobytes(), before + 4 * 1024) << "what a race holds is given back";
 }
 
 }  // namespace

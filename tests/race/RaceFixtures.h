@@ -33,6 +33,11 @@ inline void fill(Surface& s, int x, int y, int w, int h, Colour colour) {
 
 inline void put(Surface& s, int x, int y, Colour colour) { fill(s, x, y, 1, 1, colour); }
 
+// The course holds no pixels of its own: a test paints it by drawing onto it.
+inline void fill(CourseCanvas& course, int x, int y, int w, int h, Colour colour) {
+    copyRect(course, x, y, w, h, solid(w, h, colour), 0, 0);
+}
+
 // A course colour for every x that is none of the colours the race tests or keys on
 // (blue 10 rules out black, hazard, item yellow, magenta, white and the explosion key).
 // The race's mode and the program's role, set together as entering a room sets them; the sends
@@ -51,6 +56,13 @@ inline void paintStripes(Surface& s) {
         for (int x = 0; x < s.width; ++x)
             s.pixels[static_cast<size_t>(y) * s.width + x] = stripe(x);
     }
+}
+
+inline void paintStripes(CourseCanvas& course) {
+    Surface stripes;
+    stripes.create(COURSE_LENGTH, COURSE_HEIGHT);
+    paintStripes(stripes);
+    copyRect(course, 0, 0, COURSE_LENGTH, COURSE_HEIGHT, stripes, 0, 0);
 }
 
 // Runs a test in an empty folder of its own (course maps are read from the working directory)
