@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
-// Only the .bmp reader is wanted; on Windows stb opens the UTF-8 path through the wide API, so
-// the Hangul file names work on a system of any language.
+// Only the .bmp reader is wanted. Files are read by the loader itself (through the standard
+// library, which takes UTF-8 paths on every system) and decoded from memory.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
-#define STBI_WINDOWS_UTF8
+#define STBI_NO_STDIO
 #include <stb_image.h>
 
 void Surface::create(int w, int h, Colour fill) {
@@ -177,69 +179,131 @@ uint32_t readLittle(const unsigned char* p, int bytes) {
 
 // The largest picture we decode; the game's largest is 2000 x 600.
 constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 25;
+// A bitmap file of the largest picture at 32 bits, with room for its headers.
+constexpr int64_t MAX_PICTURE_FILE = MAX_PICTURE_PIXELS * 4 + (int64_t{1} << 20);
+
+struct BitmapFacts {
+    int64_t dataOffset = 0;
+    uint32_t headerSize = 0;
+    int64_t width = 0;
+    int64_t height = 0;  // negative for rows stored from the top
+    int64_t planes = 0;
+    int64_t bits = 0;
+    int64_t compression = 0;
+};
 
 // Only a bitmap file is a picture, and only one whose file can hold the pixels it declares:
 // a few bytes must not make the decoder fill gigabytes.
-bool plausibleBitmap(const char* path) {
-    std::FILE* file = stbi__fopen(path, "rb");
-    if (!file) {
+bool plausibleBitmap(const unsigned char* data, size_t size, BitmapFacts& facts) {
+    if (size < 26 || data[0] != 'B' || data[1] != 'M') {
         return false;
     }
-    unsigned char head[34] = {};
-    size_t got = std::fread(head, 1, sizeof head, file);
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fclose(file);
-    if (got < 26 || head[0] != 'B' || head[1] != 'M' || size <= 0) {
-        return false;
-    }
-    const int64_t dataOffset = readLittle(head + 10, 4);
-    const uint32_t headerSize = readLittle(head + 14, 4);
-    int64_t width = 0, height = 0, bits = 0, compression = 0;
-    if (headerSize == 12) {
-        width = static_cast<int16_t>(readLittle(head + 18, 2));
-        height = static_cast<int16_t>(readLittle(head + 20, 2));
-        bits = readLittle(head + 24, 2);
+    facts.dataOffset = readLittle(data + 10, 4);
+    facts.headerSize = readLittle(data + 14, 4);
+    if (facts.headerSize == 12) {
+        facts.width = static_cast<int16_t>(readLittle(data + 18, 2));
+        facts.height = static_cast<int16_t>(readLittle(data + 20, 2));
+        facts.planes = readLittle(data + 22, 2);
+        facts.bits = readLittle(data + 24, 2);
     } else {
-        if (got < 34) return false;
-        width = static_cast<int32_t>(readLittle(head + 18, 4));
-        height = static_cast<int32_t>(readLittle(head + 22, 4));
-        bits = readLittle(head + 28, 2);
-        compression = readLittle(head + 30, 4);
+        if (size < 34) return false;
+        facts.width = static_cast<int32_t>(readLittle(data + 18, 4));
+        facts.height = static_cast<int32_t>(readLittle(data + 22, 4));
+        facts.planes = readLittle(data + 26, 2);
+        facts.bits = readLittle(data + 28, 2);
+        facts.compression = readLittle(data + 30, 4);
     }
-    height = height < 0 ? -height : height;
-    if (width <= 0 || height <= 0 || width * height > MAX_PICTURE_PIXELS) {
+    const int64_t rows = facts.height < 0 ? -facts.height : facts.height;
+    if (facts.width <= 0 || rows <= 0 || facts.width * rows > MAX_PICTURE_PIXELS) {
         return false;
     }
     // Uncompressed rows have a known size; run-length data is bounded by the pixel cap alone.
-    if (compression == 0 || compression == 3) {
-        const int64_t stride = (width * bits + 31) / 32 * 4;
-        if (dataOffset + stride * height > size) return false;
+    if (facts.compression == 0 || facts.compression == 3) {
+        const int64_t stride = (facts.width * facts.bits + 31) / 32 * 4;
+        if (facts.dataOffset + stride * rows > static_cast<int64_t>(size)) return false;
     }
     return true;
 }
 
+// The whole file, or nothing when it cannot be read or is larger than any picture.
+std::vector<unsigned char> readWholeFile(const char* path) {
+    std::vector<unsigned char> bytes;
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in) return bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > MAX_PICTURE_FILE) return bytes;
+    in.seekg(0, std::ios::beg);
+    bytes.resize(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+    return bytes;
+}
+
 }  // namespace
 
-Surface loadPicture(const char* path) {
-    Surface picture;
-    if (!path || !plausibleBitmap(path)) {
-        return picture;
+// The game's own pictures: 24 bits a pixel, uncompressed, rows padded to 4 bytes.
+bool decodeBitmapDirect(const unsigned char* data, size_t size, Surface& picture) {
+    BitmapFacts facts;
+    if (!plausibleBitmap(data, size, facts)) return false;
+    // Pixels right after the 40-byte header, as stb_image wants them too; no side longer than
+    // stb_image takes.
+    constexpr int64_t MAX_SIDE = int64_t{1} << 24;
+    if (facts.headerSize != 40 || facts.planes != 1 || facts.bits != 24 || facts.compression != 0 ||
+        facts.dataOffset != 14 + 40 || facts.width > MAX_SIDE || facts.height > MAX_SIDE ||
+        facts.height < -MAX_SIDE) {
+        return false;
+    }
+    const int w = static_cast<int>(facts.width);
+    const int h = static_cast<int>(facts.height < 0 ? -facts.height : facts.height);
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    picture.create(w, h);
+    for (int y = 0; y < h; ++y) {
+        // Rows are stored from the bottom unless the height is negative.
+        const int fileRow = facts.height < 0 ? y : h - 1 - y;
+        const unsigned char* p =
+            data + static_cast<size_t>(facts.dataOffset) + stride * static_cast<size_t>(fileRow);
+        Colour* out = picture.pixels.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x, p += 3) {
+            out[x] = static_cast<Colour>(p[2]) | static_cast<Colour>(p[1]) << 8 |
+                     static_cast<Colour>(p[0]) << 16;
+        }
+    }
+    return true;
+}
+
+bool decodeBitmapGeneral(const unsigned char* data, size_t size, Surface& picture) {
+    BitmapFacts facts;
+    if (!plausibleBitmap(data, size, facts) || size > static_cast<size_t>(INT32_MAX)) {
+        return false;
     }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path, &w, &h, &channels, 3);
-    if (!data) {
-        return picture;
-    }
-    if (w > 0 && h > 0) {
+    stbi_uc* decoded = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3);
+    if (!decoded) return false;
+    const bool ok = w > 0 && h > 0;
+    if (ok) {
         picture.create(w, h);
-        const stbi_uc* p = data;
+        const stbi_uc* p = decoded;
         for (Colour& c : picture.pixels) {
             c = static_cast<Colour>(p[0]) | static_cast<Colour>(p[1]) << 8 |
                 static_cast<Colour>(p[2]) << 16;
             p += 3;
         }
     }
-    stbi_image_free(data);
+    stbi_image_free(decoded);
+    return ok;
+}
+
+Surface decodePicture(const unsigned char* data, size_t size) {
+    Surface picture;
+    if (data == nullptr || size == 0) return picture;
+    if (!decodeBitmapDirect(data, size, picture) && !decodeBitmapGeneral(data, size, picture)) {
+        picture.release();
+    }
     return picture;
+}
+
+Surface loadPicture(const char* path) {
+    if (!path) return Surface();
+    const std::vector<unsigned char> bytes = readWholeFile(path);
+    return decodePicture(bytes.data(), bytes.size());
 }

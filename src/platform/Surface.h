@@ -1,6 +1,7 @@
 #pragma once
 // Pixels are ours: every picture and drawing surface is a Surface of 0x00BBGGRR pixels, and all
 // composition happens here in portable code, so every backend and every test sees the same pixels.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,3 +40,10 @@ void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colou
 
 // A .bmp file at its own size; a file that is missing or unreadable gives an empty surface.
 Surface loadPicture(const char* path);
+// The same from the bytes of a file.
+Surface decodePicture(const unsigned char* data, size_t size);
+// The two decoders behind it: the direct one takes only uncompressed 24-bit files (the game's
+// own), the general one every bitmap that stb_image reads. Both refuse a file too short for the
+// pixels it declares. False leaves the surface as it was or empty.
+bool decodeBitmapDirect(const unsigned char* data, size_t size, Surface& picture);
+bool decodeBitmapGeneral(const unsigned char* data, size_t size, Surface& picture);

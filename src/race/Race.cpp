@@ -63,7 +63,6 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     // race started again) would otherwise keep two sets alive.
     releaseResources();
     const int32_t map = menuScreen.chosenMap();
-    resultPicture = loadPicture("./image/WinLose.bmp");
     explosionPicture = loadPicture("./image/폭발.bmp");
     crashPicture = loadPicture("./image/충돌.bmp");
     tileSheet = loadNumbered("./image/맵칩%d.bmp", map);
@@ -206,6 +205,8 @@ int32_t Race::checkEnd(Surface&) {
 }
 
 int32_t Race::showResult(Surface& windowContext) {
+    // Only a two-player race ends here: the 4.8 MB picture is read when it is shown.
+    if (resultPicture.empty()) resultPicture = loadPicture("./image/WinLose.bmp");
     const int32_t sourceX = rivalFlyer().positionXValue() < endMark ? 0 : RESULT_LOSE_X;
     copyRect(windowContext, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
     // The paint presents only when it ends, after the pause: show the picture now.

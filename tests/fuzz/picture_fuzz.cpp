@@ -44,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
 
+    // The game's own files take the direct decoder: whatever it takes, stb_image must read the
+    // same.
+    Surface direct;
+    if (decodeBitmapDirect(data, size, direct)) {
+        Surface general;
+        check(decodeBitmapGeneral(data, size, general));
+        check(general.width == direct.width && general.height == direct.height);
+        check(general.pixels == direct.pixels);
+    }
+
     Surface picture = loadPicture(path.c_str());
     if (picture.empty()) {
         check(picture.pixels.empty());

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,73 @@ TEST_F(LoadPicture, DeclaredSizeMustFitTheFile) {
         EXPECT_TRUE(loadPicture(write("declared.bmp", bytes).c_str()).empty())
             << c.width << " x " << c.height;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The direct decoder must give stb_image's pixels for every file it takes.
+void expectSameAsGeneral(const Bytes& bytes, const std::string& what) {
+    Surface direct, general;
+    ASSERT_TRUE(decodeBitmapDirect(bytes.data(), bytes.size(), direct)) << what;
+    ASSERT_TRUE(decodeBitmapGeneral(bytes.data(), bytes.size(), general)) << what;
+    EXPECT_EQ(direct.width, general.width) << what;
+    EXPECT_EQ(direct.height, general.height) << what;
+    EXPECT_TRUE(direct.pixels == general.pixels) << what;
+}
+
+TEST(PictureDecoders, DirectMatchesGeneralOnTrueColourFiles) {
+    for (int w = 1; w <= 6; ++w) {
+        for (int h : {1, 2, 5}) {
+            std::vector<std::vector<uint32_t>> rows(h, std::vector<uint32_t>(w));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) rows[y][x] = rgb(x * 40 + 3, y * 50 + 1, x * y + 7);
+            for (bool topDown : {false, true}) {
+                const std::string what = std::to_string(w) + " x " + std::to_string(h) +
+                                         (topDown ? " top-down" : " bottom-up");
+                expectSameAsGeneral(bitmapFile(w, h, 24, {}, rows, topDown), what);
+            }
+        }
+    }
+}
+
+TEST(PictureDecoders, DirectLeavesOtherFilesToTheGeneral) {
+    std::vector<std::vector<uint32_t>> rows(2, std::vector<uint32_t>(2, 1));
+    Surface s;
+    EXPECT_FALSE(decodeBitmapDirect(bitmapFile(2, 2, 8, {rgb(1, 2, 3), rgb(4, 5, 6)}, rows).data(),
+                                    bitmapFile(2, 2, 8, {rgb(1, 2, 3), rgb(4, 5, 6)}, rows).size(),
+                                    s));
+    Bytes compressed = bitmapFile(2, 2, 24, {}, rows);
+    compressed[30] = 1;
+    EXPECT_FALSE(decodeBitmapDirect(compressed.data(), compressed.size(), s));
+    Bytes cut = bitmapFile(2, 2, 24, {}, rows);
+    cut.resize(cut.size() - 1);
+    EXPECT_FALSE(decodeBitmapDirect(cut.data(), cut.size(), s));
+    EXPECT_FALSE(decodeBitmapGeneral(cut.data(), cut.size(), s));
+    // Pixels said to start inside the headers, or after a gap: stb_image refuses both, and so
+    // must the direct decoder, or the two would give different pictures.
+    for (uint8_t offset : {uint8_t{20}, uint8_t{64}}) {
+        Bytes moved = bitmapFile(2, 2, 24, {}, rows);
+        moved.insert(moved.begin() + 54, 10, 0xAB);
+        moved[10] = offset;
+        EXPECT_FALSE(decodeBitmapDirect(moved.data(), moved.size(), s)) << int{offset};
+        EXPECT_FALSE(decodeBitmapGeneral(moved.data(), moved.size(), s)) << int{offset};
+    }
+}
+
+// Every picture the game ships, read by both decoders.
+TEST(PictureDecoders, DirectMatchesGeneralOnTheGamePictures) {
+    int compared = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("./image", error)) {
+        if (entry.path().extension() != ".bmp") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        expectSameAsGeneral(bytes, entry.path().string());
+        ++compared;
+    }
+    EXPECT_GT(compared, 50) << "run in the run folder";
 }
 
 }  // namespace

@@ -465,6 +465,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{7000, NET_MODE_GUEST, false, SCREEN_GUEST_ROOM},
                       ResultCase{-30, NET_MODE_GUEST, true, SCREEN_GUEST_ROOM}));
 
+// A solo race never shows the result: its picture is read only when a result is shown.
+TEST_F(Frame, ResultPictureIsReadWhenShown) {
+    race.startRace(nullptr, 0);
+    race.buildBuffers(window);
+    EXPECT_TRUE(race.resultPicture.empty());
+    EXPECT_FALSE(race.backgroundPicture.empty()) << "run in the run folder";
+    const Surface shipped = loadPicture("./image/WinLose.bmp");
+    ASSERT_EQ(shipped.width, 2000);
+    prepareResult(100, NET_MODE_HOST);
+    race.resultPicture.release();
+    race.resultPauseMs = 0;
+    EXPECT_EQ(race.showResult(window), SCREEN_HOST_ROOM);
+    EXPECT_EQ(pixelAt(window, 0, 0), pixelAt(shipped, 0, 0));
+    EXPECT_EQ(pixelAt(window, 999, 599), pixelAt(shipped, 999, 599));
+    EXPECT_TRUE(race.resultPicture.empty()) << "and let go with the race";
+}
+
 TEST_F(Frame, ResultStaysThreeSeconds) {
     prepareResult(100, NET_MODE_GUEST);
     const auto start = std::chrono::steady_clock::now();
