@@ -47,14 +47,19 @@ class SafeTops {
 public:
     // course: the race's courseSurface after buildBuffers; COURSE_KEY pixels show the
     // background there, as in the frame.
-    explicit SafeTops(const Race& race) : width(race.courseSurface.width) {
+    explicit SafeTops(Race& race) : width(race.courseSurface.width) {
         using Rows = std::bitset<TOP_COUNT>;  // bit y: pixel row y is dangerous
         std::vector<Rows> column(static_cast<size_t>(width));
-        for (int x = 0; x < width; ++x) {
-            for (int y = 0; y < race.courseSurface.height && y < COURSE_HEIGHT; ++y) {
-                Colour c = race.courseSurface.pixels[static_cast<size_t>(y) * width + x];
-                if (c == COURSE_KEY) c = race.backgroundAt(x, y);
-                if (c == race.wallColour || c == HAZARD_COLOUR) column[x].set(y);
+        // The course is composed piece by piece: read each piece once.
+        for (int x0 = 0; x0 < width; x0 += CHUNK_WIDTH) {
+            const CourseCanvas::Chunk& chunk = race.courseSurface.chunkAt(x0);
+            const Surface& piece = chunk.pixels;
+            for (int x = x0; x < x0 + piece.width && x < width; ++x) {
+                for (int y = 0; y < piece.height && y < COURSE_HEIGHT; ++y) {
+                    Colour c = piece.pixels[static_cast<size_t>(y) * piece.width + (x - x0)];
+                    if (c == COURSE_KEY) c = race.backgroundAt(x, y);
+                    if (c == race.wallColour || c == HAZARD_COLOUR) column[x].set(y);
+                }
             }
         }
         // Rows dangerous anywhere in columns x .. x + 29, by doubling spans 1, 2, 4, 8, 16.
