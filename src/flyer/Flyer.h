@@ -106,6 +106,9 @@ public:
     bool spinning = false;
     int32_t spinTicks = 0;
     bool ready = false;
+    // The rival's craft message has come since the peer connected; until then the room shows
+    // a waiting silhouette instead of a craft that is not the peer's.
+    bool craftKnown = false;
     bool crashSoundPending = false;
     std::array<Surface, 5> normalPictures;
     std::array<Surface, 7> boostPictures;

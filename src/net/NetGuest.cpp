@@ -28,6 +28,8 @@ void NetGuest::start(WindowHandle window) {
     if (!connection.create()) {
         return;
     }
+    // As on the host's side of the connection: a host that vanishes without a word is noticed.
+    socketSetKeepAlive(connection.handle, true, KEEP_ALIVE_MS, KEEP_ALIVE_MS);
     connectFromSettings();
     // Registered whether or not the connect succeeded; only from here on is it non-blocking.
     if (connection.isOpen()) {
@@ -43,7 +45,7 @@ void NetGuest::connectFromSettings() {
     std::printf("%s", line);
     std::fflush(stdout);
     if (connection.connectTo(settings.address.c_str(), settings.port)) {
-        race.rivalFlyer().setConnected(true);
+        welcomeRival();
     }
 }
 

@@ -123,7 +123,7 @@ void NetHost::acceptGuest(WindowHandle window) {
     // Whatever an earlier guest left half sent is not this guest's.
     fromGuest.clear();
     guest.occupied = true;
-    race.rivalFlyer().setConnected(true);
+    welcomeRival();
     socketWatch(guest.handle, window, WMSG_NETEVENT, HOST_GUEST_EVENTS);
     guestCount += 1;
     socketSetKeepAlive(guest.handle, true, KEEP_ALIVE_MS, KEEP_ALIVE_MS);

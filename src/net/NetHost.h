@@ -26,6 +26,7 @@ public:
     void onNetEvent(WindowHandle window, uintptr_t wParam, intptr_t lParam);
     void receive(SocketHandle socket);
     void closeListener();
+    bool isListening() const { return listener.isOpen(); }
 
     // Runs the bytes through the guest's framing as if receives had brought them (at most
     // RECV_CHUNK each). For tests.

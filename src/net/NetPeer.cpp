@@ -42,13 +42,21 @@ SendValues gameSendValues() {
 const ReceiveTargets& gameReceiveTargets() {
     Flyer& rival = race.rivalFlyer();
     static const ReceiveTargets targets = {
-        &rival.craft,           &rival.ready,
-        &race.rivalLiftHeld,    &race.rivalBoosting,
-        &race.rivalCrashed,     &race.waitingForPeer,
-        &rival.pendingItemKind, &rival.itemPending,
-        &rival.outOfRace,       &race.localFlyer().outOfRace,
-        &rival.connected,       &rival.health,
-        &menuScreen.mapNumber,  &rival.positionX,
+        &rival.craft,
+        &rival.craftKnown,
+        &rival.ready,
+        &race.rivalLiftHeld,
+        &race.rivalBoosting,
+        &race.rivalCrashed,
+        &race.waitingForPeer,
+        &rival.pendingItemKind,
+        &rival.itemPending,
+        &rival.outOfRace,
+        &race.localFlyer().outOfRace,
+        &rival.connected,
+        &rival.health,
+        &menuScreen.mapNumber,
+        &rival.positionX,
         &rival.positionY,
     };
     return targets;
@@ -78,8 +86,25 @@ bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receive
     return frameReceived(state, n > 0 ? n : 0, receiver, gameReceiveTargets());
 }
 
+namespace {
+
+void forgetRivalChoices(Flyer& rival) {
+    rival.setReady(false);
+    rival.setCraft(0);
+    rival.craftKnown = false;
+}
+
+}  // namespace
+
+void welcomeRival() {
+    Flyer& rival = race.rivalFlyer();
+    forgetRivalChoices(rival);
+    rival.setConnected(true);
+}
+
 void clearRival() {
     Flyer& rival = race.rivalFlyer();
+    forgetRivalChoices(rival);
     rival.setConnected(false);
     rival.outOfRace = true;
 }

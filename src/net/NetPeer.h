@@ -33,7 +33,10 @@ bool sendKind(NetSocket& connection, NetSide sender, uint32_t kind, uint8_t* buf
 // the connection is lost or its stream cannot be framed.
 bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receiver);
 
-// The peer is gone: the rival is no longer there and, in a race, out of it.
+// A new peer is there: nothing of an earlier one (ready state, craft) is shown for it.
+void welcomeRival();
+// The peer is gone: the rival is no longer there and, in a race, out of it; its ready state
+// and craft go with it, so the next peer does not start with them.
 void clearRival();
 
 // The program plays one side of a two-player game (the shell's netRole is host or guest).

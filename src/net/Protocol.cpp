@@ -21,125 +21,77 @@ constexpr FieldSpec NUMBER{Field::Int, INT_LOW, INT_HIGH};
 
 uint8_t flag(bool value) { return value ? 1 : 0; }
 
-// Kinds 8 and 9 swap their codes on purpose: every program this one meets uses these numbers.
-// The guest never sends a map.
+using Values = const SendValues&;
+using Fields = const FieldValues&;
+using Targets = const ReceiveTargets&;
+
+// What each kind carries, read from the sender's game.
+FieldValues craftOf(NetSide, Values v) { return {v.craft, 0}; }
+// The host's ready is its Start, always 1; the guest's is its toggle.
+FieldValues readyOf(NetSide sender, Values v) {
+    return {sender == NetSide::Host ? 1 : flag(v.ownReady), 0};
+}
+FieldValues liftOf(NetSide, Values v) { return {flag(v.liftHeld), 0}; }
+FieldValues boostOf(NetSide, Values v) { return {flag(v.boosting), 0}; }
+FieldValues crashOf(NetSide, Values v) { return {flag(v.crashed), 0}; }
+FieldValues itemOf(NetSide, Values v) { return {v.usedItemKind, 1}; }
+FieldValues mapOf(NetSide, Values v) { return {v.map, 0}; }
+FieldValues positionOf(NetSide, Values v) { return {v.courseX, v.height}; }
+FieldValues zero(NetSide, Values) { return {0, 0}; }
+FieldValues one(NetSide, Values) { return {1, 0}; }
+
+// What the receiver does with each kind.
+void takeCraft(NetSide, Fields f, Targets t) {
+    *t.rivalCraft = f[0];
+    *t.rivalCraftKnown = true;
+}
+void takeReady(NetSide, Fields f, Targets t) { *t.rivalReady = f[0] != 0; }
+void takeLift(NetSide, Fields f, Targets t) { *t.rivalLiftHeld = f[0] != 0; }
+void takeBoost(NetSide, Fields f, Targets t) { *t.rivalBoosting = f[0] != 0; }
+void takeCrash(NetSide, Fields f, Targets t) { *t.rivalCrashed = f[0] != 0; }
+// Its content, 0, lets the race run.
+void takeStart(NetSide, Fields f, Targets t) { *t.waitingForPeer = f[0] != 0; }
+void takeItem(NetSide, Fields f, Targets t) {
+    *t.rivalItemKind = f[0];
+    *t.rivalItemPending = f[1] != 0;
+}
+void takeOut(NetSide, Fields f, Targets t) { *t.rivalOut = f[0] != 0; }
+// The peer is gone, and with it its ready state and its craft.
+void takeLeave(NetSide, Fields f, Targets t) {
+    *t.rivalConnected = f[0] != 0;
+    *t.rivalReady = false;
+    *t.rivalCraft = 0;
+    *t.rivalCraftKnown = false;
+}
+// The receiver's own flyer leaves the race.
+void takeYouOut(NetSide, Fields f, Targets t) { *t.localOut = f[0] != 0; }
+void takeHealth(NetSide, Fields f, Targets t) { *t.rivalHealth = f[0]; }
+void takeMap(NetSide receiver, Fields f, Targets t) {
+    if (receiver == NetSide::Guest) *t.chosenMap = f[0];
+}
+void takePosition(NetSide receiver, Fields f, Targets t) {
+    *t.rivalX = f[0];
+    // The guest draws the host's replica at its own computed height.
+    if (receiver == NetSide::Host) *t.rivalY = f[1];
+}
+
+// One row per kind, in kind order. Kinds 8 and 9 swap their codes on purpose: every program
+// this one meets uses these numbers. The guest never sends a map.
 const std::array<MessageRow, MSG_KIND_COUNT> MESSAGE_TABLE = {{
-    // MSG_CRAFT
-    {1,
-     16,
-     {NUMBER, NONE},
-     [](NetSide, const SendValues& v) {
-         return FieldValues{v.craft, 0};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalCraft = f[0]; }},
-    // MSG_READY
-    {2,
-     17,
-     {FLAG, NONE},
-     // The host's ready is its Start, always 1; the guest's is its toggle.
-     [](NetSide sender, const SendValues& v) {
-         return FieldValues{sender == NetSide::Host ? 1 : flag(v.ownReady), 0};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalReady = f[0] != 0; }},
-    // MSG_LIFT
-    {3,
-     18,
-     {FLAG, NONE},
-     [](NetSide, const SendValues& v) {
-         return FieldValues{flag(v.liftHeld), 0};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalLiftHeld = f[0] != 0; }},
-    // MSG_BOOST
-    {4,
-     19,
-     {FLAG, NONE},
-     [](NetSide, const SendValues& v) {
-         return FieldValues{flag(v.boosting), 0};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalBoosting = f[0] != 0; }},
-    // MSG_CRASH
-    {5,
-     20,
-     {FLAG, NONE},
-     [](NetSide, const SendValues& v) {
-         return FieldValues{flag(v.crashed), 0};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalCrashed = f[0] != 0; }},
-    // MSG_START
-    {6,
-     21,
-     {ZERO, NONE},
-     [](NetSide, const SendValues&) {
-         return FieldValues{0, 0};
-     },
-     // The content, 0, lets the race run.
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.waitingForPeer = f[0] != 0; }},
-    // MSG_ITEM
-    {7,
-     22,
-     {NUMBER, FLAG},
-     [](NetSide, const SendValues& v) {
-         return FieldValues{v.usedItemKind, 1};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) {
-         *t.rivalItemKind = f[0];
-         *t.rivalItemPending = f[1] != 0;
-     }},
-    // MSG_OUT
-    {8,
-     23,
-     {FLAG, NONE},
-     [](NetSide, const SendValues&) {
-         return FieldValues{1, 0};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalOut = f[0] != 0; }},
-    // MSG_LEAVE
-    {10,
-     25,
-     {ZERO, NONE},
-     [](NetSide, const SendValues&) {
-         return FieldValues{0, 0};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalConnected = f[0] != 0; }},
-    // MSG_YOU_OUT
-    {9,
-     24,
-     {FLAG, NONE},
-     [](NetSide, const SendValues&) {
-         return FieldValues{1, 0};
-     },
-     // The receiver's own flyer leaves the race.
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.localOut = f[0] != 0; }},
-    // MSG_HEALTH
-    {11,
-     26,
-     {NUMBER, NONE},
-     [](NetSide, const SendValues&) {
-         return FieldValues{0, 0};
-     },
-     [](NetSide, const FieldValues& f, const ReceiveTargets& t) { *t.rivalHealth = f[0]; }},
-    // MSG_MAP
-    {12,
-     NO_CODE,
-     {NUMBER, NONE},
-     [](NetSide, const SendValues& v) {
-         return FieldValues{v.map, 0};
-     },
-     [](NetSide receiver, const FieldValues& f, const ReceiveTargets& t) {
-         if (receiver == NetSide::Guest) *t.chosenMap = f[0];
-     }},
-    // MSG_POSITION
-    {13,
-     28,
-     {NUMBER, NUMBER},
-     [](NetSide, const SendValues& v) {
-         return FieldValues{v.courseX, v.height};
-     },
-     [](NetSide receiver, const FieldValues& f, const ReceiveTargets& t) {
-         *t.rivalX = f[0];
-         // The guest draws the host's replica at its own computed height.
-         if (receiver == NetSide::Host) *t.rivalY = f[1];
-     }},
+    // host, guest, payload,        sender puts in, receiver does
+    {1, 16, {NUMBER, NONE}, craftOf, takeCraft},           // MSG_CRAFT
+    {2, 17, {FLAG, NONE}, readyOf, takeReady},             // MSG_READY
+    {3, 18, {FLAG, NONE}, liftOf, takeLift},               // MSG_LIFT
+    {4, 19, {FLAG, NONE}, boostOf, takeBoost},             // MSG_BOOST
+    {5, 20, {FLAG, NONE}, crashOf, takeCrash},             // MSG_CRASH
+    {6, 21, {ZERO, NONE}, zero, takeStart},                // MSG_START
+    {7, 22, {NUMBER, FLAG}, itemOf, takeItem},             // MSG_ITEM
+    {8, 23, {FLAG, NONE}, one, takeOut},                   // MSG_OUT
+    {10, 25, {ZERO, NONE}, zero, takeLeave},               // MSG_LEAVE
+    {9, 24, {FLAG, NONE}, one, takeYouOut},                // MSG_YOU_OUT
+    {11, 26, {NUMBER, NONE}, zero, takeHealth},            // MSG_HEALTH
+    {12, NO_CODE, {NUMBER, NONE}, mapOf, takeMap},         // MSG_MAP
+    {13, 28, {NUMBER, NUMBER}, positionOf, takePosition},  // MSG_POSITION
 }};
 
 int32_t fieldBytes(Field field) {

@@ -36,6 +36,7 @@ struct SendValues {
 // The game's fields that received messages write. Every pointer is set.
 struct ReceiveTargets {
     int32_t* rivalCraft;
+    bool* rivalCraftKnown;
     bool* rivalReady;
     bool* rivalLiftHeld;
     bool* rivalBoosting;

@@ -86,6 +86,18 @@ constexpr int32_t ROOM_ANIMATION_PERIOD = 5;
 
 // The counters only ever grow; wrapping instead of overflowing keeps them defined, and the
 // index taken from them stays inside the picture arrays.
+// The shadow of the waiting rival: the dark blue of the room's panels.
+constexpr Colour WAITING_RIVAL_SHADOW = rgb(58, 66, 96);
+
+// The picture's shape, every pixel but the key in one colour.
+Surface silhouetteOf(const Surface& picture, Colour colour) {
+    Surface shape = picture;
+    for (Colour& pixel : shape.pixels) {
+        if (pixel != FLYER_KEY) pixel = colour;
+    }
+    return shape;
+}
+
 int32_t wrapIndex(int32_t value, int32_t count) {
     const int32_t rest = value % count;
     return rest < 0 ? rest + count : rest;
@@ -120,6 +132,9 @@ void MenuScreen::load(InstanceHandle) {
             std::snprintf(path, sizeof path, "./image/g_4121_img3_frame_0%d%d.bmp", craft, frame);
             craftPictures[craft * ROOM_CRAFT_FRAMES + frame] = loadPicture(path);
         }
+    }
+    for (int frame = 0; frame < ROOM_CRAFT_FRAMES; ++frame) {
+        waitingRival[frame] = silhouetteOf(craftPictures[frame], WAITING_RIVAL_SHADOW);
     }
     std::snprintf(path, sizeof path, "./image/멀티대기실%d.bmp", 1);
     netMenuBackground = loadPicture(path);
@@ -194,9 +209,14 @@ void MenuScreen::composeRoom(bool withRival) {
     }
     if (withRival) {
         Flyer& rival = race.rivalFlyer();
-        // The craft comes from the peer: one outside 0-2 has no picture.
+        // The craft comes from the peer: one outside 0-2 has no picture. Until the peer's
+        // first craft message it has none, and a silhouette holds its place.
         const int32_t rivalCraft = rival.craftValue();
-        if (rival.isConnected() && rivalCraft >= 0 && rivalCraft < ROOM_CRAFTS) {
+        if (rival.isConnected() && !rival.craftKnown) {
+            const Surface& waiting = waitingRival[frame];
+            copyKeyed(backBuffer, RIVAL_CRAFT_X, CRAFT_Y, waiting.width, waiting.height, waiting, 0,
+                      0, FLYER_KEY);
+        } else if (rival.isConnected() && rivalCraft >= 0 && rivalCraft < ROOM_CRAFTS) {
             const Surface& other = craftPictures[rivalCraft * ROOM_CRAFT_FRAMES + frame];
             copyKeyed(backBuffer, RIVAL_CRAFT_X, CRAFT_Y, other.width, other.height, other, 0, 0,
                       FLYER_KEY);

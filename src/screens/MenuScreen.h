@@ -61,6 +61,8 @@ public:
     Surface netMenuBackground;
     Surface netMenuHighlights;
     std::array<Surface, 12> craftPictures;
+    // A rival whose craft has not come yet: the first craft's frames in one shadow colour.
+    std::array<Surface, ROOM_CRAFT_FRAMES> waitingRival;
     Surface readyMark;
     Surface mapHighlights;
     Surface mapPreviews;

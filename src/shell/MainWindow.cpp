@@ -150,6 +150,16 @@ void playLobbyMusic() {
     mainWindow.lobbyMusicOn = true;
 }
 
+// A host whose guest left during the race is still hosting: it goes back to its own room, where
+// the next guest shows and Start waits for that guest to be ready, not to the solo room, whose
+// Start would race against a guest that joined unseen and wait at the start gate for ever.
+int32_t screenAfterRaceFrame(int32_t next) {
+    if (next == SCREEN_SOLO_ROOM && mainWindow.netRole == ROLE_HOST && netHost.isListening()) {
+        return SCREEN_HOST_ROOM;
+    }
+    return next;
+}
+
 void onCreate(WindowHandle window) {
     mainWindow.intro.load(mainWindow.instance);
     menuScreen.load(mainWindow.instance);
@@ -173,7 +183,7 @@ void paintScreen(Surface& paintDc) {
             if (race.localFlyer().raceStatus() != FLYER_OUT || rival.raceStatus() != FLYER_OUT) {
                 race.runFrame(paintDc);
             }
-            mainWindow.currentScreen = race.checkEnd(paintDc);
+            mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintDc));
             break;
         case SCREEN_NET_MENU:
             menuScreen.drawNetMenu(paintDc);

@@ -20,6 +20,7 @@ void check(bool condition) {
 
 struct Landing {
     int32_t rivalCraft = 0;
+    bool rivalCraftKnown = false;
     bool rivalReady = false;
     bool rivalLiftHeld = false;
     bool rivalBoosting = false;
@@ -49,11 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Landing landing;
     const ReceiveTargets targets = {
-        &landing.rivalCraft,    &landing.rivalReady,       &landing.rivalLiftHeld,
-        &landing.rivalBoosting, &landing.rivalCrashed,     &landing.waitingForPeer,
-        &landing.rivalItemKind, &landing.rivalItemPending, &landing.rivalOut,
-        &landing.localOut,      &landing.rivalConnected,   &landing.rivalHealth,
-        &landing.chosenMap,     &landing.rivalX,           &landing.rivalY,
+        &landing.rivalCraft,     &landing.rivalCraftKnown, &landing.rivalReady,
+        &landing.rivalLiftHeld,  &landing.rivalBoosting,   &landing.rivalCrashed,
+        &landing.waitingForPeer, &landing.rivalItemKind,   &landing.rivalItemPending,
+        &landing.rivalOut,       &landing.localOut,        &landing.rivalConnected,
+        &landing.rivalHealth,    &landing.chosenMap,       &landing.rivalX,
+        &landing.rivalY,
     };
     state.clear();
 

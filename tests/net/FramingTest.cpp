@@ -255,11 +255,11 @@ TEST_F(Framing, NegativeLengthOnTheHostDropsTheGuest) {
     attachHostGuest(pair.nearEnd);
     const int32_t line = netHost.closeLine;
     netHost.noticeWindow = mainWindow.window;
-    Bytes stream = concat({message(16, intPayload({2})), Bytes{0x11, 0x00, 0xFF, 0xFF},
+    Bytes stream = concat({message(28, intPayload({2, 0})), Bytes{0x11, 0x00, 0xFF, 0xFF},
                            message(26, intPayload({9}))});
     hostTakes(stream);
 
-    EXPECT_EQ(race.rivalFlyer().craft, 2) << "what came before the bad header counts";
+    EXPECT_EQ(race.rivalFlyer().positionX, 2) << "what came before the bad header counts";
     EXPECT_EQ(race.rivalFlyer().health, 3) << "nothing after it is read";
     EXPECT_FALSE(race.rivalFlyer().connected);
     EXPECT_TRUE(race.rivalFlyer().outOfRace);
@@ -275,8 +275,8 @@ TEST_F(Framing, NegativeLengthOnTheHostDropsTheGuest) {
 TEST_F(Framing, NegativeLengthOnTheGuestClosesTheConnection) {
     LoopbackPair pair;
     attachGuestConnection(pair.nearEnd);
-    guestTakes(concat({message(1, intPayload({1})), Bytes{0x0D, 0x00, 0x00, 0x80}}));
-    EXPECT_EQ(race.rivalFlyer().craft, 1);
+    guestTakes(concat({message(13, intPayload({1, 0})), Bytes{0x0D, 0x00, 0x00, 0x80}}));
+    EXPECT_EQ(race.rivalFlyer().positionX, 1);
     EXPECT_FALSE(race.rivalFlyer().connected);
     EXPECT_TRUE(race.rivalFlyer().outOfRace);
     EXPECT_FALSE(netGuest.connection.isOpen());

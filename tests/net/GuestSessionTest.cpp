@@ -100,9 +100,9 @@ TEST_F(GuestSession, ResetByTheHostClearsTheRival) {
 
 TEST_F(GuestSession, GarbageFromTheHostClosesTheConnection) {
     Peer peer = join();
-    peer.sendRaw(concat({message(1, intPayload({1})), Bytes{0x01, 0x00, 0x80, 0x80}}));
+    peer.sendRaw(concat({message(13, intPayload({1, 0})), Bytes{0x01, 0x00, 0x80, 0x80}}));
     EXPECT_TRUE(peer.waitForClose());
-    EXPECT_EQ(race.rivalFlyer().craft, 1);
+    EXPECT_EQ(race.rivalFlyer().positionX, 1);
     EXPECT_FALSE(race.rivalFlyer().connected);
     EXPECT_TRUE(race.rivalFlyer().outOfRace);
 }

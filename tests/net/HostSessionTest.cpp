@@ -156,9 +156,9 @@ TEST_F(HostSession, GarbageFromTheGuestEndsOnlyThatConnection) {
     ASSERT_EQ(guest.readExactly(8), MAP_THREE);
     const int32_t line = netHost.closeLine;
     guest.sendRaw(
-        concat({message(16, intPayload({1})), Bytes{0x10, 0x00, 0x00, 0xF0}, Bytes(64, 0xAA)}));
+        concat({message(28, intPayload({1, 0})), Bytes{0x10, 0x00, 0x00, 0xF0}, Bytes(64, 0xAA)}));
     EXPECT_TRUE(guest.waitForClose());
-    EXPECT_EQ(race.rivalFlyer().craft, 1);
+    EXPECT_EQ(race.rivalFlyer().positionX, 1);
     EXPECT_FALSE(race.rivalFlyer().connected);
     EXPECT_TRUE(race.rivalFlyer().outOfRace);
     EXPECT_EQ(netHost.guestCount, 0);

@@ -13,6 +13,7 @@ using Bytes = std::vector<uint8_t>;
 // Where the messages land in these tests.
 struct Landing {
     int32_t rivalCraft = 0;
+    bool rivalCraftKnown = false;
     bool rivalReady = false;
     bool rivalLiftHeld = false;
     bool rivalBoosting = false;
@@ -29,18 +30,20 @@ struct Landing {
     int32_t rivalY = 0;
 
     ReceiveTargets targets() {
-        return {&rivalCraft,     &rivalReady,    &rivalLiftHeld,    &rivalBoosting, &rivalCrashed,
-                &waitingForPeer, &rivalItemKind, &rivalItemPending, &rivalOut,      &localOut,
-                &rivalConnected, &rivalHealth,   &chosenMap,        &rivalX,        &rivalY};
+        return {&rivalCraft,       &rivalCraftKnown, &rivalReady,     &rivalLiftHeld,
+                &rivalBoosting,    &rivalCrashed,    &waitingForPeer, &rivalItemKind,
+                &rivalItemPending, &rivalOut,        &localOut,       &rivalConnected,
+                &rivalHealth,      &chosenMap,       &rivalX,         &rivalY};
     }
     bool operator==(const Landing& o) const {
-        return rivalCraft == o.rivalCraft && rivalReady == o.rivalReady &&
-               rivalLiftHeld == o.rivalLiftHeld && rivalBoosting == o.rivalBoosting &&
-               rivalCrashed == o.rivalCrashed && waitingForPeer == o.waitingForPeer &&
-               rivalItemKind == o.rivalItemKind && rivalItemPending == o.rivalItemPending &&
-               rivalOut == o.rivalOut && localOut == o.localOut &&
-               rivalConnected == o.rivalConnected && rivalHealth == o.rivalHealth &&
-               chosenMap == o.chosenMap && rivalX == o.rivalX && rivalY == o.rivalY;
+        return rivalCraft == o.rivalCraft && rivalCraftKnown == o.rivalCraftKnown &&
+               rivalReady == o.rivalReady && rivalLiftHeld == o.rivalLiftHeld &&
+               rivalBoosting == o.rivalBoosting && rivalCrashed == o.rivalCrashed &&
+               waitingForPeer == o.waitingForPeer && rivalItemKind == o.rivalItemKind &&
+               rivalItemPending == o.rivalItemPending && rivalOut == o.rivalOut &&
+               localOut == o.localOut && rivalConnected == o.rivalConnected &&
+               rivalHealth == o.rivalHealth && chosenMap == o.chosenMap && rivalX == o.rivalX &&
+               rivalY == o.rivalY;
     }
 };
 
@@ -86,6 +89,7 @@ TEST(MessageTable, EveryKindRoundTripsFromEachSide) {
         const Landing& got = peer.landing;
         const bool fromHost = sender == NetSide::Host;
         EXPECT_EQ(got.rivalCraft, 2);
+        EXPECT_TRUE(got.rivalCraftKnown);
         EXPECT_TRUE(got.rivalReady);
         EXPECT_TRUE(got.rivalLiftHeld);
         EXPECT_TRUE(got.rivalBoosting);
@@ -122,6 +126,25 @@ TEST(MessageTable, StartAndLeaveActOnlyOnTheirOneValue) {
         if (c.acted && (c.code == 10 || c.code == 25)) expected.rivalConnected = false;
         EXPECT_TRUE(peer.landing == expected) << c.name;
         EXPECT_EQ(peer.state.parseOffset, 5) << c.name << ": consumed either way";
+    }
+}
+
+// A peer that leaves takes its ready state and craft with it: the next peer starts without them.
+TEST(MessageTable, LeaveForgetsTheRivalsReadyAndCraft) {
+    for (NetSide receiver : {NetSide::Host, NetSide::Guest}) {
+        Peer peer;
+        const int16_t craft = receiver == NetSide::Host ? 16 : 1;
+        const int16_t ready = receiver == NetSide::Host ? 17 : 2;
+        const int16_t leave = receiver == NetSide::Host ? 25 : 10;
+        EXPECT_TRUE(peer.take(receiver, message(craft, {2, 0, 0, 0})));
+        EXPECT_TRUE(peer.take(receiver, message(ready, {1})));
+        EXPECT_TRUE(peer.landing.rivalCraftKnown);
+        EXPECT_TRUE(peer.landing.rivalReady);
+        EXPECT_TRUE(peer.take(receiver, message(leave, {0})));
+        EXPECT_FALSE(peer.landing.rivalConnected);
+        EXPECT_FALSE(peer.landing.rivalReady);
+        EXPECT_FALSE(peer.landing.rivalCraftKnown);
+        EXPECT_EQ(peer.landing.rivalCraft, 0);
     }
 }
 

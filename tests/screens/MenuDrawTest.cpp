@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "PixelCompare.h"
 #include "TempWorkDir.h"
@@ -211,7 +213,7 @@ protected:
         MenuDraw::SetUp();
         menu.menuPage = MENU_PAGE_ROOM;
         Flyer& rival = race.rivalFlyer();
-        saved = {rival.isConnected(), rival.isReady(), rival.craftValue()};
+        saved = {rival.isConnected(), rival.isReady(), rival.craftValue(), rival.craftKnown};
         mark = picture("RoodReady.bmp");
         ASSERT_EQ(mark.width, 59);
     }
@@ -220,13 +222,16 @@ protected:
         rival.setConnected(saved.connected);
         rival.setReady(saved.ready);
         rival.setCraft(saved.craft);
+        rival.craftKnown = saved.craftKnown;
     }
 
-    void setRival(bool connected, bool ready, int32_t craft) {
+    // A rival whose craft message has come, unless craftKnown says otherwise.
+    void setRival(bool connected, bool ready, int32_t craft, bool craftKnown = true) {
         Flyer& rival = race.rivalFlyer();
         rival.setConnected(connected);
         rival.setReady(ready);
         rival.setCraft(craft);
+        rival.craftKnown = craftKnown;
     }
 
     std::string rivalCraftMismatch(int craft, int frame) const {
@@ -239,6 +244,7 @@ protected:
         bool connected;
         bool ready;
         int32_t craft;
+        bool craftKnown;
     } saved{};
     Surface mark;
 };
@@ -267,6 +273,38 @@ TEST_F(NetRoomDraw, RivalNotReadyOrNotThere) {
     setRival(false, true, 2);
     menu.drawNetRoom(shown);
     EXPECT_EQ(regionMismatch(shown, 270, 83, room, 270, 83, 120, 160), "");
+}
+
+// Until the peer's first craft message the rival is a shadow of one colour in the first craft's
+// shape, whatever craft number an earlier peer left behind; the message brings the craft.
+TEST_F(NetRoomDraw, RivalWithoutACraftYetIsAWaitingSilhouette) {
+    for (int frame = 0; frame < 2; ++frame) {
+        setRival(true, false, 2, false);
+        menu.animFrame = frame;
+        menu.paintCount = 0;
+        menu.drawNetRoom(shown);
+        const Surface shape = craftPicture(0, frame);
+        ASSERT_FALSE(shape.empty());
+        std::vector<Colour> shadow;
+        for (int y = 0; y < shape.height; ++y) {
+            for (int x = 0; x < shape.width; ++x) {
+                const Colour at = pixelAt(shown, 270 + x, 147 + y);
+                if (pixelAt(shape, x, y) == FLYER_KEY) {
+                    ASSERT_EQ(at, pixelAt(room, 270 + x, 147 + y)) << "room through the key";
+                } else if (std::find(shadow.begin(), shadow.end(), at) == shadow.end()) {
+                    shadow.push_back(at);
+                }
+            }
+        }
+        EXPECT_EQ(shadow.size(), 1u) << "one shadow colour, frame " << frame;
+        EXPECT_NE(rivalCraftMismatch(2, frame), "");
+        EXPECT_NE(rivalCraftMismatch(0, frame), "");
+    }
+    menu.animFrame = 0;
+    menu.paintCount = 0;
+    race.rivalFlyer().craftKnown = true;
+    menu.drawNetRoom(shown);
+    EXPECT_EQ(rivalCraftMismatch(2, 0), "");
 }
 
 TEST_F(NetRoomDraw, OwnReadyMarkOnTheLeft) {

@@ -1,0 +1,151 @@
+// A host's meeting through the real window procedure, against scripted guests on loopback: the
+// guest goes, however it goes, in the middle of a race, and the next guest must still meet the
+// host in the host's room and race it.
+#include "../net/NetTestPeer.h"
+#include "ShellFixture.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr int NETWORK_X = 500, NETWORK_Y = 476, HOST_X = 810, HOST_Y = 150;
+constexpr int START_X = 816, START_Y = 423;
+constexpr int RIVAL_X = 270, RIVAL_Y = 147, RIVAL_W = 120, RIVAL_H = 100;
+const Bytes GUEST_START = message(21, {0});
+
+enum class Ending { Closes, ResetsMidMessage, StopsReading, WrongPhaseThenCloses };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class HostMeeting : public ShellTest, public ::testing::WithParamInterface<EndingCase> {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        resetNetState();
+        mainWindow.currentScreen = SCREEN_TITLE;
+        race.localFlyer().itemSlots = {ITEM_NONE, ITEM_NONE};
+        netHost.listenPort = freePort();
+        click(NETWORK_X, NETWORK_Y);
+        click(HOST_X, HOST_Y);
+        ASSERT_EQ(mainWindow.currentScreen, SCREEN_HOST_ROOM);
+        ASSERT_TRUE(netHost.isListening());
+    }
+    void TearDown() override {
+        closeNetSides();
+        netHost.listenPort = HOST_PORT;
+        race.releaseResources();
+        ShellTest::TearDown();
+    }
+
+    // A guest joins and takes the map the host sends it at once.
+    Peer join(int receiveBuffer = 0) {
+        Peer guest = Peer::connectTo(netHost.listenPort, receiveBuffer);
+        EXPECT_TRUE(pumpUntil([] { return netHost.guestCount == 1; })) << "not taken in";
+        EXPECT_EQ(guest.readExactly(8).size(), 8u) << "no map";
+        return guest;
+    }
+
+    // The guest chooses a craft and is ready; the host presses Start; both pass the start gate.
+    void raceWith(Peer& guest) {
+        guest.sendRaw(concat({message(16, intPayload({1})), message(17, {1})}));
+        ASSERT_TRUE(pumpUntil([] { return race.rivalFlyer().isReady(); }));
+        EXPECT_TRUE(race.rivalFlyer().craftKnown);
+        EXPECT_EQ(race.rivalFlyer().craftValue(), 1);
+        click(START_X, START_Y);
+        ASSERT_TRUE(menuScreen.hostStartSent);
+        ASSERT_TRUE(paintUntil([] { return mainWindow.currentScreen == SCREEN_RACE; }));
+        guest.sendRaw(GUEST_START);
+        ASSERT_TRUE(paintUntil([] { return race.frameNo > 5; })) << "stuck at the start gate";
+    }
+
+    bool paintUntil(const std::function<bool()>& condition, int paints = 300) {
+        for (int i = 0; i < paints && !condition(); ++i) {
+            paint();
+            pumpMessages(1);
+        }
+        return condition();
+    }
+
+    bool roomShowsARival() {
+        const Surface shown = windowPicture();
+        const Surface room = runPicture("SELECT.bmp");
+        for (int y = RIVAL_Y; y < RIVAL_Y + RIVAL_H; ++y) {
+            for (int x = RIVAL_X; x < RIVAL_X + RIVAL_W; ++x) {
+                if (pixelAt(shown, x, y) != pixelAt(room, x, y)) return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_P(HostMeeting, GuestGoneMidRaceLeavesTheHostReadyForTheNext) {
+    {
+        Peer first = join(GetParam().ending == Ending::StopsReading ? 1024 : 0);
+        raceWith(first);
+        switch (GetParam().ending) {
+            case Ending::Closes:
+                first.readAvailable(5);
+                first.close();
+                break;
+            case Ending::ResetsMidMessage:
+                // Half a craft message, and the host's messages left unread: a reset.
+                first.sendRaw(Bytes{0x10, 0x00, 0x04, 0x00, 0x02});
+                pumpMessages(5);
+                first.close();
+                break;
+            case Ending::StopsReading:
+                for (int sends = 0; netHost.guestCount == 1 && sends < 200000; ++sends) {
+                    netHost.send(MSG_POSITION);
+                }
+                break;
+            case Ending::WrongPhaseThenCloses:
+                // Room messages in the race, a start that would stall it, the host put out.
+                first.sendRaw(
+                    concat({message(17, {1}), message(16, intPayload({2})), message(21, {1}),
+                            message(25, {0}), message(17, {1}), message(24, {1})}));
+                pumpMessages(20);
+                first.readAvailable(5);
+                first.close();
+                break;
+        }
+        ASSERT_TRUE(pumpUntil([] { return netHost.guestCount == 0; })) << "the guest never went";
+    }
+    EXPECT_FALSE(race.rivalFlyer().isConnected());
+    EXPECT_FALSE(race.rivalFlyer().isReady()) << "the gone guest's ready stays behind";
+
+    // The host's flyer goes out too; with no rival left it returns to its room, still hosting.
+    race.localFlyer().health = 0;
+    ASSERT_TRUE(paintUntil([] { return mainWindow.currentScreen != SCREEN_RACE; }));
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_HOST_ROOM);
+    EXPECT_TRUE(netHost.isListening());
+
+    Peer next = join();
+    EXPECT_TRUE(race.rivalFlyer().isConnected());
+    EXPECT_FALSE(race.rivalFlyer().isReady());
+    EXPECT_FALSE(race.rivalFlyer().craftKnown);
+    paint();
+    EXPECT_TRUE(roomShowsARival()) << "the host's room does not show the next guest";
+
+    // Start with the guest not ready yet waits for nobody.
+    click(START_X, START_Y);
+    paint();
+    EXPECT_FALSE(menuScreen.hostStartSent);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_HOST_ROOM);
+
+    raceWith(next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HostMeeting,
+                         ::testing::Values(EndingCase{"Closes", Ending::Closes},
+                                           EndingCase{"ResetsMidMessage", Ending::ResetsMidMessage},
+                                           EndingCase{"StopsReading", Ending::StopsReading},
+                                           EndingCase{"WrongPhaseThenCloses",
+                                                      Ending::WrongPhaseThenCloses}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
