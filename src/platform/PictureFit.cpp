@@ -3,6 +3,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define TALVRIN_X86_DISPATCH 1
+#endif
 
 FitRect fitPicture(int pictureWidth, int pictureHeight, int clientWidth, int clientHeight) {
     FitRect fit;
@@ -56,8 +60,35 @@ PicturePoint clientToPicture(const FitRect& fit, int pictureWidth, int pictureHe
     return point;
 }
 
+#if defined(TALVRIN_X86_DISPATCH)
+namespace {
+
+// One byte shuffle for eight pixels, where the processor has AVX2 (chosen at run time).
+__attribute__((target("avx2"))) size_t swapRedBlueAvx2(const uint32_t* from, uint32_t* to,
+                                                       size_t count) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2,
+                                           1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_shuffle_epi8(p, order));
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+}  // namespace
+#endif
+
 void swapRedBlue(const uint32_t* from, uint32_t* to, size_t count) {
     size_t i = 0;
+#if defined(TALVRIN_X86_DISPATCH)
+    if (hasAvx2()) i = swapRedBlueAvx2(from, to, count);
+#endif
 #if defined(__SSE2__)
     const __m128i greenAndTop = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
     const __m128i low = _mm_set1_epi32(0x000000FF);

@@ -151,3 +151,91 @@ TEST(Win32Messages, TimerTicksCarryTheirNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test window's client area made w x h, as a player drags its edge.
+void resizeClient(WindowHandle window, int w, int h) {
+    RECT frame{0, 0, w, h};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window->hwnd, GWL_STYLE)),
+                       FALSE, 0);
+    SetWindowPos(window->hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    win32test::drain();
+}
+
+// Through GetDC, which draws whatever part of the window is valid.
+void paintHalves(WindowHandle window) {
+    Surface& surface = acquireWindowSurface(window);
+    for (int y = 0; y < surface.height; ++y) {
+        for (int x = 0; x < surface.width; ++x) {
+            surface.pixels[static_cast<size_t>(y) * surface.width + x] =
+                x < 160 ? rgb(200, 30, 10) : rgb(5, 60, 250);
+        }
+    }
+    releaseWindowSurface(window);
+}
+
+TEST(Win32Scaling, TwiceTheSizeShowsEveryPixelTwiceAndTheMouseIsHalved) {
+    WindowHandle window = testWindow();
+    resizeClient(window, 640, 400);
+    paintHalves(window);
+    EXPECT_EQ(shownAt(window, 318, 10), rgb(200, 30, 10));
+    EXPECT_EQ(shownAt(window, 319, 399), rgb(200, 30, 10));
+    EXPECT_EQ(shownAt(window, 320, 0), rgb(5, 60, 250));
+    EXPECT_EQ(shownAt(window, 639, 399), rgb(5, 60, 250));
+
+    PostMessageW(window->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21, 41));
+    PostMessageW(window->hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(639, 399));
+    for (int i = 0; i < 20; ++i) pumpMessages(0);
+    std::vector<intptr_t> positions;
+    for (const win32test::Received& r : win32test::received()) {
+        if (r.message == WM_LBUTTONDOWN || r.message == WM_MOUSEMOVE) positions.push_back(r.lParam);
+    }
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[0], packMousePosition(10, 20));
+    EXPECT_EQ(positions[1], packMousePosition(319, 199));
+    resizeClient(window, 320, 200);
+}
+
+TEST(Win32Scaling, AWiderWindowHasBlackBarsAndTheirClicksFallOutside) {
+    WindowHandle window = testWindow();
+    resizeClient(window, 400, 200);
+    paintHalves(window);
+    EXPECT_EQ(shownAt(window, 0, 100), rgb(0, 0, 0));
+    EXPECT_EQ(shownAt(window, 39, 100), rgb(0, 0, 0));
+    EXPECT_EQ(shownAt(window, 40, 100), rgb(200, 30, 10));
+    EXPECT_EQ(shownAt(window, 359, 100), rgb(5, 60, 250));
+    EXPECT_EQ(shownAt(window, 360, 100), rgb(0, 0, 0));
+
+    PostMessageW(window->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(39, 5));
+    for (int i = 0; i < 20; ++i) pumpMessages(0);
+    ASSERT_TRUE(win32test::hasMessage(WM_LBUTTONDOWN));
+    for (const win32test::Received& r : win32test::received()) {
+        if (r.message == WM_LBUTTONDOWN) {
+            EXPECT_EQ(r.lParam, packMousePosition(-1, 5));
+        }
+    }
+    resizeClient(window, 320, 200);
+}
+
+TEST(Win32Scaling, F11AndAltEnterAreTheWindowsOwn) {
+    WindowHandle window = testWindow();
+    win32test::drain();
+    PostMessageW(window->hwnd, WM_KEYDOWN, VK_F11, 1);
+    for (int i = 0; i < 20; ++i) pumpMessages(0);
+    EXPECT_FALSE(win32test::hasMessage(WM_KEYDOWN));
+    EXPECT_EQ(GetWindowLongPtrW(window->hwnd, GWL_STYLE) & WS_CAPTION, 0) << "fullscreen";
+    PostMessageW(window->hwnd, WM_SYSKEYDOWN, VK_RETURN, 1 | (1 << 29));
+    for (int i = 0; i < 20; ++i) pumpMessages(0);
+    EXPECT_NE(GetWindowLongPtrW(window->hwnd, GWL_STYLE) & WS_CAPTION, 0) << "windowed again";
+    RECT client{};
+    GetClientRect(window->hwnd, &client);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 200);
+    PostMessageW(window->hwnd, WM_KEYDOWN, VK_RETURN, 1);  // Enter alone is the game's
+    for (int i = 0; i < 20; ++i) pumpMessages(0);
+    EXPECT_TRUE(win32test::hasMessage(WM_KEYDOWN));
+}
+
+}  // namespace

@@ -18,4 +18,8 @@ struct PlatformWindow {
     PAINTSTRUCT paint{};
     HDC paintDc = nullptr;
     HDC acquiredDc = nullptr;
+    // Fullscreen keeps what the window looked like, to go back to it.
+    bool fullscreen = false;
+    LONG_PTR windowedStyle = 0;
+    WINDOWPLACEMENT placement{};  // its length is set before each use
 };

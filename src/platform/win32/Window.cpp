@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PictureFit.h"
 #include "platform/win32/PlatformWindow.h"
 #include "platform/win32/WideText.h"
 
@@ -47,6 +48,63 @@ ClassEntry* findClass(const std::wstring& name) {
     return nullptr;
 }
 
+FitRect pictureFit(const PlatformWindow& window) {
+    RECT client{};
+    GetClientRect(window.hwnd, &client);
+    return fitPicture(window.surface.width, window.surface.height, client.right - client.left,
+                      client.bottom - client.top);
+}
+
+// Mouse messages carry client positions; the game gets the picture's, which may be shown
+// larger. The wheel's positions are the screen's and stay as they are.
+bool carriesClientPosition(UINT message) {
+    return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL &&
+           message != WM_MOUSEHWHEEL;
+}
+
+LPARAM picturePosition(const PlatformWindow& window, LPARAM lParam) {
+    if (window.surface.empty()) return lParam;
+    int x = static_cast<short>(LOWORD(lParam));
+    int y = static_cast<short>(HIWORD(lParam));
+    PicturePoint point =
+        clientToPicture(pictureFit(window), window.surface.width, window.surface.height, x, y);
+    return static_cast<LPARAM>(packMousePosition(point.x, point.y));
+}
+
+// F11 and Alt+Enter switch between the window and the whole monitor, borderless.
+void toggleFullscreen(PlatformWindow& window) {
+    HWND hwnd = window.hwnd;
+    if (!window.fullscreen) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        window.placement.length = sizeof(window.placement);
+        if (!GetWindowPlacement(hwnd, &window.placement) ||
+            !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+            return;
+        }
+        window.windowedStyle = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        SetWindowLongPtrW(hwnd, GWL_STYLE, window.windowedStyle & ~WS_OVERLAPPEDWINDOW);
+        const RECT& r = monitor.rcMonitor;
+        SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        window.fullscreen = true;
+    } else {
+        SetWindowLongPtrW(hwnd, GWL_STYLE, window.windowedStyle);
+        SetWindowPlacement(hwnd, &window.placement);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        window.fullscreen = false;
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The window's own keys, as a window manager's are: the game never sees them.
+bool isFullscreenKey(UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message == WM_KEYDOWN || message == WM_KEYUP) && wParam == VK_F11) return true;
+    bool alt = (lParam & (1 << 29)) != 0;
+    return (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) && wParam == VK_RETURN && alt;
+}
+
 LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* window = reinterpret_cast<PlatformWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (window == nullptr && message == WM_NCCREATE) {
@@ -63,6 +121,15 @@ LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     // The frame's sizing messages before the create message are the system's business.
     if (window == nullptr || window->proc == nullptr || !window->created) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    if (isFullscreenKey(message, wParam, lParam)) {
+        bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        bool repeat = (lParam & (1 << 30)) != 0;
+        if (down && !repeat) toggleFullscreen(*window);
+        return 0;
+    }
+    if (carriesClientPosition(message)) {
+        lParam = picturePosition(*window, lParam);
     }
     LRESULT result = window->proc(window, message, wParam, static_cast<intptr_t>(lParam));
     if (message == WM_NCDESTROY) {
@@ -90,7 +157,22 @@ void paintHidden(PlatformWindow* window) {
     window->proc(window, WMSG_PAINT, 0, 0);
 }
 
-// Our pixels are 0x00BBGGRR; a 32-bit DIB wants blue in the low byte, so red and blue swap.
+void fillBars(HDC dc, const RECT& client, const FitRect& fit) {
+    auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT bars[4] = {
+        {0, 0, client.right, fit.y},
+        {0, fit.y + fit.height, client.right, client.bottom},
+        {0, fit.y, fit.x, fit.y + fit.height},
+        {fit.x + fit.width, fit.y, client.right, fit.y + fit.height},
+    };
+    for (const RECT& bar : bars) {
+        if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+    }
+}
+
+// Our pixels are 0x00BBGGRR; a 32-bit DIB wants blue in the low byte, so red and blue swap. At
+// the picture's size SetDIBitsToDevice copies it; any other size is StretchDIBits, nearest-
+// neighbour at whole multiples and the system's smooth halftone otherwise.
 void present(PlatformWindow& window, HDC dc) {
     const Surface& surface = window.surface;
     if (dc == nullptr || surface.empty()) {
@@ -98,12 +180,7 @@ void present(PlatformWindow& window, HDC dc) {
     }
     size_t count = static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height);
     window.bgra.resize(count);
-    const Colour* from = surface.pixels.data();
-    uint32_t* to = window.bgra.data();
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t p = from[i];
-        to[i] = (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-    }
+    swapRedBlue(surface.pixels.data(), window.bgra.data(), count);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = surface.width;
@@ -111,9 +188,24 @@ void present(PlatformWindow& window, HDC dc) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(surface.width),
-                      static_cast<DWORD>(surface.height), 0, 0, 0,
-                      static_cast<UINT>(surface.height), window.bgra.data(), &info, DIB_RGB_COLORS);
+    RECT client{};
+    GetClientRect(window.hwnd, &client);
+    FitRect fit = pictureFit(window);
+    if (fit.width <= 0 || fit.height <= 0) {
+        return;  // minimised
+    }
+    fillBars(dc, client, fit);
+    if (fit.width == surface.width && fit.height == surface.height) {
+        SetDIBitsToDevice(
+            dc, fit.x, fit.y, static_cast<DWORD>(surface.width), static_cast<DWORD>(surface.height),
+            0, 0, 0, static_cast<UINT>(surface.height), window.bgra.data(), &info, DIB_RGB_COLORS);
+    } else {
+        bool whole = wholeMultiple(fit, surface.width, surface.height);
+        SetStretchBltMode(dc, whole ? COLORONCOLOR : HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);  // as HALFTONE asks
+        StretchDIBits(dc, fit.x, fit.y, fit.width, fit.height, 0, 0, surface.width, surface.height,
+                      window.bgra.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    }
     GdiFlush();  // Windows batches GDI calls
 }
 

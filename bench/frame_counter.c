@@ -1,0 +1,47 @@
+// Counts the frames a program presents through SDL's window surface, preloaded by
+// bench/measure_program.sh: the count lives in the file named by TALVRIN_FRAME_COUNT_FILE (eight
+// bytes, mapped shared), so the script reads it while the program runs.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+static volatile uint64_t* counter;
+
+static void openCounter(void) {
+    const char* path = getenv("TALVRIN_FRAME_COUNT_FILE");
+    if (path == NULL) return;
+    int fd = open(path, O_RDWR | O_CREAT, 0644);
+    if (fd < 0) return;
+    if (ftruncate(fd, sizeof(uint64_t)) == 0) {
+        void* shared = mmap(NULL, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (shared != MAP_FAILED) counter = shared;
+    }
+    close(fd);
+}
+
+static void count(void) {
+    static int opened;
+    if (!opened) {
+        opened = 1;
+        openCounter();
+    }
+    if (counter != NULL) ++*counter;
+}
+
+int SDL_UpdateWindowSurface(void* window) {
+    static int (*real)(void*);
+    if (real == NULL) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    count();
+    return real(window);
+}
+
+void SDL_RenderPresent(void* renderer) {
+    static void (*real)(void*);
+    if (real == NULL) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    count();
+    real(renderer);
+}
