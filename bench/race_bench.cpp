@@ -1,8 +1,9 @@
 // The race's two costly operations beside the memory traffic they cannot avoid, in one run:
 // - one frame at mid-course with a crash mark, the read-out and an explosion on screen, against
-//   three plain copies of a 1000 x 600 frame (goal: at most 2 times);
-// - a race start (startRace and buildBuffers) against filling the two 30000 x 600 course
-//   surfaces with one value (goal: at most 3 times).
+//   three plain copies of a 1000 x 600 frame (goal: at most 1.3 times);
+// - a race start (startRace and buildBuffers) against filling two 30000 x 600 surfaces with one
+//   value, the course surfaces the race once held (goal: at most 1.5 times);
+// - the resident memory a whole solo race adds, against one such surface (72 MB).
 // Run it in the run folder (or with TALVRIN_RUN_DIR set) so that the course and pictures load.
 #include <benchmark/benchmark.h>
 
@@ -15,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "race/Colours.h"
 #include "race/Race.h"
 #include "shell/Globals.h"
+#include "shell/ScreenState.h"
 
 namespace {
 
@@ -41,6 +45,9 @@ void BM_RaceFrame(benchmark::State& state) {
     // A crash mark where the window shows it, and an explosion over it.
     copyKeyed(race.courseSurface, MID_COURSE + 620, 240, race.crashPicture.width,
               race.crashPicture.height, race.crashPicture, 0, 0, TILE_KEY);
+    // The camera passes the frame's spot once, as in a race, so the pieces around it are kept.
+    race.cameraX = MID_COURSE;
+    race.runFrame(window);
     for (auto _ : state) {
         race.cameraX = MID_COURSE;
         race.frameNo = 1;
@@ -135,13 +142,55 @@ public:
         auto l = times.find(limit);
         if (m == times.end() || l == times.end() || l->second <= 0) return;
         const double ratio = m->second / l->second;
-        std::printf("%-44s %6.2f x  (goal at most %.0f x: %s)\n", what, ratio, goal,
+        std::printf("%-44s %6.2f x  (goal at most %.1f x: %s)\n", what, ratio, goal,
                     ratio <= goal ? "met" : "missed");
     }
 
 private:
     std::map<std::string, double> times;  // seconds per iteration
 };
+
+long residentKilobytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return -1;
+    long pages = 0, resident = -1;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(f);
+    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A whole solo race on each map, flown with the button held now and then and boost on, from
+// the start to the goal or to the end of its health; the most resident memory it added, before
+// anything else of the benchmark has run.
+void printRacePeakMemory() {
+    Surface window;
+    window.create(VIEW_WIDTH, VIEW_HEIGHT);
+    const long before = residentKilobytes();
+    long peak = before;
+    int frames = 0;
+    for (int map : {2, 3}) {
+        menuScreen.setChosenMap(map);
+        race.setNetMode(0);
+        race.rivalFlyer().setConnected(false);
+        race.startRace(nullptr, 0);
+        race.buildBuffers(window);
+        race.localFlyer().keyDown(VKEY_SPACE);
+        for (int f = 0; f < 20000 && race.localFlyer().raceStatus() == SCREEN_RACE; ++f) {
+            if (f % 40 == 0) race.beginLift();
+            if (f % 40 == 25) race.endLift();
+            race.runFrame(window);
+            ++frames;
+            if (f % 50 == 0) peak = std::max(peak, residentKilobytes());
+        }
+        peak = std::max(peak, residentKilobytes());
+        race.releaseResources();
+    }
+    const double reference = double{COURSE_LENGTH} * COURSE_HEIGHT * 4 / 1024;
+    std::printf(
+        "race peak resident growth over %d frames:   %.1f MB (one course-size surface: "
+        "%.1f MB; %.2f x)\n",
+        frames, (peak - before) / 1024.0, reference / 1024, (peak - before) / reference);
+}
 
 }  // namespace
 
@@ -151,13 +200,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "race_bench: run it in the run folder or set TALVRIN_RUN_DIR\n");
     }
     benchmark::Initialize(&argc, argv);
+    printRacePeakMemory();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("race frame / three frame copies", "BM_RaceFrame", "BM_CopyThreeFrames", 2);
+    reporter.printRatio("race frame / three frame copies", "BM_RaceFrame", "BM_CopyThreeFrames",
+                        1.3);
     reporter.printRatio("race start / filling the two surfaces", "BM_RaceStart",
-                        "BM_FillTwoSurfaces", 3);
+                        "BM_FillTwoSurfaces", 1.5);
     reporter.printRatio("race start / making the two surfaces", "BM_RaceStart",
-                        "BM_CreateTwoSurfaces", 3);
+                        "BM_CreateTwoSurfaces", 1.5);
     benchmark::Shutdown();
     return 0;
 }
