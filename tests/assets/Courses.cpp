@@ -230,11 +230,12 @@ const std::vector<int>& openings(int map, const Surface& course) {
 }
 
 TEST_F(CourseFixture, EveryGapIsWideEnough) {
-    // the test box is 50 high; no opening along either course is less than about three times that
-    for (int map : {2, 3}) {
+    // the test box is 50 high; no opening along the sky course is less than about three times
+    // that, none of the cave course (two rows of rock between fire jets) less than 2.8 times
+    for (auto [map, least] : {std::pair{2, 160}, std::pair{3, 140}}) {
         SCOPED_TRACE(map);
         const auto& o = openings(map, course(map).course);
-        EXPECT_GE(*std::min_element(o.begin(), o.end()), 160);
+        EXPECT_GE(*std::min_element(o.begin(), o.end()), least);
     }
 }
 

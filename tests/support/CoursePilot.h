@@ -244,8 +244,10 @@ public:
         if (believed < target - style.slack) want = false;
         meant.push_back(want);  // the button it means to have at f + ahead
         if (want != meantAt(f + ahead - 1)) {
-            std::uniform_int_distribution<int> late(0, style.timingError);
-            const int at = std::max(f + late(random), pending.empty() ? f : pending.back().first);
+            // mt19937's numbers are the same everywhere; a distribution's are not
+            const int late =
+                static_cast<int>(random() % static_cast<uint32_t>(style.timingError + 1));
+            const int at = std::max(f + late, pending.empty() ? f : pending.back().first);
             pending.push_back({at, want});
         }
         while (!pending.empty() && pending.front().first <= f) {
@@ -281,20 +283,22 @@ inline std::vector<int> lineThrough(const std::vector<Tops>& open, int startTop)
     constexpr int64_t CLOSED = int64_t{1} << 30;
     constexpr int COMFORT = 150;  // beyond this distance from an edge nothing is gained
     std::vector<int64_t> cost(TOP_COUNT, UNREACHED), next(TOP_COUNT);
-    std::vector<std::vector<int16_t>> from(frames, std::vector<int16_t>(TOP_COUNT, -1));
+    std::vector<int16_t> from(frames * TOP_COUNT);  // the top each state came from
     std::vector<int> clear(TOP_COUNT);
     const int start = std::clamp(topIndex(startTop), 0, TOP_COUNT - 1);
     cost[start] = 0;
     // only tops the start can lead to are visited: it climbs at most 2 and falls at most 3
     int low = start, high = start;
     for (size_t f = 0; f < frames; ++f) {
-        // clearance of each open top: pixels to the nearest closed one above or below
+        // clearance of each open top: pixels to the nearest closed one above or below, counted
+        // from COMFORT beyond the visited tops (further away it changes no cost)
         const Tops& t = open[f];
+        const int lo = std::max(0, low - COMFORT), hi = std::min(TOP_COUNT - 1, high + COMFORT);
         int run = 0;
-        for (int i = 0; i < TOP_COUNT; ++i) clear[i] = run = t.test(i) ? run + 1 : 0;
+        for (int i = lo; i <= hi; ++i) clear[i] = run = t[i] ? run + 1 : 0;
         run = 0;
-        for (int i = TOP_COUNT - 1; i >= 0; --i) {
-            run = t.test(i) ? run + 1 : 0;
+        for (int i = hi; i >= lo; --i) {
+            run = t[i] ? run + 1 : 0;
             clear[i] = std::min(clear[i], run);
         }
         for (int i = low; i <= high; ++i) {
@@ -312,7 +316,7 @@ inline std::vector<int> lineThrough(const std::vector<Tops>& open, int startTop)
                 const int n = topIndex(nextTop(i + TOP_MIN, held));
                 if (n < 0 || n >= TOP_COUNT || cost[i] >= next[n]) continue;
                 next[n] = cost[i];
-                from[f + 1][n] = static_cast<int16_t>(i);
+                from[(f + 1) * TOP_COUNT + n] = static_cast<int16_t>(i);
             }
         }
         cost.swap(next);
@@ -323,7 +327,7 @@ inline std::vector<int> lineThrough(const std::vector<Tops>& open, int startTop)
                               cost.begin());
     for (size_t f = frames; f-- > 0;) {
         line[f] = at + TOP_MIN;
-        if (f > 0) at = from[f][at];
+        if (f > 0) at = from[f * TOP_COUNT + at];
     }
     return line;
 }

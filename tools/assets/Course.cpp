@@ -69,7 +69,7 @@ std::vector<Gate> gates(int map) {
             g.width = 2;
             g.hazards = g.layer >= 2;
         } else {
-            g.rows = g.layer < 3 ? 3 : 2;
+            g.rows = g.layer < 2 ? 3 : 2;
             const float middle =
                 4.0f + wave * 0.7f;  // rows 1 .. 7 lie between the ceiling and the lava
             g.top =
