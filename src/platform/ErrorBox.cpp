@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Text.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -81,13 +82,6 @@ void fill(Surface& picture, const FitRect& r, Colour pen, Colour brush) {
 }
 
 }  // namespace
-
-size_t utf8Cut(const char* text, size_t length, size_t maxBytes) {
-    if (text == nullptr || length <= maxBytes) return text == nullptr ? 0 : length;
-    size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return end;
-}
 
 bool insideRect(const FitRect& rect, int x, int y) {
     return x >= rect.x && y >= rect.y && x < rect.x + rect.width && y < rect.y + rect.height;

@@ -20,5 +20,3 @@ ErrorBoxLayout layoutErrorBox(int pictureWidth, int pictureHeight, const char* t
 void drawErrorBox(Surface& picture, const ErrorBoxLayout& layout, const char* caption,
                   bool okPressed);
 bool insideRect(const FitRect& rect, int x, int y);
-// Where a text of at most maxBytes bytes may end: never inside a UTF-8 character.
-size_t utf8Cut(const char* text, size_t length, size_t maxBytes);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ErrorBox.h"
+#include "platform/Utf8.h"
 #include "platform/IconImage.h"
 #include "platform/PictureFit.h"
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestWindow.h"
@@ -180,6 +181,24 @@ TEST_F(Sockets, ReadNotificationWaitsForTheNextReceive) {
     EXPECT_LE(before, 3u);
     sendText(client, "j");
     ASSERT_TRUE(pumpUntil([&] { return eventsFor(server, NET_FD_READ) > before; }));
+}
+
+// The wait for the next message ends when data arrives, not at the next tick or poll step.
+TEST_F(Sockets, DataArrivingWhileTheLoopWaitsIsHandledBeforeTheNextTick) {
+    SocketHandle server, client;
+    connectedPair(server, client);
+    constexpr int SLOW_TIMER = 7;
+    setTimer(window, SLOW_TIMER, 1500);
+    received().clear();
+    std::thread sender([client] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        socketSend(client, "x", 1);
+    });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return eventsFor(server, NET_FD_READ) >= 1 || countOf(WMSG_TIMER); }, 3000));
+    sender.join();
+    EXPECT_EQ(eventsFor(server, NET_FD_READ), 1u);
+    EXPECT_EQ(countOf(WMSG_TIMER), 0u) << "the data waited for the tick";
 }
 
 TEST_F(Sockets, AcceptedSocketIsNonBlockingLikeItsListener) {

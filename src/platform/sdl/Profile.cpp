@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 bool isBlank(char c) {
@@ -82,16 +84,6 @@ bool profileValue(const char* section, const char* key, const char* path, std::s
     return true;
 }
 
-// Cut at a character boundary, so a caller's fixed buffer never ends inside a character.
-std::string firstBytes(std::string text, int maxBytes) {
-    if (maxBytes <= 0) return std::string();
-    if (text.size() <= static_cast<size_t>(maxBytes)) return text;
-    size_t end = static_cast<size_t>(maxBytes);
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text;
-}
-
 }  // namespace
 
 std::string readProfileString(const char* section, const char* key, const char* fallback,
@@ -102,7 +94,7 @@ std::string readProfileString(const char* section, const char* key, const char* 
         value = fallback != nullptr ? fallback : "";
         while (!value.empty() && isBlank(value.back())) value.pop_back();
     }
-    return firstBytes(value, maxChars);
+    return utf8Prefix(value, maxChars);
 }
 
 int readProfileInt(const char* section, const char* key, int fallback, const char* file) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Glyphs.h"
 #include "platform/sdl/Backend.h"
 
 namespace {
@@ -143,16 +144,6 @@ const Rendered* render(const char* utf8) {
     return &slot;
 }
 
-Colour mix(Colour over, Colour under, uint32_t a) {
-    uint32_t na = 255 - a;
-    Colour out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t c = ((over >> shift) & 0xFFu) * a + ((under >> shift) & 0xFFu) * na + 128;
-        out |= ((c + (c >> 8)) >> 8 & 0xFFu) << shift;
-    }
-    return out;
-}
-
 }  // namespace
 
 void drawText(Surface& dst, int x, int y, const char* utf8, Colour colour, bool opaque,
@@ -163,17 +154,6 @@ void drawText(Surface& dst, int x, int y, const char* utf8, Colour colour, bool 
     }
     const Rendered* text = render(utf8);
     if (text == nullptr) return;
-    int left = std::max(x, 0);
-    int top = std::max(y, 0);
-    int right = static_cast<int>(std::min<int64_t>(int64_t{x} + text->width, dst.width));
-    int bottom = static_cast<int>(std::min<int64_t>(int64_t{y} + text->height, dst.height));
-    for (int py = top; py < bottom; ++py) {
-        Colour* row = dst.pixels.data() + static_cast<size_t>(py) * dst.width;
-        const uint8_t* cover = text->coverage.data() + static_cast<size_t>(py - y) * text->width;
-        for (int px = left; px < right; ++px) {
-            Colour under = opaque ? background : row[px];
-            uint8_t a = cover[px - x];
-            row[px] = a == 0 ? under : a == 255 ? colour : mix(colour, under, a);
-        }
-    }
+    drawCoverage(dst, x, y, text->width, text->height, text->coverage.data(), text->width, colour,
+                 opaque, background);
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <limits>
 #include <string>
@@ -841,7 +840,3 @@ void sleepMilliseconds(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 }
-
-int64_t clockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
-
-void exitProgram(int code) { std::exit(code); }

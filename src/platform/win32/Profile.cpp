@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/Utf8.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -115,19 +116,6 @@ private:
     std::wstring converted;
 };
 
-// Cuts at a character boundary, so a caller's fixed buffer never ends inside a character.
-std::string firstBytes(std::string text, int maxBytes) {
-    if (static_cast<int>(text.size()) <= maxBytes) {
-        return text;
-    }
-    size_t end = static_cast<size_t>(maxBytes);
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    text.resize(end);
-    return text;
-}
-
 }  // namespace
 
 std::string readProfileString(const char* section, const char* key, const char* fallback,
@@ -143,7 +131,7 @@ std::string readProfileString(const char* section, const char* key, const char* 
     DWORD length =
         GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideFallback.c_str(),
                                  value.data(), static_cast<DWORD>(value.size()), profile.path());
-    return firstBytes(narrow(value.data(), static_cast<int>(length)), maxChars);
+    return utf8Prefix(narrow(value.data(), static_cast<int>(length)), maxChars);
 }
 
 int readProfileInt(const char* section, const char* key, int fallback, const char* file) {

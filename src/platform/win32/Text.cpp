@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/Glyphs.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -18,6 +20,7 @@ struct TextScratch {
     HBITMAP bitmap = nullptr;
     HGDIOBJ firstBitmap = nullptr;
     uint32_t* bits = nullptr;
+    std::vector<uint8_t> coverage;
     int width = 0;
     int height = 0;
 
@@ -106,19 +109,16 @@ void drawText(Surface& dst, int x, int y, const char* utf8, Colour colour, bool 
     TextOutW(gdi.dc, 0, 0, text.c_str(), length);
     GdiFlush();
 
-    int left = std::max(0, -x);
-    int top = std::max(0, -y);
-    int right = std::min<int>(extent.cx, dst.width - x);
-    int bottom = std::min<int>(extent.cy, dst.height - y);
-    for (int row = top; row < bottom; ++row) {
+    // Antialiasing is off: a pixel is covered or not.
+    std::vector<uint8_t>& coverage = gdi.coverage;
+    coverage.assign(static_cast<size_t>(extent.cx) * static_cast<size_t>(extent.cy), 0);
+    for (int row = 0; row < extent.cy; ++row) {
         const uint32_t* glyphs = gdi.bits + static_cast<size_t>(row) * gdi.width;
-        Colour* out = dst.pixels.data() + static_cast<size_t>(y + row) * dst.width + x;
-        for (int column = left; column < right; ++column) {
-            if ((glyphs[column] & 0x00FFFFFFu) != 0) {
-                out[column] = colour;
-            } else if (opaque) {
-                out[column] = background;
-            }
+        uint8_t* cover = coverage.data() + static_cast<size_t>(row) * extent.cx;
+        for (int column = 0; column < extent.cx; ++column) {
+            cover[column] = (glyphs[column] & 0x00FFFFFFu) != 0 ? 255 : 0;
         }
     }
+    drawCoverage(dst, x, y, extent.cx, extent.cy, coverage.data(), extent.cx, colour, opaque,
+                 background);
 }

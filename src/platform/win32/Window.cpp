@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -413,7 +412,3 @@ void showErrorBox(const char* text, const char* caption) {
 }
 
 void sleepMilliseconds(int ms) { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
-
-int64_t clockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
-
-void exitProgram(int code) { std::exit(code); }
