@@ -2,10 +2,14 @@
 // of starting it: the choice alone, on a pretend file system.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 
+#include "../screens/TempWorkDir.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -199,6 +203,32 @@ TEST(Paths, RunFolderOfTheTestsIsUsedAsItIs) {
     EXPECT_EQ(userSettingsFile(), "./Config.ini");
     EXPECT_EQ(userDataFolder(), ".");
     EXPECT_EQ(userDataFile("best.dat"), "./best.dat");
+}
+
+}  // namespace
+
+namespace {
+
+// The backend's own answers, on the real system.
+TEST(FileSystem, TheSystemsAnswers) {
+    const std::string folder = executableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.find('\\'), std::string::npos) << folder;
+    const std::filesystem::path programs = std::filesystem::u8path(folder);
+    EXPECT_TRUE(std::filesystem::exists(programs / "test_platform") ||
+                std::filesystem::exists(programs / "test_platform.exe"))
+        << folder;
+
+    TempWorkDir own;
+    EXPECT_TRUE(isWritableFolder(own.path.u8string()));
+    EXPECT_FALSE(isWritableFolder((own.path / "no-such-folder").u8string()));
+    EXPECT_FALSE(isWritableFolder(""));
+    EXPECT_TRUE(std::filesystem::is_empty(own.path)) << "the question leaves nothing behind";
+
+    const char* run = std::getenv("TALVRIN_RUN_DIR");
+    ASSERT_NE(run, nullptr) << "run through ctest";
+    EXPECT_EQ(environmentText("TALVRIN_RUN_DIR"), run);
+    EXPECT_EQ(environmentText("TALVRIN_SURELY_UNSET_VARIABLE"), "");
 }
 
 }  // namespace
