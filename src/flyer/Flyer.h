@@ -123,4 +123,6 @@ public:
     int32_t positionX = 0;
     int32_t pendingItemKind = 0;
     bool itemPending = false;
+    // Not part of the record: the replica's label, "Best" when it flies a solo race's best run.
+    const char* replicaLabel = "You";
 };

@@ -1,16 +1,14 @@
-#include <cstdlib>
-
 #include "flyer/Flyer.h"
 #include "net/MessageKinds.h"
 #include "net/NetPeer.h"
 #include "platform/Window.h"
+#include "shell/Globals.h"
 
 void Flyer::pickUpItem() {
-    // Reseeded at every pick-up: two pick-ups in the same second give the same kind.
-    std::srand(static_cast<unsigned>(clockSeconds()));
+    // The race's generator, seeded once at its start, so that a journal replays the same items.
     for (int32_t& slot : itemSlots) {
         if (slot == ITEM_NONE) {
-            slot = itemKindForDraw(std::rand() % 100 + 1);
+            slot = itemKindForDraw(static_cast<int>(race.itemDraws.next() % 100) + 1);
             return;
         }
     }
@@ -30,6 +28,7 @@ void Flyer::useItem() {
     usedItemKind = itemSlots[used];
     // By role alone: a program with a role reports its item even with no peer there.
     sendToPeer(MSG_ITEM);
+    if (this == &race.localFlyer()) race.ghost.record(MSG_ITEM, race.frameNo);
     effects.apply(usedItemKind, health, speedBonus, energy, shielded);
     itemSlots[used] = ITEM_NONE;
     if (itemSlots[0] == ITEM_NONE && itemSlots[1] != ITEM_NONE) {

@@ -66,7 +66,7 @@ void Flyer::runRivalFrame(Surface& /*windowContext*/, CourseCanvas& courseSurfac
     drawPicture(backBuffer, *picture, rx, positionY, FLYER_KEY);
     // The local frame leaves the buffer's text white and transparent; the rival's label is
     // drawn the same way from the first frame on.
-    drawText(backBuffer, rx - 5, positionY + 10, "You", rgb(255, 255, 255), false, 0);
+    drawText(backBuffer, rx - 5, positionY + 10, replicaLabel, rgb(255, 255, 255), false, 0);
     drawGaugeAndLives(backBuffer, rx);
 
     if (itemPending) {

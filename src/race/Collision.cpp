@@ -37,6 +37,8 @@ void Race::checkCollision(Surface&) {
                     soundArmed = false;
                     if (rivalFlyer().isConnected()) {
                         sendToPeer(MSG_CRASH);
+                    } else {
+                        ghost.record(MSG_CRASH, frameNo);
                     }
                 }
                 const int32_t markX = probeX + cameraX;

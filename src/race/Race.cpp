@@ -75,6 +75,13 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     // beginRace resets craft to 0, so the peer's choice is read first.
     const int32_t rivalCraft = rivalFlyer().craftValue();
     rivalFlyer().beginRace(rivalCraft);
+
+    // The one clock read of the rules: the seed of this race's item draws.
+    itemDraws.seed(static_cast<uint32_t>(clockSeconds()));
+    journal.begin(itemDraws.seedValue(), map, craft);
+    ghost.beginRace(*this, map, craft, !rivalFlyer().isConnected());
+    localFlyer().liftStep = rules.liftStep;
+    rivalFlyer().liftStep = rules.liftStep;
 }
 
 void Race::buildBuffers(Surface& windowContext) {
@@ -84,6 +91,7 @@ void Race::buildBuffers(Surface& windowContext) {
 }
 
 void Race::runFrame(Surface& windowContext) {
+    journal.note(frameNo, RaceInput::Frame);
     if (passStartGate()) return;
     sendPositionWhenDue();
     advanceHitCooldown();
@@ -115,6 +123,8 @@ bool Race::passStartGate() {
 void Race::sendPositionWhenDue() {
     if (rivalFlyer().isConnected() && !localFlyer().outOfRace && frameNo % POSITION_EVERY == 0) {
         sendToPeer(MSG_POSITION);
+    } else if (!localFlyer().outOfRace && frameNo % POSITION_EVERY == 0) {
+        ghost.record(MSG_POSITION, frameNo);
     }
 }
 
@@ -143,7 +153,10 @@ void Race::drawItemBoxes(Surface& windowContext) {
 
 void Race::runRivalStep(Surface& windowContext) {
     Flyer& rival = rivalFlyer();
-    if (!rival.isConnected()) return;
+    if (!rival.isConnected()) {
+        ghost.runFrame(*this, windowContext);
+        return;
+    }
     // The rival's frame stamps its crash mark into the course near its own position.
     rival.runRivalFrame(windowContext, courseSurface, backBuffer, cameraX, frameNo, rivalLiftHeld,
                         rivalBoosting, rivalCrashed);
@@ -175,6 +188,7 @@ void Race::advanceCamera() {
 void Race::reachGoal() {
     Flyer& local = localFlyer();
     Flyer& rival = rivalFlyer();
+    ghost.reachedGoal(frameNo);
     if (hasNetRole()) {
         sendToPeer(MSG_OUT);
         sendToPeer(MSG_HEALTH);
@@ -190,7 +204,7 @@ void Race::advanceCounters() {
     ++frameNo;
 }
 
-int32_t Race::checkEnd(Surface&) {
+int32_t Race::checkEnd(Surface& windowContext) {
     const int32_t status = localFlyer().raceStatus();
     if (status != SCREEN_SOLO_ROOM) return status;
     if (!endMarkSet) {
@@ -200,6 +214,7 @@ int32_t Race::checkEnd(Surface&) {
     if (rivalFlyer().isConnected()) {
         return rivalFlyer().raceStatus() == SCREEN_SOLO_ROOM ? SCREEN_RESULT : SCREEN_RACE;
     }
+    ghost.finishRace(*this, windowContext);
     releaseResources();
     return SCREEN_SOLO_ROOM;
 }

@@ -7,6 +7,9 @@
 #include "platform/Surface.h"
 #include "platform/Window.h"
 #include "race/CourseCanvas.h"
+#include "race/Ghost.h"
+#include "race/ItemDraws.h"
+#include "race/RaceJournal.h"
 
 constexpr int32_t VIEW_WIDTH = 1000;
 constexpr int32_t VIEW_HEIGHT = 600;
@@ -24,6 +27,12 @@ constexpr int32_t POSITION_EVERY = 10;
 constexpr int32_t PAN_STEP = 40;
 constexpr int32_t RESULT_PAUSE_MS = 3000;
 constexpr uint8_t DISTANCE_ALPHA = 50;
+
+// Rule numbers that a test may change to watch a replay drift from its journal; the game keeps
+// the defaults.
+struct RaceRules {
+    int32_t liftStep = FLYER_LIFT_STEP;
+};
 
 // The one race: course, camera, surfaces, the two flyers and the flags that keep two programs
 // of a two-player race in step.
@@ -107,6 +116,12 @@ public:
     Surface distanceStrip;
     // How long the result stays on screen; tests shorten it, the game never changes it.
     int32_t resultPauseMs = RESULT_PAUSE_MS;
+    // Not part of the record: the item draws, the journal of the inputs and the solo race's
+    // best run and ghost.
+    ItemDraws itemDraws;
+    RaceJournal journal;
+    Ghost ghost;
+    RaceRules rules;
 
 private:
     // The steps of runFrame, in their order. The start gate answers true when it took the frame.

@@ -190,6 +190,7 @@ void MenuScreen::drawNetMenu(Surface& paintContext) {
 
 void MenuScreen::drawRoom(Surface& paintContext) {
     composeRoom(false);
+    race.ghost.drawRoomLines(backBuffer, mapNumber);
     presentFrame(paintContext);
     advanceAnimation(ROOM_ANIMATION_PERIOD);
 }

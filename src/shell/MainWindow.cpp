@@ -272,7 +272,7 @@ void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
             mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);
             break;
         case SCREEN_RACE:
-            race.beginLift();
+            applyRaceInput(race, RaceInput::LiftDown, 0);
             notifyRival(MSG_LIFT);
             break;
         case SCREEN_NET_MENU: {
@@ -334,13 +334,13 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
         case WMSG_KEYDOWN:
             onPlayerKey(wParam, lParam);
             if (racing && !raceHeld()) {
-                race.localFlyer().keyDown(wParam);
+                applyRaceInput(race, RaceInput::KeyDown, wParam);
                 notifyRival(MSG_BOOST);
             }
             return 0;
         case WMSG_KEYUP:
             if (racing) {
-                race.localFlyer().keyUp(wParam);
+                applyRaceInput(race, RaceInput::KeyUp, wParam);
                 notifyRival(MSG_BOOST);
             }
             return 0;
@@ -380,13 +380,13 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             return 0;
         case WMSG_LBUTTONUP:
             if (racing) {
-                race.endLift();
+                applyRaceInput(race, RaceInput::LiftUp, 0);
                 notifyRival(MSG_LIFT);
             }
             return 0;
         case WMSG_RBUTTONDOWN:
             if (racing && !raceHeld()) {
-                race.localFlyer().useItem();
+                applyRaceInput(race, RaceInput::UseItem, 0);
             }
             return 0;
         case WMSG_NETEVENT:

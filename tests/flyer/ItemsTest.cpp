@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdlib>
 
 #include "FlyerFixture.h"
 #include "platform/Window.h"
+#include "race/ItemDraws.h"
+#include "shell/Globals.h"
 
 struct DrawCase {
     int r;
@@ -22,64 +25,56 @@ INSTANTIATE_TEST_SUITE_P(Bounds, ItemDraw,
                                            DrawCase{100, 4}, DrawCase{0, ITEM_NONE},
                                            DrawCase{101, ITEM_NONE}));
 
-namespace {
+// What a pick-up gives: the kind of the race generator's next number.
+int32_t kindOfNextDraw(ItemDraws draws) { return itemKindForDraw(draws.next() % 100 + 1); }
 
-// The first number the generator gives after the pick-up's reseed from this second.
-int firstDrawOfSecond(int64_t second) {
-    std::srand(static_cast<unsigned>(second));
-    return std::rand() % 100 + 1;
-}
-
-// Runs the action within one second of the clock and returns that second.
-template <typename Action>
-int64_t withinOneSecond(Action action) {
-    for (;;) {
-        const int64_t before = clockSeconds();
-        action();
-        if (clockSeconds() == before) return before;
-    }
-}
-
-}  // namespace
-
-TEST(PickUp, FillsSlotZeroThenSlotOneWithTheClocksDraw) {
+TEST(PickUp, FillsSlotZeroThenSlotOneFromTheRacesDraws) {
     Flyer f;
     f.beginRace(0);
     f.itemSlots = {ITEM_NONE, ITEM_NONE};
-    int next = 0;
-    const int64_t second = withinOneSecond([&] {
-        f.itemSlots = {ITEM_NONE, ITEM_NONE};
-        f.pickUpItem();
-        next = std::rand();
-    });
-    const int32_t expected = itemKindForDraw(firstDrawOfSecond(second));
-    EXPECT_EQ(f.itemSlots[0], expected);
+    race.itemDraws.seed(1234);
+    ItemDraws expected = race.itemDraws;
+    const int32_t first = kindOfNextDraw(expected);
+    expected.next();
+    const int32_t second = kindOfNextDraw(expected);
+    f.pickUpItem();
+    EXPECT_EQ(f.itemSlots[0], first);
     EXPECT_EQ(f.itemSlots[1], ITEM_NONE);
-    EXPECT_EQ(next, std::rand()) << "the pick-up draws exactly one number";
-
-    const int64_t again = withinOneSecond([&] {
-        f.itemSlots[1] = ITEM_NONE;
-        f.pickUpItem();
-    });
-    EXPECT_EQ(f.itemSlots[1], itemKindForDraw(firstDrawOfSecond(again)));
-    if (again == second) {
-        EXPECT_EQ(f.itemSlots[1], f.itemSlots[0]) << "same second, same kind";
-    }
+    f.pickUpItem();
+    EXPECT_EQ(f.itemSlots[1], second) << "the second pick-up takes the next number";
 }
 
 TEST(PickUp, BothSlotsFullChangesNothingAndDrawsNoNumber) {
     Flyer f;
     f.beginRace(0);
     f.itemSlots = {ITEM_HEALTH, ITEM_ENERGY};
-    int next = 0;
-    const int64_t second = withinOneSecond([&] {
-        f.pickUpItem();
-        next = std::rand();
-    });
+    race.itemDraws.seed(99);
+    const ItemDraws before = race.itemDraws;
+    f.pickUpItem();
     EXPECT_EQ(f.itemSlots[0], ITEM_HEALTH);
     EXPECT_EQ(f.itemSlots[1], ITEM_ENERGY);
-    std::srand(static_cast<unsigned>(second));
-    EXPECT_EQ(next, std::rand()) << "the pick-up drew a number";
+    ItemDraws a = before;
+    EXPECT_EQ(race.itemDraws.next(), a.next()) << "no number was drawn";
+}
+
+TEST(PickUp, TheSameSeedDrawsTheSameKindsAndOthersDiffer) {
+    // Many numbers, so that every kind shows up: the draws cover the table.
+    std::array<int, ITEM_KIND_COUNT> seen{};
+    ItemDraws a;
+    ItemDraws b;
+    a.seed(7);
+    b.seed(7);
+    ItemDraws other;
+    other.seed(8);
+    int differing = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t x = a.next();
+        EXPECT_EQ(x, b.next());
+        differing += x != other.next() ? 1 : 0;
+        seen[static_cast<size_t>(itemKindForDraw(static_cast<int>(x % 100) + 1))] += 1;
+    }
+    EXPECT_GT(differing, 990);
+    for (int kind = 0; kind < ITEM_KIND_COUNT; ++kind) EXPECT_GT(seen[kind], 50) << kind;
 }
 
 class UseItem : public LocalFlyerTest {};

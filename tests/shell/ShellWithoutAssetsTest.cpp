@@ -42,7 +42,20 @@ TEST_F(ShellTest, StartsAndRunsItsMenusWithoutAnyAsset) {
         paint();
         EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
         paint();
-        EXPECT_TRUE(allPixels(windowPicture(), 0));
+        // Black but for the line about the race just flown, in the platform's font.
+        const Surface& room = windowPicture();
+        int lit = 0;
+        bool elsewhere = false;
+        for (int y = 0; y < room.height; ++y) {
+            for (int x = 0; x < room.width; ++x) {
+                const bool text = x >= 392 && y >= 80 && y < 100;
+                const bool black = room.pixels[static_cast<size_t>(y) * room.width + x] == 0;
+                lit += text && !black ? 1 : 0;
+                elsewhere = elsewhere || (!text && !black);
+            }
+        }
+        EXPECT_GT(lit, 20);
+        EXPECT_FALSE(elsewhere);
     }
     // Back in the run folder: load everything again for the tests that follow.
     send(WMSG_CREATE);

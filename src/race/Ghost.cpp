@@ -1,0 +1,356 @@
+#include "race/Ghost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "net/NetPeer.h"
+#include "net/Protocol.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "race/Colours.h"
+#include "race/Race.h"
+#include "shell/Globals.h"
+
+namespace {
+
+constexpr const char* RUN_FOLDER_REPLAYS = "./Replay";
+constexpr Colour ROOM_TEXT = rgb(255, 255, 255);
+constexpr Colour ROOM_BEST_TEXT = rgb(255, 214, 90);
+constexpr int32_t ROOM_TEXT_X = 392;
+constexpr int32_t ROOM_TEXT_Y = 80;
+constexpr int32_t ROOM_LINE = 20;
+constexpr int32_t RIVAL_BAY_X = 270;
+constexpr int32_t RIVAL_BAY_Y = 147;
+constexpr int32_t END_SCALE = 3;
+constexpr Colour END_BOX = rgb(16, 18, 30);
+constexpr Colour END_GOAL_TEXT = rgb(255, 214, 90);
+constexpr Colour END_OUT_TEXT = rgb(255, 110, 90);
+constexpr int32_t MOST_LIVES_DRAWN = 8;
+
+const char* craftName(int32_t craft) {
+    switch (craft) {
+        case 0:
+            return "FALCON";
+        case 1:
+            return "COMET";
+        case 2:
+            return "WYVERN";
+        default:
+            return "?";
+    }
+}
+
+std::string fileName(int32_t map) { return "TileMap" + std::to_string(map) + ".best"; }
+
+// An installed game keeps its runs in the user's data folder.
+std::string userReplayFolder() {
+#ifdef _WIN32
+    const char* base = std::getenv("APPDATA");
+    if (base != nullptr && *base != '\0') return std::string(base) + "/Talvrin";
+#else
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && *data != '\0') return std::string(data) + "/talvrin";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return std::string(home) + "/.local/share/talvrin";
+#endif
+    return "";
+}
+
+bool folderUsable(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::u8path(folder), error);
+    return std::filesystem::is_directory(std::filesystem::u8path(folder), error);
+}
+
+// Text of the platform's font made bigger by repeating pixels, for the end line.
+void drawBigText(Surface& dst, int x, int y, const std::string& text, Colour colour) {
+    Surface small;
+    small.create(static_cast<int>(text.size()) * 10 + 8, 20, END_BOX);
+    drawText(small, 2, 1, text.c_str(), colour, false, 0);
+    for (int sy = 0; sy < small.height; ++sy) {
+        for (int sx = 0; sx < small.width; ++sx) {
+            const Colour c = small.pixels[static_cast<size_t>(sy) * small.width + sx];
+            for (int dy = 0; dy < END_SCALE; ++dy) {
+                for (int dx = 0; dx < END_SCALE; ++dx) {
+                    const int px = x + sx * END_SCALE + dx;
+                    const int py = y + sy * END_SCALE + dy;
+                    if (px >= 0 && py >= 0 && px < dst.width && py < dst.height) {
+                        dst.pixels[static_cast<size_t>(py) * dst.width + px] = c;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::string formatSeconds(int32_t frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", frames / 100, frames % 100);
+    return text;
+}
+
+std::string formatDifference(int32_t frames) {
+    const int32_t size = frames < 0 ? -frames : frames;
+    return (frames < 0 ? "-" : "+") + formatSeconds(size);
+}
+
+std::string lastRaceLine(const SoloResult& result) {
+    if (!result.goal) return "LAST OUT AT " + std::to_string(result.distance) + " M";
+    std::string line = "LAST " + formatSeconds(result.frames) + " s";
+    if (result.hadBest) line += ", " + formatDifference(result.frames - result.bestFrames) + " s";
+    if (result.newBest) line += ", NEW BEST";
+    return line;
+}
+
+std::string endLine(const SoloResult& result) {
+    if (!result.goal) return "OUT AT " + std::to_string(result.distance) + " M";
+    return "GOAL " + formatSeconds(result.frames) + " s";
+}
+
+std::string Ghost::bestFilePath(int32_t map, bool forWriting) const {
+    const std::string name = fileName(map);
+    if (!folderOverride.empty()) {
+        if (forWriting) folderUsable(folderOverride);
+        return folderOverride + "/" + name;
+    }
+    const std::string local = std::string(RUN_FOLDER_REPLAYS) + "/" + name;
+    std::error_code error;
+    if (!forWriting) {
+        if (std::filesystem::exists(std::filesystem::u8path(local), error)) return local;
+        const std::string user = userReplayFolder();
+        return user.empty() ? local : user + "/" + name;
+    }
+    if (folderUsable(RUN_FOLDER_REPLAYS)) return local;
+    const std::string user = userReplayFolder();
+    if (folderUsable(user)) return user + "/" + name;
+    return local;
+}
+
+const BestRun* Ghost::loadBest(int32_t map) {
+    Cached& cached = bests[map];
+    cached = Cached{};
+    const std::string path = bestFilePath(map, false);
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path, bytes)) return nullptr;
+    std::string why;
+    if (!decodeBestRun(bytes.data(), bytes.size(), map, courseChecksum(map), cached.run, why)) {
+        std::fprintf(stderr, "talvrin: best run %s ignored: %s\n", path.c_str(), why.c_str());
+        return nullptr;
+    }
+    cached.present = true;
+    return &cached.run;
+}
+
+const BestRun* Ghost::bestOf(int32_t map) {
+    auto found = bests.find(map);
+    if (found == bests.end()) return loadBest(map);
+    return found->second.present ? &found->second.run : nullptr;
+}
+
+void Ghost::beginRace(Race& race, int32_t map, int32_t craft, bool solo) {
+    Flyer& rival = race.rivalFlyer();
+    recordingRun = solo;
+    overflowed = false;
+    active = false;
+    courseMap = map;
+    goalFrame = -1;
+    lastLift = false;
+    lastBoost = false;
+    nextRecord = 0;
+    run = BestRun{};
+    run.map = map;
+    run.craft = craft;
+    rival.replicaLabel = "You";
+    if (!solo) return;
+
+    const BestRun* best = loadBest(map);
+    if (best == nullptr) return;
+    ghostRun = *best;
+    active = true;
+    rival.beginRace(ghostRun.craft);
+    rival.replicaLabel = "Best";
+    race.rivalLiftHeld = false;
+    race.rivalBoosting = false;
+    race.rivalCrashed = false;
+}
+
+void Ghost::record(uint32_t kind, int32_t frameNo) {
+    if (!recordingRun || overflowed) return;
+    RunRecord record;
+    record.frame = frameNo;
+    const int32_t size =
+        encodeMessage(record.bytes.data(), static_cast<int32_t>(record.bytes.size()), NetSide::Host,
+                      kind, gameSendValues());
+    if (size <= 0) return;
+    record.size = static_cast<uint8_t>(size);
+    // A rival is told of every key event; the run keeps only the changes.
+    const bool value = record.bytes[MESSAGE_HEADER_SIZE] != 0;
+    if (kind == MSG_LIFT) {
+        if (value == lastLift) return;
+        lastLift = value;
+    } else if (kind == MSG_BOOST) {
+        if (value == lastBoost) return;
+        lastBoost = value;
+    }
+    if (run.records.size() >= BEST_RUN_MAX_RECORDS) {
+        overflowed = true;
+        return;
+    }
+    run.records.push_back(record);
+}
+
+void Ghost::reachedGoal(int32_t frameNo) {
+    if (!recordingRun || goalFrame >= 0) return;
+    goalFrame = frameNo;
+    record(MSG_OUT, frameNo);
+}
+
+void Ghost::feed(Race& race) {
+    // The same receive path as a network rival's messages, but only the racing messages reach
+    // the game: whatever a run file says, it cannot end the race, change the course or stall the
+    // start. The run holds only racing messages in the first place.
+    Flyer& rival = race.rivalFlyer();
+    const ReceiveTargets targets = {
+        &scratch.craft,     &scratch.ready,    &race.rivalLiftHeld,    &race.rivalBoosting,
+        &race.rivalCrashed, &scratch.waiting,  &rival.pendingItemKind, &rival.itemPending,
+        &rival.outOfRace,   &scratch.localOut, &scratch.connected,     &scratch.health,
+        &scratch.map,       &rival.positionX,  &rival.positionY,
+    };
+    while (nextRecord < ghostRun.records.size() &&
+           ghostRun.records[nextRecord].frame <= race.frameNo) {
+        RunRecord& record = ghostRun.records[nextRecord++];
+        if (!validRunMessage(record.bytes.data(), record.size)) continue;
+        Packet packet;
+        packet.begin(record.bytes.data(), record.size);
+        int16_t code = 0;
+        int16_t length = 0;
+        packet.readHeader(code, length);
+        actOnMessage(NetSide::Guest, code, packet, targets);
+    }
+}
+
+void Ghost::runFrame(Race& race, Surface& windowContext) {
+    if (!active) return;
+    feed(race);
+    Flyer& rival = race.rivalFlyer();
+    // A ghost leaves no crash mark in the course (the player would hit it) and makes no sound.
+    rival.crashSoundPending = false;
+    if (!shown) {
+        rival.runRivalFrame(windowContext, noCourse, nowhere, race.cameraX, race.frameNo,
+                            race.rivalLiftHeld, race.rivalBoosting, race.rivalCrashed);
+        return;
+    }
+
+    // The replica is drawn into a copy of the part of the frame it can reach, which is then
+    // blended back: translucent, and only over that part.
+    const int64_t rx0 = static_cast<int64_t>(rival.positionX) - race.cameraX + rival.drawOffsetX;
+    int32_t y = rival.baseY + FALL_PER_FRAME * race.frameNo - rival.lift;
+    y = y < 0 ? TOP_CLAMP_Y : (y > BOTTOM_LIMIT_Y ? BOTTOM_CLAMP_Y : y);
+    int spriteW = 0;
+    int spriteH = 0;
+    for (const auto* set : {&rival.normalPictures, &rival.spinPictures}) {
+        for (const Surface& picture : *set) {
+            spriteW = std::max(spriteW, picture.width);
+            spriteH = std::max(spriteH, picture.height);
+        }
+    }
+    for (const Surface& picture : rival.boostPictures) {
+        spriteW = std::max(spriteW, picture.width);
+        spriteH = std::max(spriteH, picture.height);
+    }
+    int itemH = 0;
+    for (const Surface& picture : rival.usedItemPictures) itemH = std::max(itemH, picture.height);
+    const int lifeStep = std::max(rival.lifePicture.width - 4, 0);
+    const int lives = std::clamp(rival.health / HEALTH_PER_LIFE, 1, MOST_LIVES_DRAWN);
+    const int64_t left = rx0 - 5 - static_cast<int64_t>(lifeStep) * (lives - 1);
+    const int64_t right = rx0 + BOOST_STEP + 4 + std::max(spriteW, 70) + 2;
+    const int32_t top = y - 35 - USED_ITEM_FRAMES - itemH;
+    const int32_t bottom = y + std::max(spriteH, 85) + rival.lifePicture.height;
+    const int bx = static_cast<int>(std::clamp<int64_t>(left, 0, VIEW_WIDTH));
+    const int bx1 = static_cast<int>(std::clamp<int64_t>(right, 0, VIEW_WIDTH));
+    const int by = std::clamp(top, 0, VIEW_HEIGHT);
+    const int by1 = std::clamp(bottom, 0, VIEW_HEIGHT);
+
+    if (layer.width != VIEW_WIDTH || layer.height != VIEW_HEIGHT) {
+        layer.create(VIEW_WIDTH, VIEW_HEIGHT);
+    }
+    copyRect(layer, bx, by, bx1 - bx, by1 - by, race.backBuffer, bx, by);
+    rival.runRivalFrame(windowContext, noCourse, layer, race.cameraX, race.frameNo,
+                        race.rivalLiftHeld, race.rivalBoosting, race.rivalCrashed);
+    blendConstant(race.backBuffer, bx, by, bx1 - bx, by1 - by, layer, bx, by, GHOST_ALPHA);
+}
+
+void Ghost::finishRace(Race& race, Surface& windowContext) {
+    if (!recordingRun) return;
+    recordingRun = false;
+    last = SoloResult{};
+    last.valid = true;
+    last.map = courseMap;
+    const BestRun* best = bestOf(courseMap);
+    last.hadBest = best != nullptr;
+    if (best != nullptr) last.bestFrames = best->frames;
+    if (goalFrame >= 0) {
+        last.goal = true;
+        // Frame numbers start at 0: the goal's frame is the (goalFrame + 1)th of the race.
+        last.frames = goalFrame + 1;
+        last.newBest = best == nullptr || last.frames < best->frames;
+    } else {
+        last.distance = std::max(race.cameraX / 10, 0);
+    }
+
+    if (last.newBest && !overflowed && last.frames <= BEST_RUN_MAX_FRAMES) {
+        run.frames = last.frames;
+        run.courseChecksum = courseChecksum(courseMap);
+        const std::string path = bestFilePath(courseMap, true);
+        if (!writeFileReplacing(path, encodeBestRun(run))) {
+            std::fprintf(stderr, "talvrin: the best run could not be written to %s\n",
+                         path.c_str());
+        }
+        // Kept for this session even if the disk refused it.
+        Cached& cached = bests[courseMap];
+        cached.present = true;
+        cached.run = run;
+    }
+
+    // The end line over the last frame, for a moment, before the room comes back.
+    const std::string line = endLine(last);
+    const int width = static_cast<int>(line.size()) * 10 * END_SCALE;
+    const int x = (VIEW_WIDTH - width) / 2;
+    const int y = VIEW_HEIGHT / 2 - 60;
+    const Colour colour = last.goal ? END_GOAL_TEXT : END_OUT_TEXT;
+    drawBigText(windowContext, x, y, line, colour);
+    if (mainWindow.window != nullptr) {
+        Surface& screen = acquireWindowSurface(mainWindow.window);
+        if (&screen != &windowContext) drawBigText(screen, x, y, line, colour);
+        releaseWindowSurface(mainWindow.window);
+    }
+    sleepMilliseconds(endPauseMs);
+}
+
+void Ghost::drawRoomLines(Surface& room, int32_t map) {
+    const BestRun* best = bestOf(map);
+    int32_t y = ROOM_TEXT_Y;
+    if (best != nullptr) {
+        const std::string line = "BEST " + formatSeconds(best->frames) + " s";
+        drawText(room, ROOM_TEXT_X, y, line.c_str(), ROOM_BEST_TEXT, false, 0);
+        y += ROOM_LINE;
+        const std::string craft = std::string("FLOWN BY ") + craftName(best->craft);
+        drawText(room, ROOM_TEXT_X, y, craft.c_str(), ROOM_TEXT, false, 0);
+        y += ROOM_LINE;
+        // The best's craft waits in the rival's bay: that is whom the next race is against.
+        const Surface& picture =
+            menuScreen.craftPictures[static_cast<size_t>(best->craft) * ROOM_CRAFT_FRAMES];
+        copyKeyed(room, RIVAL_BAY_X, RIVAL_BAY_Y, picture.width, picture.height, picture, 0, 0,
+                  FLYER_KEY);
+    }
+    if (last.valid && last.map == map) {
+        if (best != nullptr) y += ROOM_LINE / 2;
+        drawText(room, ROOM_TEXT_X, y, lastRaceLine(last).c_str(), ROOM_TEXT, false, 0);
+    }
+}

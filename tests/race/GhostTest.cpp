@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RaceFixtures.h"
+#include "RunRecords.h"
+#include "net/Protocol.h"
+#include "race/BestRun.h"
+#include "race/Ghost.h"
+#include "race/RaceJournal.h"
+#include "shell/ScreenState.h"
+
+namespace {
+
+using racetest::RaceTest;
+
+constexpr int32_t MAP = 2;
+
+// What a test player does at a frame: a lift pattern that keeps the flyer around the middle of
+// the window, a stretch of boost, and two item uses.
+void scriptedInput(int32_t frame) {
+    const int32_t phase = frame % 40;
+    if (phase == 0) applyRaceInput(race, RaceInput::LiftDown, 0);
+    if (phase == 17) applyRaceInput(race, RaceInput::LiftUp, 0);
+    if (frame == 200) applyRaceInput(race, RaceInput::KeyDown, VKEY_SPACE);
+    if (frame == 260) applyRaceInput(race, RaceInput::KeyUp, VKEY_SPACE);
+    if (frame == 50 || frame == 300) applyRaceInput(race, RaceInput::UseItem, 0);
+}
+
+// What the local flyer and the race did in one frame, everything a ghost must leave alone.
+struct LocalState {
+    int32_t courseX, y, cameraX, health, slot0, slot1;
+    bool spinning, shielded, hitRecently, out;
+    int32_t screen;
+    bool operator==(const LocalState& o) const {
+        return courseX == o.courseX && y == o.y && cameraX == o.cameraX && health == o.health &&
+               slot0 == o.slot0 && slot1 == o.slot1 && spinning == o.spinning &&
+               shielded == o.shielded && hitRecently == o.hitRecently && out == o.out &&
+               screen == o.screen;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const LocalState& s) {
+    return out << "x " << s.courseX << " y " << s.y << " camera " << s.cameraX << " health "
+               << s.health << " slots " << s.slot0 << "," << s.slot1 << " spin " << s.spinning
+               << " shield " << s.shielded << " hit " << s.hitRecently << " screen " << s.screen;
+}
+
+class Ghosts : public RaceTest {
+protected:
+    // A fresh solo race on the course, as a click on Start gives, past its start gate.
+    void restart(int32_t craft = 0) {
+        race.startRace(nullptr, craft);
+        race.buildBuffers(window);
+        passStartGate();
+        race.itemDraws.seed(SEED);
+    }
+
+    // The two races compared draw the same items.
+    static constexpr uint32_t SEED = 4711;
+    void SetUp() override {
+        RaceTest::SetUp();
+        race.itemDraws.seed(SEED);
+    }
+
+    // Flies `frames` frames (or until the flyer is out) with the script and returns what the
+    // local flyer did; `each` also sees every frame.
+    std::vector<LocalState> fly(int32_t frames, const std::function<void()>& each = {}) {
+        std::vector<LocalState> states;
+        for (int32_t i = 0; i < frames && !race.localFlyer().outOfRace; ++i) {
+            scriptedInput(race.frameNo);
+            race.runFrame(window);
+            const Flyer& local = race.localFlyer();
+            // checkEnd would release the race at its end; here it is only asked while racing.
+            const int32_t screen = local.outOfRace ? SCREEN_SOLO_ROOM : race.checkEnd(window);
+            states.push_back({race.localCourseX(), local.positionY, race.cameraX, local.health,
+                              local.itemSlots[0], local.itemSlots[1], local.spinning,
+                              local.shielded, race.hitRecently, local.outOfRace, screen});
+            if (each) each();
+        }
+        return states;
+    }
+
+    // Stores the run as the course's best, as a finish would.
+    void storeBest(BestRun run, int32_t frames) {
+        run.frames = frames;
+        run.map = MAP;
+        run.courseChecksum = courseChecksum(MAP);
+        ASSERT_TRUE(writeFileReplacing(race.ghost.bestFilePath(MAP, true), encodeBestRun(run)));
+    }
+};
+
+TEST_F(Ghosts, ASoloRaceWithoutABestHasNoGhost) {
+    passStartGate();
+    EXPECT_FALSE(race.ghost.replaying());
+    EXPECT_TRUE(race.ghost.recording());
+    fly(60);
+    EXPECT_EQ(race.rivalFlyer().positionX, 0) << "the replica did not move";
+}
+
+TEST_F(Ghosts, TheGhostFollowsTheRecordedPositionsFrameForFrame) {
+    useStripedCourse();
+    passStartGate();
+    std::vector<int32_t> xs;
+    std::vector<int32_t> ys;
+    fly(700, [&] {
+        xs.push_back(race.localCourseX());
+        ys.push_back(race.localFlyer().positionY);
+    });
+    ASSERT_EQ(xs.size(), 700u);
+    storeBest(race.ghost.recorded(), 700);
+
+    restart();
+    useStripedCourse();
+    ASSERT_TRUE(race.ghost.replaying());
+    Flyer& ghost = race.rivalFlyer();
+    for (size_t f = 0; f < xs.size(); ++f) {
+        race.runFrame(window);
+        EXPECT_EQ(ghost.positionY, ys[f]) << "frame " << f;
+        // Only where the local flyer stops crossing the window and the camera takes over does
+        // the course speed jump for a few frames; the next position message puts it right.
+        if (f < 90 || f >= 100) {
+            EXPECT_EQ(ghost.positionX, xs[f]) << "frame " << f;
+        } else {
+            EXPECT_NEAR(ghost.positionX, xs[f], 4 * WALK_STEP) << "frame " << f;
+        }
+    }
+}
+
+TEST_F(Ghosts, TheGhostNeverCrashesThePlayerTakesAnItemOrEndsTheRace) {
+    // The race flown without a ghost...
+    passStartGate();
+    const std::vector<LocalState> alone = fly(900);
+    const size_t stampsAlone = race.courseSurface.stampCount();
+
+    // ...and again against a best that crashes, uses every item and sits on the player.
+    BestRun best;
+    auto add = [&](int32_t frame, uint32_t kind, FieldValues values) {
+        best.records.push_back(racetest::runMessage(frame, kind, values));
+    };
+    // Each position is where the flyer was at that frame of the race alone.
+    for (int32_t f = 0; f < 900; f += 10) {
+        const size_t seen = std::min(static_cast<size_t>(f), alone.size());
+        add(f, MSG_POSITION, {seen == 0 ? 0 : alone[seen - 1].courseX, 200});
+    }
+    for (int32_t f = 5; f < 900; f += 60) add(f, MSG_CRASH, {1, 0});
+    for (int32_t kind = 0; kind < ITEM_KIND_COUNT; ++kind) add(30 + 40 * kind, MSG_ITEM, {kind, 1});
+    add(899, MSG_OUT, {1, 0});
+    std::sort(best.records.begin(), best.records.end(),
+              [](const RunRecord& a, const RunRecord& b) { return a.frame < b.frame; });
+    storeBest(best, 900);
+
+    restart();
+    ASSERT_TRUE(race.ghost.replaying());
+    int spinFrames = 0;
+    const std::vector<LocalState> against =
+        fly(900, [&] { spinFrames += race.rivalFlyer().stalled ? 1 : 0; });
+    EXPECT_GT(spinFrames, 100) << "the ghost did crash";
+    ASSERT_EQ(against.size(), alone.size());
+    for (size_t f = 0; f < alone.size(); ++f) {
+        ASSERT_EQ(against[f], alone[f]) << "frame " << f;
+        EXPECT_NE(against[f].screen, SCREEN_RESULT);
+    }
+    EXPECT_FALSE(race.rivalFlyer().isConnected());
+    EXPECT_EQ(race.courseSurface.stampCount(), stampsAlone) << "the ghost left no crash mark";
+    EXPECT_TRUE(std::any_of(alone.begin(), alone.end(), [](const LocalState& s) {
+        return s.spinning;
+    })) << "the player crashed on its own";
+}
+
+TEST_F(Ghosts, GHidesAndShowsTheGhost) {
+    passStartGate();
+    std::vector<uint64_t> alone;
+    fly(300, [&] { alone.push_back(pictureHash(window)); });
+    storeBest(race.ghost.recorded(), 300);
+
+    restart();
+    ASSERT_TRUE(race.ghost.replaying());
+    applyRaceInput(race, RaceInput::KeyDown, VKEY_GHOST);
+    applyRaceInput(race, RaceInput::KeyUp, VKEY_GHOST);
+    EXPECT_FALSE(race.ghost.isShown());
+    std::vector<uint64_t> hidden;
+    fly(150, [&] { hidden.push_back(pictureHash(window)); });
+    EXPECT_EQ(hidden, std::vector<uint64_t>(alone.begin(), alone.begin() + 150));
+
+    applyRaceInput(race, RaceInput::KeyDown, VKEY_GHOST);
+    EXPECT_TRUE(race.ghost.isShown());
+    // Shown again at once, where the recorded flyer was: over the player's own flyer.
+    std::vector<uint64_t> shown;
+    fly(100, [&] { shown.push_back(pictureHash(window)); });
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NE(shown[i], alone[150 + i]) << "frame " << 150 + i;
+    }
+}
+
+TEST_F(Ghosts, TheGhostIsDrawnTranslucentAndLabelledBest) {
+    useStripedCourse();
+    passStartGate();
+    fly(120);
+    storeBest(race.ghost.recorded(), 120);
+    restart();
+    useStripedCourse();
+    // The player flies far below the ghost, so the two do not overlap.
+    race.localFlyer().lift = -250;
+    Flyer& ghost = race.rivalFlyer();
+    EXPECT_STREQ(ghost.replicaLabel, "Best");
+    for (int i = 0; i < 60; ++i) race.runFrame(window);
+    const int rx = ghost.positionX - race.cameraX + ghost.drawOffsetX;
+    // Where the ghost's sprite lies, the frame is neither the course nor the sprite itself.
+    const Surface& sprite = ghost.normalPictures[0];
+    int mixed = 0;
+    int opaque = 0;
+    for (int y = 0; y < sprite.height; ++y) {
+        for (int x = 0; x < sprite.width; ++x) {
+            const Colour shown = pixelAt(window, rx + x, ghost.positionY + y);
+            const Colour course =
+                race.courseSurface.pixel(race.cameraX + rx + x, ghost.positionY + y);
+            if (shown == course) continue;
+            bool any = false;
+            for (const Surface& picture : ghost.normalPictures) {
+                any = any || pixelAt(picture, x, y) == shown;
+            }
+            for (const Surface& picture : ghost.boostPictures) {
+                any = any || pixelAt(picture, x, y) == shown;
+            }
+            (any ? opaque : mixed) += 1;
+        }
+    }
+    EXPECT_GT(mixed, 500) << "the sprite is blended with the course";
+    EXPECT_LT(opaque, mixed / 10);
+}
+
+TEST_F(Ghosts, AFinishIsTimedAndTheFirstAndEveryBetterOneBecomesTheBest) {
+    useStripedCourse();
+    passStartGate();
+    auto finishAt = [&](int32_t startCamera) {
+        race.localFlyer().positionX = LOCAL_STOP_X;
+        race.cameraX = startCamera;
+        int32_t screen = SCREEN_RACE;
+        while (screen == SCREEN_RACE) {
+            race.runFrame(window);
+            screen = race.checkEnd(window);
+        }
+        return screen;
+    };
+    // From 28000 the camera passes 29000 in its 201st frame at 5.
+    EXPECT_EQ(finishAt(28000), SCREEN_SOLO_ROOM);
+    SoloResult first = race.ghost.lastResult();
+    EXPECT_TRUE(first.goal);
+    EXPECT_EQ(first.frames, 201);
+    EXPECT_TRUE(first.newBest);
+    EXPECT_FALSE(first.hadBest);
+    EXPECT_EQ(lastRaceLine(first), "LAST 2.01 s, NEW BEST");
+    EXPECT_EQ(endLine(first), "GOAL 2.01 s");
+    const std::string path = race.ghost.bestFilePath(MAP, false);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    race.ghost.forgetBests();
+    ASSERT_NE(race.ghost.bestOf(MAP), nullptr) << "read back from the file";
+    EXPECT_EQ(race.ghost.bestOf(MAP)->frames, 201);
+
+    restart();
+    useStripedCourse();
+    EXPECT_TRUE(race.ghost.replaying());
+    EXPECT_EQ(finishAt(27990), SCREEN_SOLO_ROOM);
+    EXPECT_EQ(lastRaceLine(race.ghost.lastResult()), "LAST 2.03 s, +0.02 s");
+    EXPECT_EQ(race.ghost.bestOf(MAP)->frames, 201) << "a slower run is not kept";
+
+    restart();
+    useStripedCourse();
+    EXPECT_EQ(finishAt(28500), SCREEN_SOLO_ROOM);
+    EXPECT_EQ(lastRaceLine(race.ghost.lastResult()), "LAST 1.01 s, -1.00 s, NEW BEST");
+    race.ghost.forgetBests();
+    EXPECT_EQ(race.ghost.bestOf(MAP)->frames, 101);
+
+    // Out of the race by death: how far it got, and the best stays.
+    restart();
+    useStripedCourse();
+    race.cameraX = 14100;
+    race.localFlyer().health = 0;
+    race.runFrame(window);
+    EXPECT_EQ(race.checkEnd(window), SCREEN_SOLO_ROOM);
+    EXPECT_FALSE(race.ghost.lastResult().goal);
+    EXPECT_EQ(lastRaceLine(race.ghost.lastResult()), "LAST OUT AT 1410 M");
+    EXPECT_EQ(endLine(race.ghost.lastResult()), "OUT AT 1410 M");
+    EXPECT_EQ(race.ghost.bestOf(MAP)->frames, 101);
+}
+
+TEST_F(Ghosts, ADamagedBestIsIgnoredWithOneLineAndTheNextFinishReplacesIt) {
+    const std::string path = race.ghost.bestFilePath(MAP, true);
+    BestRun run;
+    run.records = {};
+    storeBest(run, 500);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readFileBytes(path, bytes));
+    bytes[bytes.size() / 2] ^= 1;
+    ASSERT_TRUE(writeFileReplacing(path, bytes));
+
+    ::testing::internal::CaptureStderr();
+    restart();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(race.ghost.replaying());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("ignored"), std::string::npos) << said;
+
+    useStripedCourse();
+    race.localFlyer().positionX = LOCAL_STOP_X;
+    race.cameraX = 28990;
+    while (race.checkEnd(window) == SCREEN_RACE) race.runFrame(window);
+    EXPECT_TRUE(race.ghost.lastResult().newBest);
+    race.ghost.forgetBests();
+    ASSERT_NE(race.ghost.bestOf(MAP), nullptr);
+    EXPECT_EQ(race.ghost.bestOf(MAP)->frames, 3);
+}
+
+TEST(GhostText, SecondsWithTwoDecimalsAndSignedDifferences) {
+    EXPECT_EQ(formatSeconds(5831), "58.31");
+    EXPECT_EQ(formatSeconds(5), "0.05");
+    EXPECT_EQ(formatSeconds(100), "1.00");
+    EXPECT_EQ(formatDifference(-42), "-0.42");
+    EXPECT_EQ(formatDifference(105), "+1.05");
+    EXPECT_EQ(formatDifference(0), "+0.00");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "RaceFixtures.h"
+#include "race/RaceJournal.h"
+
+namespace {
+
+using racetest::RaceTest;
+
+using FrameHashes = std::vector<std::pair<int32_t, uint64_t>>;
+
+// A race flown with the real shell's input steps: a lift pattern, boost, items, and enough
+// course for crashes and item boxes.
+class Journals : public RaceTest {
+protected:
+    FrameHashes flyScripted(int32_t frames) {
+        FrameHashes hashes;
+        for (int32_t i = 0; i < frames && !race.localFlyer().outOfRace; ++i) {
+            const int32_t f = race.frameNo;
+            if (f % 45 == 30) applyRaceInput(race, RaceInput::LiftDown, 0);
+            if (f % 45 == 4) applyRaceInput(race, RaceInput::LiftUp, 0);
+            if (f == 150) applyRaceInput(race, RaceInput::KeyDown, VKEY_SPACE);
+            if (f == 151) applyRaceInput(race, RaceInput::KeyDown, VKEY_SPACE);  // a repeat
+            if (f == 240) applyRaceInput(race, RaceInput::KeyUp, VKEY_SPACE);
+            if (f == 60 || f == 400 || f == 700) applyRaceInput(race, RaceInput::UseItem, 0);
+            race.runFrame(window);
+            hashes.emplace_back(f, pictureHash(window));
+        }
+        return hashes;
+    }
+
+    FrameHashes replay(const RaceJournal& journal) {
+        FrameHashes hashes;
+        replayJournal(race, journal, window, [&](int32_t frameNo, const Surface& shown) {
+            hashes.emplace_back(frameNo, pictureHash(shown));
+        });
+        return hashes;
+    }
+
+    // The state a replay must end in as well.
+    struct Final {
+        int32_t frameNo, cameraX, x, y, health, lift, energy, slot0, slot1, speedBonus;
+        bool operator==(const Final& o) const {
+            return frameNo == o.frameNo && cameraX == o.cameraX && x == o.x && y == o.y &&
+                   health == o.health && lift == o.lift && energy == o.energy && slot0 == o.slot0 &&
+                   slot1 == o.slot1 && speedBonus == o.speedBonus;
+        }
+    };
+    static Final finalState() {
+        const Flyer& f = race.localFlyer();
+        return {race.frameNo, race.cameraX, f.positionX,    f.positionY,    f.health,
+                f.lift,       f.energy,     f.itemSlots[0], f.itemSlots[1], f.speedBonus};
+    }
+};
+
+TEST_F(Journals, AJournalReplaysToTheSameFramesAndTheSameEnd) {
+    passStartGate();
+    const FrameHashes flown = flyScripted(1200);
+    const Final flownEnd = finalState();
+    const RaceJournal journal = race.journal;
+    ASSERT_GT(flown.size(), 300u);
+    // Every kind of input is in it, the start gate's frame too.
+    for (RaceInput input : {RaceInput::LiftDown, RaceInput::LiftUp, RaceInput::KeyDown,
+                            RaceInput::KeyUp, RaceInput::UseItem, RaceInput::Frame}) {
+        EXPECT_TRUE(std::any_of(journal.entries.begin(), journal.entries.end(),
+                                [&](const JournalEntry& e) { return e.input == input; }));
+    }
+
+    const FrameHashes replayed = replay(journal);
+    ASSERT_EQ(replayed.size(), flown.size() + 1) << "the start gate's frame is journaled too";
+    EXPECT_EQ(FrameHashes(replayed.begin() + 1, replayed.end()), flown);
+    EXPECT_TRUE(finalState() == flownEnd);
+    EXPECT_EQ(race.journal.entries.size(), journal.entries.size());
+}
+
+TEST_F(Journals, ADifferentSeedDrawsOtherItems) {
+    // Both starting items used, and a flight at the height of the item boxes: a fall, then a
+    // hover.
+    passStartGate();
+    applyRaceInput(race, RaceInput::UseItem, 0);
+    applyRaceInput(race, RaceInput::UseItem, 0);
+    for (int32_t f = 0; f < 700 && race.localFlyer().itemSlots[0] == ITEM_NONE; ++f) {
+        if (f >= 24 && f % 5 == 0) applyRaceInput(race, RaceInput::LiftDown, 0);
+        if (f >= 24 && f % 5 == 3) applyRaceInput(race, RaceInput::LiftUp, 0);
+        race.runFrame(window);
+    }
+    ASSERT_NE(race.localFlyer().itemSlots[0], ITEM_NONE) << "an item box was met";
+    RaceJournal journal = race.journal;
+
+    // Two seeds whose first draws are of different kinds.
+    auto firstKind = [](uint32_t seed) {
+        ItemDraws draws;
+        draws.seed(seed);
+        return itemKindForDraw(static_cast<int>(draws.next() % 100) + 1);
+    };
+    journal.seed = 1;
+    uint32_t otherSeed = 2;
+    while (firstKind(otherSeed) == firstKind(journal.seed)) ++otherSeed;
+    auto slotAfter = [&](uint32_t seed) {
+        journal.seed = seed;
+        replayJournal(race, journal, window, [](int32_t, const Surface&) {});
+        return race.localFlyer().itemSlots[0];
+    };
+    EXPECT_EQ(slotAfter(1), slotAfter(1));
+    EXPECT_NE(slotAfter(1), slotAfter(otherSeed));
+}
+
+TEST_F(Journals, AChangedRuleDivergesAtTheFrameItFirstActs) {
+    passStartGate();
+    flyScripted(600);
+    const RaceJournal journal = race.journal;
+    const FrameHashes plain = replay(journal);
+
+    // The climb per frame goes from 5 to 6: the first lift adds it after that frame is drawn,
+    // so the next frame is the first to differ.
+    int32_t firstLift = -1;
+    for (const JournalEntry& e : journal.entries) {
+        if (e.input == RaceInput::LiftDown) {
+            firstLift = e.frame;
+            break;
+        }
+    }
+    ASSERT_GE(firstLift, 0);
+    race.rules.liftStep = FLYER_LIFT_STEP + 1;
+    const FrameHashes changed = replay(journal);
+    race.rules = RaceRules{};
+    size_t first = 0;
+    while (first < plain.size() && first < changed.size() && plain[first] == changed[first]) {
+        ++first;
+    }
+    ASSERT_LT(first, plain.size()) << "the changed rule shows";
+    EXPECT_EQ(plain[first].first, firstLift + 1);
+}
+
+}  // namespace
