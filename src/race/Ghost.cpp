@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "net/NetPeer.h"
 #include "net/Protocol.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
+#include "race/Colours.h"
 #include "platform/Window.h"
 #include "race/Colours.h"
 #include "race/Race.h"
@@ -19,9 +20,9 @@ namespace {
 constexpr const char* RUN_FOLDER_REPLAYS = "./Replay";
 constexpr Colour ROOM_TEXT = rgb(255, 255, 255);
 constexpr Colour ROOM_BEST_TEXT = rgb(255, 214, 90);
-constexpr int32_t ROOM_TEXT_X = 392;
-constexpr int32_t ROOM_TEXT_Y = 80;
-constexpr int32_t ROOM_LINE = 20;
+constexpr int32_t ROOM_TEXT_X = 130;
+constexpr int32_t ROOM_TEXT_Y = 497;
+constexpr int32_t ROOM_LINE = 18;
 constexpr int32_t RIVAL_BAY_X = 270;
 constexpr int32_t RIVAL_BAY_Y = 147;
 constexpr int32_t END_SCALE = 3;
@@ -44,20 +45,6 @@ const char* craftName(int32_t craft) {
 }
 
 std::string fileName(int32_t map) { return "TileMap" + std::to_string(map) + ".best"; }
-
-// An installed game keeps its runs in the user's data folder.
-std::string userReplayFolder() {
-#ifdef _WIN32
-    const char* base = std::getenv("APPDATA");
-    if (base != nullptr && *base != '\0') return std::string(base) + "/Talvrin";
-#else
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && *data != '\0') return std::string(data) + "/talvrin";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') return std::string(home) + "/.local/share/talvrin";
-#endif
-    return "";
-}
 
 bool folderUsable(const std::string& folder) {
     if (folder.empty()) return false;
@@ -115,21 +102,15 @@ std::string endLine(const SoloResult& result) {
 
 std::string Ghost::bestFilePath(int32_t map, bool forWriting) const {
     const std::string name = fileName(map);
-    if (!folderOverride.empty()) {
-        if (forWriting) folderUsable(folderOverride);
-        return folderOverride + "/" + name;
+    // A run folder keeps its runs in Replay/ beside the game; an installed game in the user's
+    // data folder.
+    std::string folder = folderOverride;
+    if (folder.empty()) {
+        const std::string& data = userDataFolder();
+        folder = data == "." ? RUN_FOLDER_REPLAYS : data;
     }
-    const std::string local = std::string(RUN_FOLDER_REPLAYS) + "/" + name;
-    std::error_code error;
-    if (!forWriting) {
-        if (std::filesystem::exists(std::filesystem::u8path(local), error)) return local;
-        const std::string user = userReplayFolder();
-        return user.empty() ? local : user + "/" + name;
-    }
-    if (folderUsable(RUN_FOLDER_REPLAYS)) return local;
-    const std::string user = userReplayFolder();
-    if (folderUsable(user)) return user + "/" + name;
-    return local;
+    if (forWriting) folderUsable(folder);
+    return folder + "/" + name;
 }
 
 const BestRun* Ghost::loadBest(int32_t map) {
@@ -337,11 +318,9 @@ void Ghost::drawRoomLines(Surface& room, int32_t map) {
     const BestRun* best = bestOf(map);
     int32_t y = ROOM_TEXT_Y;
     if (best != nullptr) {
-        const std::string line = "BEST " + formatSeconds(best->frames) + " s";
+        const std::string line =
+            "BEST " + formatSeconds(best->frames) + " s, " + craftName(best->craft);
         drawText(room, ROOM_TEXT_X, y, line.c_str(), ROOM_BEST_TEXT, false, 0);
-        y += ROOM_LINE;
-        const std::string craft = std::string("FLOWN BY ") + craftName(best->craft);
-        drawText(room, ROOM_TEXT_X, y, craft.c_str(), ROOM_TEXT, false, 0);
         y += ROOM_LINE;
         // The best's craft waits in the rival's bay: that is whom the next race is against.
         const Surface& picture =
@@ -350,7 +329,6 @@ void Ghost::drawRoomLines(Surface& room, int32_t map) {
                   FLYER_KEY);
     }
     if (last.valid && last.map == map) {
-        if (best != nullptr) y += ROOM_LINE / 2;
         drawText(room, ROOM_TEXT_X, y, lastRaceLine(last).c_str(), ROOM_TEXT, false, 0);
     }
 }

@@ -64,7 +64,7 @@ public:
     // The course's best run, read from its file on first use; null when there is none.
     const BestRun* bestOf(int32_t map);
     void forgetBests() { bests.clear(); }
-    // Where the course's best run is kept; the first folder that is writable gets the file.
+    // Where the course's best run is kept (the folder is made when writing).
     std::string bestFilePath(int32_t map, bool forWriting) const;
     // Keeps the best runs in this folder instead (tests give each test a folder of its own);
     // empty for the game's own choice.

@@ -48,7 +48,7 @@ TEST_F(ShellTest, StartsAndRunsItsMenusWithoutAnyAsset) {
         bool elsewhere = false;
         for (int y = 0; y < room.height; ++y) {
             for (int x = 0; x < room.width; ++x) {
-                const bool text = x >= 392 && y >= 80 && y < 100;
+                const bool text = x >= 130 && y >= 497 && y < 515;
                 const bool black = room.pixels[static_cast<size_t>(y) * room.width + x] == 0;
                 lit += text && !black ? 1 : 0;
                 elsewhere = elsewhere || (!text && !black);
