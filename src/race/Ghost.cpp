@@ -197,12 +197,23 @@ void Ghost::feed(Race& race) {
     // the game: whatever a run file says, it cannot end the race, change the course or stall the
     // start. The run holds only racing messages in the first place.
     Flyer& rival = race.rivalFlyer();
-    const ReceiveTargets targets = {
-        &scratch.craft,     &scratch.ready,    &race.rivalLiftHeld,    &race.rivalBoosting,
-        &race.rivalCrashed, &scratch.waiting,  &rival.pendingItemKind, &rival.itemPending,
-        &rival.outOfRace,   &scratch.localOut, &scratch.connected,     &scratch.health,
-        &scratch.map,       &rival.positionX,  &rival.positionY,
-    };
+    ReceiveTargets targets{};
+    targets.rivalCraft = &scratch.craft;
+    targets.rivalCraftKnown = &scratch.flag;
+    targets.rivalReady = &scratch.flag;
+    targets.rivalLiftHeld = &race.rivalLiftHeld;
+    targets.rivalBoosting = &race.rivalBoosting;
+    targets.rivalCrashed = &race.rivalCrashed;
+    targets.waitingForPeer = &scratch.flag;
+    targets.rivalItemKind = &rival.pendingItemKind;
+    targets.rivalItemPending = &rival.itemPending;
+    targets.rivalOut = &rival.outOfRace;
+    targets.localOut = &scratch.flag;
+    targets.rivalConnected = &scratch.flag;
+    targets.rivalHealth = &scratch.number;
+    targets.chosenMap = &scratch.number;
+    targets.rivalX = &rival.positionX;
+    targets.rivalY = &rival.positionY;
     while (nextRecord < ghostRun.records.size() &&
            ghostRun.records[nextRecord].frame <= race.frameNo) {
         RunRecord& record = ghostRun.records[nextRecord++];

@@ -100,12 +100,8 @@ private:
     // Where the messages a run may not act on would land.
     struct Scratch {
         int32_t craft = 0;
-        bool ready = false;
-        bool waiting = false;
-        bool localOut = false;
-        bool connected = false;
-        int32_t health = 0;
-        int32_t map = 0;
+        int32_t number = 0;
+        bool flag = false;
     } scratch;
     Surface layer;
     // Stamps and drawings that must land nowhere: empty, they clip everything away.
