@@ -1,147 +1,269 @@
-# Helpers for end-to-end scripts that drive the real program under an Xvfb of their own.
-# Source it after setting BIN (the game) and RUN (the run folder). Screenshots stay in $SHOTS
-# (TALVRIN_SHOTS, or e2e-shots beside the run folder) after the script ends.
+# The one library of the end-to-end scripts: the real program (or programs) on an Xvfb of the
+# script's own, driven through xdotool, checked on screenshots and log lines. Nothing here waits
+# a fixed time for the game: every wait polls for what it needs and fails, naming it, when the
+# time-out passes.
+#
+# Source it after setting RUN (the run folder; screenshots are kept beside it) and, for the
+# Linux program, BIN. E2E_NETWORK=own before sourcing runs the script in a network namespace of
+# its own (loopback only) where the system allows one, so the game's fixed port is private.
+# Screenshots stay in $SHOTS (TALVRIN_SHOTS, or e2e-shots/<script> beside the run folder).
 
 set -euo pipefail
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/talvrin-e2e.XXXXXX")
-SHOTS=${TALVRIN_SHOTS:-$(dirname "$RUN")/e2e-shots}
-mkdir -p "$SHOTS"
-GAME_PIDS=()
+if [ "${E2E_NETWORK:-}" = own ] && [ -z "${TALVRIN_OWN_NETWORK:-}" ] &&
+    command -v unshare >/dev/null && unshare -rn true 2>/dev/null; then
+    export TALVRIN_OWN_NETWORK=1
+    exec unshare -rn bash -c 'ip link set lo up 2>/dev/null || true; exec bash "$0" "$@"' "$0" "$@"
+fi
 
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/talvrin-e2e.XXXXXX")
+mkdir -p "$WORK/shots"
+SHOTS=${TALVRIN_SHOTS:-$(dirname "$RUN")/e2e-shots/$(basename "$0" .sh)}
+mkdir -p "$SHOTS"
+rm -f "$SHOTS"/*.png
+GAME_PIDS=()
+WRITER_PIDS=()
+EXIT_HOOKS=()
+declare -A WINDOW_PID=()
+
+# Runs at exit: the programs and helpers started here end, then the hooks, then the display.
 e2e_cleanup() {
-    local pid
+    local pid hook
     for pid in "${GAME_PIDS[@]:-}"; do
-        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+        # A wrapper's program (/usr/bin/time's) first: it would outlive its wrapper.
+        [ -n "$pid" ] && kill $(pgrep -P "$pid") "$pid" 2>/dev/null || true
+    done
+    for pid in "${WRITER_PIDS[@]:-}"; do  # the screenshots still being written
+        [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
+    done
+    for hook in "${EXIT_HOOKS[@]:-}"; do
+        [ -n "$hook" ] && "$hook" || true
     done
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$WORK"
+    if [ -z "${TALVRIN_KEEP:-}" ]; then rm -rf "$WORK"; fi
 }
 trap e2e_cleanup EXIT
 
+# fail MESSAGE: ends the script with the message, the tail of every log and how programs ended.
 fail() {
     echo "FAIL: $*" >&2
-    local log
-    for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log"; tail -n 20 "$log"; } >&2; done
+    local log pid code
+    for log in "$WORK"/*.log; do
+        [ -f "$log" ] || continue
+        { echo "--- $log"; grep -v '^ALSA lib' "$log" | tail -n 20; } >&2
+    done
+    for pid in "${GAME_PIDS[@]:-}"; do
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" 2>/dev/null && code=0 || code=$?
+            echo "--- program $pid ended with $code" >&2
+        fi
+    done
     exit 1
 }
 
+# need_tools [TOOL...]: the tools every script uses, and the extra ones named, are installed.
 need_tools() {
     local missing=() tool
-    for tool in Xvfb xdotool xwd convert compare python3; do
+    for tool in Xvfb xdotool xwd convert python3 "$@"; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        xvfb xdotool x11-apps imagemagick python3 >/dev/null ||
-        fail "missing tools: ${missing[*]} (apt-get install xvfb xdotool x11-apps imagemagick)"
+    [ ${#missing[@]} -eq 0 ] || fail "missing tools: ${missing[*]} (scripts/install-deps.sh test)"
 }
 
-# An Xvfb on the first free display from FIRST (default 121), waited for until it answers.
+# wait_for WHAT SECONDS COMMAND...: runs COMMAND until it succeeds; fails naming WHAT after SECONDS.
+wait_for() {
+    local what=$1 seconds=$2 deadline
+    shift 2
+    deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${seconds} s waiting for $what"
+        sleep 0.05
+    done
+}
+
+display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+
+# start_xvfb [WIDTHxHEIGHT]: an Xvfb on a display it chooses itself; exports DISPLAY.
 start_xvfb() {
-    local n first=${1:-121}
-    for n in $(seq "$first" $((first + 60))); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        for _ in $(seq 100); do
-            if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
-            if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.05
-        done
-        kill "$XVFB_PID" 2>/dev/null || true
-        XVFB_PID=""
-    done
-    fail "no Xvfb display could be started"
+    local size=${1:-1280x1024} display_file=$WORK/xvfb.display
+    : >"$display_file"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$display_file" \
+        >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    wait_for "Xvfb to choose a display" 20 grep -q '^[0-9]' "$display_file"
+    export DISPLAY=:$(head -n 1 "$display_file")
+    wait_for "Xvfb on $DISPLAY to answer" 20 display_answers
 }
 
-# launch DIR: starts the game with DIR as its working directory; sets GAME_PID and GAME_WIN and
-# puts the window's client area at the screen's origin.
+# alive PID: the process is still running.
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# window_of PID: the Talvrin window of the process or of one of its children, if it has one.
+window_of() {
+    local pid
+    for pid in "$1" $(pgrep -P "$1" 2>/dev/null || true); do
+        xdotool search --all --onlyvisible --pid "$pid" --name '^Talvrin$' 2>/dev/null | head -n 1 && return 0
+    done
+    return 1
+}
+
+# has_window PID: the process has shown its window; fails the script when it has ended instead.
+has_window() {
+    alive "$1" || fail "the program $1 ended before it opened its window"
+    [ -n "$(window_of "$1" || true)" ]
+}
+
+# launch NAME DIR [COMMAND...]: starts COMMAND (default the game, $BIN) in DIR with its output
+# in $WORK/NAME.log; sets NAME_PID and NAME_WIN once the window shows.
 launch() {
-    local dir=$1 name=${2:-game}
-    (cd "$dir" && exec "$BIN" >"$WORK/$name.log" 2>&1) &
-    GAME_PID=$!
-    GAME_PIDS+=("$GAME_PID")
-    GAME_WIN=""
-    for _ in $(seq 100); do
-        GAME_WIN=$(xdotool search --all --pid "$GAME_PID" --name '^Talvrin$' 2>/dev/null | head -n 1 || true)
-        [ -n "$GAME_WIN" ] && break
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended before it opened its window"
-        sleep 0.1
-    done
-    [ -n "$GAME_WIN" ] || fail "no window titled Talvrin"
-    xdotool windowmove "$GAME_WIN" 0 0
-    sleep 0.2
+    local name=$1 dir=$2 pid win
+    shift 2
+    [ $# -gt 0 ] || set -- "$BIN"
+    (cd "$dir" && exec "$@") >"$WORK/$name.log" 2>&1 &
+    pid=$!
+    GAME_PIDS+=("$pid")
+    wait_for "the window of $name" 60 has_window "$pid"
+    win=$(window_of "$pid")
+    WINDOW_PID[$win]=$pid
+    printf -v "${name}_PID" '%s' "$pid"
+    printf -v "${name}_WIN" '%s' "$win"
 }
 
+# window_size WIN -> WIDTHxHEIGHT of the client area.
 window_size() {
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "${WIDTH}x${HEIGHT}"
 }
 
+# place WIN X Y: moves the window's client area to a point of the screen.
+place() { xdotool windowmove --sync "$1" "$2" "$3"; }
+
+# move_to WIN X Y: the pointer to a point of the window's client area.
+move_to() { xdotool mousemove --window "$1" --sync "$2" "$3"; }
+
 # click WIN X Y: a left click at a point of the window's client area.
-click() {
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.1
-    xdotool click 1
-    sleep 0.3
+click() { xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
+
+# rest_pointer WIN: the pointer to a corner of the window where it highlights nothing.
+rest_pointer() { move_to "$1" 20 20; }
+
+# point_at WIN: the pointer over the window and the keyboard focus on it, so its keys go there.
+point_at() {
+    move_to "$1" 500 300
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
 }
 
-move_to() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; }
-
-# shot WIN NAME: the window's 1000 x 600 picture, kept as $SHOTS/NAME.png.
+# shot WIN NAME: the window's picture, read from $WORK/shots/NAME.xwd and kept as
+# $SHOTS/NAME.png (written in the background, so a capture costs only the capture).
 shot() {
-    local WINDOW X Y WIDTH HEIGHT SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xwd -root -silent | convert xwd:- -crop "1000x600+$X+$Y" +repage "$SHOTS/$2.png" ||
-        fail "no screenshot for $2"
+    local capture=$WORK/shots/$2.xwd
+    SHOT_COUNT=$((${SHOT_COUNT:-0} + 1))
+    xwd -id "$1" -silent -out "$capture.$SHOT_COUNT" 2>/dev/null || fail "no screenshot for $2"
+    mv "$capture.$SHOT_COUNT" "$capture"
+    (convert "xwd:$capture" "png:$WORK/shots/$SHOT_COUNT.png" 2>/dev/null &&
+        mv "$WORK/shots/$SHOT_COUNT.png" "$SHOTS/$2.png") &
+    WRITER_PIDS+=($!)
 }
 
-# pixel FILE X Y -> RRGGBB
-pixel() {
-    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 |
-        sed -E 's/.*#([0-9A-Fa-f]{6}).*/\1/' | tr 'a-f' 'A-F'
+# image NAME|PATH -> the file: a screenshot's name, or a path as it is.
+image() { if [[ "$1" == */* ]]; then echo "$1"; else echo "$WORK/shots/$1.xwd"; fi; }
+
+# pixels COMMAND IMAGE... : one question to the pixel reader (tests/e2e/pixels.py).
+pixels() {
+    local command=$1 first second
+    first=$(image "$2")
+    shift 2
+    case $command in
+        differing | keyed_differing | samples | matches | changed | shift)
+            second=$(image "$1")
+            shift
+            python3 "$E2E_DIR/pixels.py" "$command" "$first" "$second" "$@"
+            ;;
+        *) python3 "$E2E_DIR/pixels.py" "$command" "$first" "$@" ;;
+    esac
 }
 
-# differing SHOT PICTURE X Y W H [PX PY]: how many pixels of a region of a screenshot differ
-# from a generated picture's region at (PX, PY) (default the same place).
-differing() {
-    local shot=$1 picture=$2 x=$3 y=$4 w=$5 h=$6 px=${7:-$3} py=${8:-$4}
-    convert "$shot" -crop "${w}x${h}+$x+$y" +repage "$WORK/region-a.png"
-    convert "$picture" -crop "${w}x${h}+$px+$py" +repage "$WORK/region-b.png"
-    compare -metric AE "$WORK/region-a.png" "$WORK/region-b.png" null: 2>&1 | sed -E 's/[^0-9].*//'
+# pixel IMAGE X Y -> RRGGBB of a screenshot or a picture.
+pixel() { pixels pixel "$@"; }
+
+# differing IMAGE PICTURE X Y W H [PX PY]: how many pixels of the region differ from the
+# picture's region at (PX, PY) (default the same place).
+differing() { pixels differing "$@"; }
+
+# same_region IMAGE PICTURE X Y W H [PX PY]: every pixel of the region is the picture's.
+same_region() { [ "$(differing "$@")" = 0 ]; }
+
+# keyed_differing IMAGE PICTURE X Y UNDER: pixels of the picture's size at (X, Y) that differ
+# from the picture copied with the key RGB(1, 0, 0) over the picture UNDER.
+keyed_differing() { pixels keyed_differing "$@"; }
+
+# samples IMAGE PICTURE [OFFSET_X]: of 60 fixed points of the window, how many show the picture
+# (read OFFSET_X further right).
+samples() { pixels samples "$@"; }
+
+# matches IMAGE PICTURE X Y W H [PX PY]: of 60 points spread over the region, how many show the
+# picture's own colour (read at PX+dx, PY+dy, by default the region's own place).
+matches() { pixels matches "$@"; }
+
+# shows IMAGE PICTURE X Y W H [PX PY]: nearly every point agrees (the pointer may cover one).
+shows() { [ "$(matches "$@")" -ge 57 ]; }
+
+# changed IMAGE IMAGE: how many of a grid of points differ between two screenshots.
+changed() { pixels changed "$@"; }
+
+# course_shift IMAGE IMAGE: how far the course moved left between two race screenshots, or -1.
+course_shift() { pixels shift "$@"; }
+
+# find_sprite IMAGE SPRITE...: "NAME X Y" of the first sprite the screenshot shows, or none.
+find_sprite() { pixels find "$@"; }
+
+# screen_is WIN NAME CHECK [ARG...]: a screenshot NAME of the window passes CHECK NAME ARG...
+screen_is() {
+    local win=$1 name=$2 check=$3
+    shift 3
+    local pid=${WINDOW_PID[$win]:-}
+    [ -z "$pid" ] || alive "$pid" || fail "the program ended while its screen was awaited ($name)"
+    shot "$win" "$name"
+    "$check" "$name" "$@"
 }
 
-# keyed_differing SHOT PICTURE X Y UNDER: pixels of the picture's size at (X, Y) that differ from
-# the picture copied with the key RGB(1, 0, 0) over the picture UNDER.
-keyed_differing() {
-    local shot=$1 picture=$2 x=$3 y=$4 under=$5 size
-    size=$(identify -format '%wx%h' "$picture")
-    convert "$under" -crop "$size+$x+$y" +repage "$WORK/under.png"
-    convert "$picture" -transparent '#010000' "$WORK/keyed.png"
-    composite "$WORK/keyed.png" "$WORK/under.png" "$WORK/expected.png"
-    convert "$shot" -crop "$size+$x+$y" +repage "$WORK/region-a.png"
-    compare -metric AE "$WORK/region-a.png" "$WORK/expected.png" null: 2>&1 | sed -E 's/[^0-9].*//'
+# wait_screen WHAT SECONDS WIN NAME CHECK [ARG...]: screenshots until one passes the check;
+# fails naming WHAT, with the last screenshot, after SECONDS.
+wait_screen() {
+    local what=$1 seconds=$2 deadline
+    shift 2
+    deadline=$((SECONDS + seconds))
+    until screen_is "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "timed out after ${seconds} s waiting for $what (see $SHOTS/$2.png)"
+    done
 }
+
+# in_log NAME TEXT: the program's output has shown the text.
+in_log() { grep -qF -- "$2" "$WORK/$1.log" 2>/dev/null; }
+
+# wait_log NAME TEXT SECONDS: waits for the program's output to show the text.
+wait_log() { wait_for "\"$2\" in the output of $1" "$3" in_log "$1" "$2"; }
 
 # wait_exit PID SECONDS: sets EXIT_CODE to the program's exit code, or to "running". Not to be
 # called in a command substitution: only this shell can wait for its own children.
 wait_exit() {
-    local pid=$1 seconds=$2
+    local pid=$1 deadline=$((SECONDS + $2))
     EXIT_CODE=running
-    for _ in $(seq $((seconds * 10))); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && EXIT_CODE=0 || EXIT_CODE=$?
-            return 0
-        fi
-        sleep 0.1
+    while alive "$pid"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 0
+        sleep 0.05
     done
+    wait "$pid" && EXIT_CODE=0 || EXIT_CODE=$?
+}
+
+# expect_exit NAME CODE SECONDS: the program started as NAME ends with CODE within SECONDS.
+expect_exit() {
+    local pid_var=${1}_PID
+    wait_exit "${!pid_var}" "$3"
+    [ "$EXIT_CODE" = "$2" ] || fail "$1 ended with $EXIT_CODE instead of $2"
 }
 
 # close_window WIN: what the close button does, WM_DELETE_WINDOW, sent without a window manager.
@@ -181,3 +303,20 @@ x11.XFlush(display)
 x11.XCloseDisplay(display)
 PY
 }
+
+# open_course_copy DIR: a copy of the run folder whose courses are open sky, so a race is
+# decided by speed alone.
+open_course_copy() {
+    cp -r "$RUN" "$1"
+    rm -f "$1/talvrin"
+    open_sky "$1"
+}
+
+# open_sky DIR: the courses of a run folder made open sky.
+open_sky() {
+    printf '0 200' >"$1/TileMap/TileMap2.txt"
+    printf '0 200' >"$1/TileMap/TileMap3.txt"
+}
+
+# set_server DIR ADDRESS PORT: the run folder's guest joins ADDRESS:PORT.
+set_server() { printf '[Server]\nIP=%s\nPort=%s\n' "$2" "$3" >"$1/Config.ini"; }

@@ -3,100 +3,109 @@
 # peers that send garbage to a host and to a guest.
 BIN=$(realpath "$1")
 RUN=$(realpath "$2")
-source "$(dirname "$0")/netplay_lib.bash"
+E2E_NETWORK=own
+source "$(dirname "$0")/lib.bash"
 
-start_xvfb
+need_tools
+start_xvfb 1100x1300
 open_course_copy "$WORK/host"
 open_course_copy "$WORK/guest"
+IMAGE=$RUN/image
+
+in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
+not_in_room() { ! in_room "$1"; }
+on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
+# The rival's place in a room: the background until a connected rival's craft is drawn there.
+rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
+no_rival() { in_room "$1" && [ "$(pixel "$1" 300 180)" = "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
+
+# start_side NAME DIR Y: the program on the title, its window at height Y.
+start_side() {
+    launch "$1" "$2"
+    local win_var=${1}_WIN
+    place "${!win_var}" 0 "$3"
+    rest_pointer "${!win_var}"
+    wait_screen "the title on $1" 15 "${!win_var}" "$1-title" on_title
+}
+
+host_room() {
+    click "$HOST_WIN" 500 476   # Network
+    click "$HOST_WIN" 810 150   # Host
+    wait_log HOST "bind 호출 성공" 10
+}
+
+guest_joins() {
+    click "$GUEST_WIN" 500 476  # Network
+    click "$GUEST_WIN" 840 325  # Join
+    wait_log GUEST "IP:" 10
+}
 
 meet() {
-    launch HOST "$WORK/host"
-    launch GUEST "$WORK/guest"
-    place "$HOST_WIN" 0 0
-    place "$GUEST_WIN" 0 650
-    sleep 2
-    click "$HOST_WIN" 500 476
-    click "$HOST_WIN" 810 150
-    click "$GUEST_WIN" 500 476
-    click "$GUEST_WIN" 840 325
-    sleep 0.5
+    start_side HOST "$WORK/host" 0
+    start_side GUEST "$WORK/guest" 650
+    host_room
+    guest_joins
+    wait_screen "the guest in the host's room" 10 "$HOST_WIN" host-met rival_shown
 }
 
 exit_from_room() {
-    local win=$1 pid=$2 who=$3
-    click "$win" 816 498  # Back
-    click "$win" 825 476  # Exit
-    [ "$(wait_exit "$pid" 10)" = 0 ] || fail "$who did not exit with 0"
+    local name=$1
+    local win_var=${name}_WIN
+    click "${!win_var}" 816 498  # Back
+    click "${!win_var}" 825 476  # Exit
+    expect_exit "$name" 0 10
 }
 
 # 1. The guest's program is killed mid-race: the host races on alone, reaches the goal and,
 # with no rival left, comes back to the solo room.
 meet
-click "$GUEST_WIN" 816 423
-click "$HOST_WIN" 816 423
-sleep 2
+click "$GUEST_WIN" 816 423  # Ready
+click "$HOST_WIN" 816 423   # Start
+wait_screen "the race on the guest" 10 "$GUEST_WIN" guest-racing not_in_room
+wait_screen "the race on the host" 10 "$HOST_WIN" host-racing not_in_room
 kill -9 "$GUEST_PID"
+wait "$GUEST_PID" 2>/dev/null || true
 point_at "$HOST_WIN"
 xdotool keydown space
-back=""
-for _ in $(seq 120); do
-    sleep 0.5
-    alive "$HOST_PID" || fail "host died after its guest was killed"
-    shot "$HOST_WIN" killed-guest
-    if [ "$(matches_picture killed-guest "$RUN/image/SELECT.bmp")" -ge 40 ]; then back=1; break; fi
-done
+wait_screen "the host back in a room after its guest was killed" 60 "$HOST_WIN" killed-guest in_room
 xdotool keyup space
-[ -n "$back" ] || fail "host never came back to a room after its guest was killed"
-exit_from_room "$HOST_WIN" "$HOST_PID" "host after the guest was killed"
+exit_from_room HOST
 
 # 2. The host's program is killed in the rooms: the guest stays, shows no rival, leaves cleanly.
 meet
 shot "$GUEST_WIN" guest-with-host
 kill -9 "$HOST_PID"
-sleep 1
-alive "$GUEST_PID" || fail "guest died when its host was killed"
+wait "$HOST_PID" 2>/dev/null || true
 click "$GUEST_WIN" 640 230
-shot "$GUEST_WIN" guest-alone
-[ "$(pixel guest-alone 300 180)" = "$(bmp_pixel "$RUN/image/SELECT.bmp" 300 180)" ] ||
-    fail "guest still draws the rival after the host was killed"
-exit_from_room "$GUEST_WIN" "$GUEST_PID" "guest after the host was killed"
+wait_screen "the guest's room without its rival after the host was killed" 10 "$GUEST_WIN" \
+    guest-alone no_rival
+exit_from_room GUEST
 
 # 3. Garbage to a host: random bytes, then a header with a negative length. The host survives
 # and a real guest can still join afterwards.
-launch HOST "$WORK/host"
-place "$HOST_WIN" 0 0
-sleep 2
-click "$HOST_WIN" 500 476
-click "$HOST_WIN" 810 150
-python3 "$(dirname "$0")/garbage_peer.py" connect 127.0.0.1 7777 || fail "garbage peer could not reach the host"
-sleep 1
+start_side HOST "$WORK/host" 0
+host_room
+python3 "$E2E_DIR/garbage_peer.py" connect 127.0.0.1 7777 || fail "garbage peer could not reach the host"
 alive "$HOST_PID" || fail "host died on garbage"
-launch GUEST "$WORK/guest"
-place "$GUEST_WIN" 0 650
-sleep 2
-click "$GUEST_WIN" 500 476
-click "$GUEST_WIN" 840 325
-sleep 0.5
+start_side GUEST "$WORK/guest" 650
+guest_joins
+wait_screen "a guest joining the host that had received garbage" 10 "$HOST_WIN" host-after-garbage \
+    rival_shown
 click "$HOST_WIN" 640 230  # craft 2, sent to the guest
-sleep 0.5
-shot "$GUEST_WIN" guest-after-garbage
-[ "$(pixel guest-after-garbage 300 180)" != "$(bmp_pixel "$RUN/image/SELECT.bmp" 300 180)" ] ||
-    fail "a guest could not join a host that had received garbage"
-exit_from_room "$GUEST_WIN" "$GUEST_PID" "guest after garbage"
-exit_from_room "$HOST_WIN" "$HOST_PID" "host after garbage"
+wait_screen "the host's craft on its guest after garbage" 10 "$GUEST_WIN" guest-after-garbage \
+    rival_shown
+exit_from_room GUEST
+exit_from_room HOST
 
-# 4. Garbage to a guest: a fake host accepts it and sends garbage.
-python3 "$(dirname "$0")/garbage_peer.py" listen 127.0.0.1 7777 &
+# 4. Garbage to a guest: a fake host, on a port the system chose, accepts it and sends garbage.
+python3 "$E2E_DIR/garbage_peer.py" listen 127.0.0.1 "$WORK/fake.port" &
 FAKE=$!
-PIDS+=("$FAKE")
-sleep 0.5
-launch GUEST "$WORK/guest"
-place "$GUEST_WIN" 0 650
-sleep 2
-click "$GUEST_WIN" 500 476
-click "$GUEST_WIN" 840 325
+GAME_PIDS+=("$FAKE")
+wait_for "the fake host's port" 10 test -s "$WORK/fake.port"
+set_server "$WORK/guest" 127.0.0.1 "$(cat "$WORK/fake.port")"
+start_side GUEST "$WORK/guest" 650
+guest_joins
 wait "$FAKE" || fail "the fake host saw no guest"
-sleep 1
 alive "$GUEST_PID" || fail "guest died on garbage"
-exit_from_room "$GUEST_WIN" "$GUEST_PID" "guest after garbage"
+exit_from_room GUEST
 echo "netplay faults: ok"

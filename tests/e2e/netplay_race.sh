@@ -3,74 +3,70 @@
 # loser, both back in their rooms, a second race won by the other side, Back on both, Exit.
 BIN=$(realpath "$1")
 RUN=$(realpath "$2")
-source "$(dirname "$0")/netplay_lib.bash"
+E2E_NETWORK=own
+source "$(dirname "$0")/lib.bash"
 
-start_xvfb
+IMAGE=$RUN/image
+need_tools
+start_xvfb 1100x1300
 open_course_copy "$WORK/host"
 open_course_copy "$WORK/guest"
 launch HOST "$WORK/host"
 launch GUEST "$WORK/guest"
 place "$HOST_WIN" 0 0
 place "$GUEST_WIN" 0 650
-sleep 2  # the intro
+
+in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
+not_in_room() { ! in_room "$1"; }
+on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
+on_net_menu() { shows "$1" "$IMAGE/멀티대기실1.bmp" 0 0 600 600; }
+# The rival's place in a room: the background until a connected rival's craft is drawn there.
+rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
+
+rest_pointer "$HOST_WIN"
+wait_screen "the title on the host" 15 "$HOST_WIN" host-title0 on_title
+rest_pointer "$GUEST_WIN"
+wait_screen "the title on the guest" 15 "$GUEST_WIN" guest-title0 on_title
 
 click "$HOST_WIN" 500 476   # Network
+rest_pointer "$HOST_WIN"
+wait_screen "the network menu on the host" 10 "$HOST_WIN" host-net on_net_menu
 click "$HOST_WIN" 810 150   # Host
-grep -q "bind 호출 성공" "$WORK/HOST.log" || fail "host printed no bind line"
+wait_log HOST "bind 호출 성공" 10
 shot "$HOST_WIN" host-room-empty
 click "$GUEST_WIN" 500 476  # Network
+rest_pointer "$GUEST_WIN"
+wait_screen "the network menu on the guest" 10 "$GUEST_WIN" guest-net on_net_menu
 click "$GUEST_WIN" 840 325  # Join
-sleep 1
-grep -q "IP:127.0.0.1 Port:7777" "$WORK/GUEST.log" || fail "guest printed no settings line"
+wait_log GUEST "IP:127.0.0.1 Port:7777" 10
+# The host draws its rival once it has taken the guest's connection.
+wait_screen "the guest in the host's room" 10 "$HOST_WIN" host-room-met rival_shown
 
 # Each click in a room sends the clicker's craft: both rooms now show the rival.
 click "$HOST_WIN" 640 230   # second craft button: craft 2
 click "$GUEST_WIN" 640 346  # third craft button: craft 1
-sleep 0.5
-shot "$HOST_WIN" host-room
-shot "$GUEST_WIN" guest-room
-keep_png host-room
-keep_png guest-room
-[ "$(matches_picture host-room "$RUN/image/SELECT.bmp")" -ge 40 ] || fail "host room not shown"
-[ "$(matches_picture guest-room "$RUN/image/SELECT.bmp")" -ge 40 ] || fail "guest room not shown"
+wait_screen "the host's room" 10 "$HOST_WIN" host-room in_room
+wait_screen "the guest's room with its rival" 10 "$GUEST_WIN" guest-room rival_shown
+
+# has_won NAME / has_lost NAME: the result picture, its left or its right half.
+has_won() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 0)" -ge 50 ]; }
+has_lost() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 1000)" -ge 50 ]; }
 
 race_once() {
-    local booster=$1 winner=$2 loser=$3 round=$4 seen_win="" seen_lose=""
+    local booster=$1 winner=$2 loser=$3 round=$4
     click "$GUEST_WIN" 816 423  # Ready
     # The guest's Ready goes by the count of its presses, which a race does not reset: after a
     # race the first press sends "not ready" and the second "ready".
     [ "$round" -gt 1 ] && click "$GUEST_WIN" 816 423
     click "$HOST_WIN" 816 423   # Start
-    sleep 1
-    shot "$HOST_WIN" "race$round-host"
-    keep_png "race$round-host"
-    [ "$(matches_picture "race$round-host" "$RUN/image/SELECT.bmp")" -lt 40 ] ||
-        fail "round $round: the host did not start the race"
+    wait_screen "round $round: the race on the host" 10 "$HOST_WIN" "race$round-host" not_in_room
     point_at "$booster"
     xdotool keydown space
-    for _ in $(seq 400); do
-        sleep 0.2
-        shot "$winner" "result$round-winner"
-        if [ "$(matches_picture "result$round-winner" "$RUN/image/WinLose.bmp" 0)" -ge 50 ]; then
-            seen_win=1
-            shot "$loser" "result$round-loser"
-            keep_png "result$round-winner"
-            keep_png "result$round-loser"
-            [ "$(matches_picture "result$round-loser" "$RUN/image/WinLose.bmp" 1000)" -ge 50 ] &&
-                seen_lose=1
-            break
-        fi
-    done
+    wait_screen "round $round: the win picture" 80 "$winner" "result$round-winner" has_won
+    wait_screen "round $round: the lose picture" 5 "$loser" "result$round-loser" has_lost
     xdotool keyup space
-    [ -n "$seen_win" ] || fail "round $round: no win picture"
-    [ -n "$seen_lose" ] || fail "round $round: no lose picture"
-    sleep 4
-    shot "$HOST_WIN" "back$round-host"
-    shot "$GUEST_WIN" "back$round-guest"
-    [ "$(matches_picture "back$round-host" "$RUN/image/SELECT.bmp")" -ge 40 ] ||
-        fail "round $round: host not back in its room"
-    [ "$(matches_picture "back$round-guest" "$RUN/image/SELECT.bmp")" -ge 40 ] ||
-        fail "round $round: guest not back in its room"
+    wait_screen "round $round: the host back in its room" 10 "$HOST_WIN" "back$round-host" in_room
+    wait_screen "round $round: the guest back in its room" 10 "$GUEST_WIN" "back$round-guest" in_room
 }
 
 race_once "$HOST_WIN" "$HOST_WIN" "$GUEST_WIN" 1
@@ -78,10 +74,10 @@ race_once "$GUEST_WIN" "$GUEST_WIN" "$HOST_WIN" 2
 
 click "$GUEST_WIN" 816 498  # Back
 click "$HOST_WIN" 816 498   # Back
-shot "$HOST_WIN" host-title
-[ "$(matches_picture host-title "$RUN/image/menu.bmp")" -ge 30 ] || fail "host not on the title"
+rest_pointer "$HOST_WIN"
+wait_screen "the title on the host" 10 "$HOST_WIN" host-title on_title
 click "$HOST_WIN" 825 476   # Exit
 click "$GUEST_WIN" 825 476
-[ "$(wait_exit "$HOST_PID" 10)" = 0 ] || fail "host did not exit with 0"
-[ "$(wait_exit "$GUEST_PID" 10)" = 0 ] || fail "guest did not exit with 0"
+expect_exit HOST 0 10
+expect_exit GUEST 0 10
 echo "netplay race: ok"
