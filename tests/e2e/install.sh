@@ -14,7 +14,7 @@ for tool in desktop-file-validate appstreamcli dpkg-deb cpack cmake; do
     command -v "$tool" >/dev/null 2>&1 ||
         fail "no $tool (apt-get install desktop-file-utils appstream dpkg cmake)"
 done
-start_xvfb 211
+start_xvfb
 
 IMAGE=$RUN/image
 ICON_SIZES="16 24 32 48 64 128 256"
@@ -24,31 +24,22 @@ mkdir -p "$HOME"
 
 is_title() {
     local shot=$1 frame
-    [ "$(differing "$shot" "$IMAGE/menu.bmp" 0 0 181 600)" = 0 ] || return 1
-    [ "$(differing "$shot" "$IMAGE/menu.bmp" 0 390 1000 210)" = 0 ] || return 1
+    same_region "$shot" "$IMAGE/menu.bmp" 0 0 181 600 || return 1
+    same_region "$shot" "$IMAGE/menu.bmp" 0 390 1000 210 || return 1
     for frame in 1 2 3; do
-        [ "$(differing "$shot" "$IMAGE/w$frame.bmp" 181 90 638 300 0 0)" = 0 ] && return 0
+        same_region "$shot" "$IMAGE/w$frame.bmp" 181 90 638 300 0 0 && return 0
     done
     return 1
 }
 
 # title_from PROGRAM NAME: the program started from / reaches its title; then it is closed.
 title_from() {
-    BIN=$1
-    launch / "$2"
+    launch GAME / "$1"
+    place "$GAME_WIN" 0 0
     move_to "$GAME_WIN" 20 20
-    for _ in $(seq 40); do
-        shot "$GAME_WIN" "$2"
-        if is_title "$SHOTS/$2.png"; then
-            close_window "$GAME_WIN"
-            wait_exit "$GAME_PID" 10
-            [ "$EXIT_CODE" = 0 ] || fail "$2: closing gave $EXIT_CODE"
-            return 0
-        fi
-        kill -0 "$GAME_PID" 2>/dev/null || fail "$2: the program ended before its title"
-        sleep 0.25
-    done
-    fail "$2: no title when started from / (see $SHOTS/$2.png)"
+    wait_screen "$2: the title when started from /" 10 "$GAME_WIN" "$2" is_title
+    close_window "$GAME_WIN"
+    expect_exit GAME 0 10
 }
 
 # 1. The build's run folder, the program started from elsewhere.
