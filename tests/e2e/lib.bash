@@ -59,6 +59,11 @@ fail() {
             echo "--- program $pid ended with $code" >&2
         fi
     done
+    local win
+    for win in $(xdotool search --all --name . 2>/dev/null || true); do
+        echo "--- window $win: \"$(xdotool getwindowname "$win" 2>/dev/null)\"" \
+            "pid $(xdotool getwindowpid "$win" 2>/dev/null || echo none)" >&2
+    done
     exit 1
 }
 
@@ -88,7 +93,8 @@ display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 start_xvfb() {
     local size=${1:-1280x1024} display_file=$WORK/xvfb.display
     : >"$display_file"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$display_file" \
+    # -noreset: the server stays as it is when its last client leaves between two programs.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display_file" \
         >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     wait_for "Xvfb to choose a display" 20 grep -q '^[0-9]' "$display_file"

@@ -25,18 +25,6 @@ on_title() { same_region "$1" "$IMAGE/menu.bmp" 0 390 1000 210; }
 
 not_in_room() { ! in_room "$1"; }
 
-# scrolled SHOT: a second screenshot taken at once shows the course moved left (a flyer that
-# meets nothing moves 500 pixels a second, so only shots close together show the shift); the
-# race must not have ended first.
-scrolled() {
-    in_room "$1" && fail "the race on map $MAP ended before the course scrolled"
-    shot "$GAME_WIN" "$1-next"
-    local d
-    d=$(course_shift "$1" "$1-next")
-    [ "$d" -gt 0 ] || return 1
-    SCROLLED="$d pixels"
-}
-
 # race MAP: one race on the course of MAP, from the solo room back to the solo room.
 race() {
     MAP=$1
@@ -46,8 +34,21 @@ race() {
     # the first screenshots are taken now and searched once the course has been seen scrolling.
     for i in 2 3 4 5 6; do shot "$GAME_WIN" "map$MAP-start-$i"; done
     xdotool mousedown 1
-    # The camera follows once the flyer passes x 480.
-    wait_screen "the course to scroll on map $MAP" 20 "$GAME_WIN" "map$MAP-race" scrolled
+    # The camera follows once the flyer passes x 480. A flyer that meets nothing moves 500
+    # pixels a second, and one held at the top soon meets a wall: the screenshots are taken
+    # close together first and compared afterwards.
+    for i in $(seq 12); do shot "$GAME_WIN" "map$MAP-race-$i"; done
+    SCROLLED=""
+    for i in $(seq 2 12); do
+        in_room "map$MAP-race-$i" && fail "the race on map $MAP ended before the course scrolled"
+        d=$(course_shift "map$MAP-race-$((i - 1))" "map$MAP-race-$i")
+        if [ "$d" -gt 0 ]; then
+            SCROLLED="$d pixels between shots $((i - 1)) and $i"
+            break
+        fi
+    done
+    [ -n "$SCROLLED" ] ||
+        fail "the course does not scroll on map $MAP (see $SHOTS/map$MAP-race-*.png)"
     FLYER_SEEN=none
     for i in 1 2 3 4 5 6; do
         FLYER_SEEN=$(find_sprite "map$MAP-start-$i" "${SPRITES[@]}")
@@ -55,7 +56,7 @@ race() {
     done
     [ "$FLYER_SEEN" != none ] ||
         fail "no flyer at the start of the race on map $MAP (see $SHOTS/map$MAP-start-*.png)"
-    echo "map $MAP: flyer $FLYER_SEEN; course scrolled $SCROLLED between two screenshots"
+    echo "map $MAP: flyer $FLYER_SEEN; course scrolled $SCROLLED"
 
     # Pressed against the top the flyer crashes into every wall that reaches it until its health
     # is gone; the pointer still rests on Start.
