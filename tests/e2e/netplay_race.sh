@@ -52,6 +52,15 @@ wait_screen "the guest's room with its rival" 10 "$GUEST_WIN" guest-room rival_s
 has_won() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 0)" -ge 50 ]; }
 has_lost() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 1000)" -ge 50 ]; }
 
+# results_seen NAME: the winner's screenshot and the loser's, taken at once, have each shown
+# its result picture in this or an earlier look (each shows for three seconds).
+results_seen() {
+    shot "$LOSER_WIN" "$1-loser"
+    has_won "$1" && SEEN_WIN=1
+    has_lost "$1-loser" && SEEN_LOSE=1
+    [ -n "$SEEN_WIN" ] && [ -n "$SEEN_LOSE" ]
+}
+
 race_once() {
     local booster=$1 winner=$2 loser=$3 round=$4
     click "$GUEST_WIN" 816 423  # Ready
@@ -62,8 +71,8 @@ race_once() {
     wait_screen "round $round: the race on the host" 10 "$HOST_WIN" "race$round-host" not_in_room
     point_at "$booster"
     xdotool keydown space
-    wait_screen "round $round: the win picture" 80 "$winner" "result$round-winner" has_won
-    wait_screen "round $round: the lose picture" 5 "$loser" "result$round-loser" has_lost
+    SEEN_WIN="" SEEN_LOSE="" LOSER_WIN=$loser
+    wait_screen "round $round: the win and the lose picture" 80 "$winner" "result$round" results_seen
     xdotool keyup space
     wait_screen "round $round: the host back in its room" 10 "$HOST_WIN" "back$round-host" in_room
     wait_screen "round $round: the guest back in its room" 10 "$GUEST_WIN" "back$round-guest" in_room
