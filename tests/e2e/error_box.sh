@@ -16,14 +16,7 @@ fi
 source "$(dirname "$0")/lib.bash"
 
 need_tools
-Xvfb -displayfd 3 -screen 0 1100x1300x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.05
-done
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+start_xvfb 1100x1300
 
 IMAGE=$RUN/image
 # Where the box of a one-line text lies on the 1000 x 600 picture.
@@ -37,38 +30,27 @@ OK_FACE=E1E1E1
 is_title() { [ "$(differing "$1" "$IMAGE/menu.bmp" 0 390 1000 210)" = 0 ]; }
 
 wait_for_title() {
-    for _ in $(seq 40); do
-        # The window may still be moved by its own mapping; it goes back to the origin.
-        xdotool windowmove "$GAME_WIN" 0 0
-        shot "$GAME_WIN" "$1"
-        is_title "$SHOTS/$1.png" && return 0
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended during its intro"
-        sleep 0.25
-    done
-    fail "no title (see $SHOTS/$1.png)"
+    # The window may still be moved by its own mapping; it goes back to the origin.
+    place "$GAME_WIN" 0 0
+    wait_screen "the title" 10 "$GAME_WIN" "$1" is_title
 }
 
 # host NAME: a program that goes to the network menu and hosts.
 host() {
-    launch "$RUN" "$1"
-    xdotool mousemove --window "$GAME_WIN" 2 2
+    launch "$1" "$RUN"
+    GAME_PID=${1}_PID GAME_WIN=${1}_WIN
+    GAME_PID=${!GAME_PID} GAME_WIN=${!GAME_WIN}
+    move_to "$GAME_WIN" 2 2
     wait_for_title "$1-title"
     click "$GAME_WIN" 500 476   # Network
     click "$GAME_WIN" 812 153   # Host
 }
 
-wait_for_box() {
-    for _ in $(seq 40); do
-        shot "$GAME_WIN" "$1"
-        if [ "$(pixel "$SHOTS/$1.png" "$CAPTION_X" "$CAPTION_Y")" = "$CAPTION_BAR" ] &&
-            [ "$(pixel "$SHOTS/$1.png" "$OK_X" "$OK_Y")" = "$OK_FACE" ]; then
-            return 0
-        fi
-        kill -0 "$GAME_PID" 2>/dev/null || fail "$1: the program ended without showing its box"
-        sleep 0.25
-    done
-    fail "$1: no error box in the window (see $SHOTS/$1.png)"
+has_box() {
+    [ "$(pixel "$1" "$CAPTION_X" "$CAPTION_Y")" = "$CAPTION_BAR" ] &&
+        [ "$(pixel "$1" "$OK_X" "$OK_Y")" = "$OK_FACE" ]
 }
+wait_for_box() { wait_screen "$1: the error box in the window" 10 "$GAME_WIN" "$1" has_box; }
 
 # second_host NAME HOW: the box of a second host, closed by HOW; the program then ends with 255.
 second_host() {
@@ -77,7 +59,7 @@ second_host() {
     wait_for_box "$name-box"
     grep -q 'bind (Error:10048)' "$WORK/$name.log" ||
         fail "$name: the error is not on standard error"
-    # The box waits for the player.
+    # The box waits for the player: a second later the program still runs.
     sleep 1
     kill -0 "$GAME_PID" 2>/dev/null || fail "$name: the box did not wait"
     case $how in
@@ -87,20 +69,15 @@ second_host() {
             ;;
         ok) click "$GAME_WIN" "$OK_X" "$OK_Y" ;;
     esac
-    wait_exit "$GAME_PID" 10
-    [ "$EXIT_CODE" = 255 ] || fail "$name: closed with $how, the program gave $EXIT_CODE, not 255"
+    expect_exit "$name" 255 10
 }
 
 host first
 listening() { ss -Hltn 'sport = :7777' | grep -q .; }
-for _ in $(seq 50); do
-    listening && break
-    sleep 0.1
-done
-listening || fail "the first host does not listen on 7777"
+wait_for "the first host to listen on 7777" 10 listening
 FIRST_PID=$GAME_PID
 # The first host waits below the place where the others open.
-xdotool windowmove "$GAME_WIN" 0 650
+place "$GAME_WIN" 0 650
 
 second_host second enter
 second_host third ok

@@ -7,7 +7,7 @@ RUN=$(realpath "$2")
 source "$(dirname "$0")/lib.bash"
 
 need_tools
-start_xvfb 231
+start_xvfb
 
 IMAGE=$RUN/image
 # A run folder of its own: the keys write its Config.ini.
@@ -20,79 +20,68 @@ is_title() { shows "$1" "$IMAGE/menu.bmp" 0 390 1000 210 && shows "$1" "$IMAGE/m
 is_help() { shows "$1" "$IMAGE/help.bmp" 0 0 1000 600; }
 in_room() { shows "$1" "$IMAGE/SELECT.bmp" 400 0 600 400; }
 
-# wait_for WHAT NAME CHECK: screenshots until CHECK passes on one, for up to 10 seconds.
-wait_for() {
-    local what=$1 name=$2 check=$3
-    for _ in $(seq 40); do
-        shot "$GAME_WIN" "$name"
-        "$check" "$SHOTS/$name.png" && return 0
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended waiting for $what"
-        sleep 0.25
-    done
-    fail "no $what (see $SHOTS/$name.png)"
-}
+# wait_until WHAT NAME CHECK: screenshots until CHECK passes on one, for up to 10 seconds.
+wait_until() { wait_screen "$1" 10 "$GAME_WIN" "$2" "$3"; }
 
-key() { xdotool key --window "$GAME_WIN" "$1"; sleep 0.3; }
+key() { xdotool key --window "$GAME_WIN" "$1"; }
 setting() { sed -n "s/^$1=//p" "$SETTINGS" | tr -d '\r'; }
+# settings_are MUTED VOLUME: what the settings file holds now.
+settings_are() { [ "$(setting Muted)" = "$1" ] && { [ -z "${2:-}" ] || [ "$(setting Volume)" = "$2" ]; }; }
+not_in_room() { ! in_room "$1"; }
+paused() { shows "$1" "$IMAGE/pause.bmp" 400 195 200 50 100 20; }
+moved_on() { ! shows "$1" guide-pause-2 0 0 1000 600; }
 
-launch "$WORK/run" guide
+launch GAME "$WORK/run"
+place "$GAME_WIN" 0 0
 move_to "$GAME_WIN" 20 20
-wait_for "title" guide-title is_title
+wait_until "title" guide-title is_title
 
 # 1. The help page: from the "?" and from F1; a click, F1 or Escape closes it.
 click "$GAME_WIN" 955 45
-wait_for "help page from the title's ?" guide-help is_help
+wait_until "help page from the title's ?" guide-help is_help
 click "$GAME_WIN" 825 476   # on the place of Exit: only closes the page
-wait_for "title after a click on the page" guide-title-2 is_title
+wait_until "title after a click on the page" guide-title-2 is_title
 key F1
-wait_for "help page from F1" guide-help-f1 is_help
+wait_until "help page from F1" guide-help-f1 is_help
 key Escape
-wait_for "title after Escape" guide-title-3 is_title
+wait_until "title after Escape" guide-title-3 is_title
 
 # 2. M, - and +: kept in the settings file, shown for a moment.
 key m
-[ "$(setting Muted)" = 1 ] || fail "M did not mute (Muted=$(setting Muted))"
+wait_for "M to mute (Muted=1 in the settings file)" 10 settings_are 1
 key m
 key minus
 key minus
 key plus
-[ "$(setting Muted)" = 0 ] && [ "$(setting Volume)" = 90 ] ||
-    fail "M, -, -, + gave Muted=$(setting Muted) Volume=$(setting Volume)"
+wait_for "M, -, -, + to give Muted=0 Volume=90" 10 settings_are 0 90
 grep -q '^IP=127.0.0.1' "$SETTINGS" || fail "the settings file lost its address"
 shot "$GAME_WIN" guide-volume
-shows "$SHOTS/guide-volume.png" "$IMAGE/menu.bmp" 850 0 150 40 && fail "no volume notice"
+shows guide-volume "$IMAGE/menu.bmp" 850 0 150 40 && fail "no volume notice"
 
 # 3. A solo race: P pauses on a frozen frame, P resumes, Escape pauses, Leave ends it.
 click "$GAME_WIN" 200 476   # Solo
 move_to "$GAME_WIN" 20 20
-wait_for "solo room" guide-room in_room
+wait_until "solo room" guide-room in_room
 click "$GAME_WIN" 816 423   # Start
-sleep 1
+wait_until "the race" guide-race not_in_room
 key p
 move_to "$GAME_WIN" 20 20
-shot "$GAME_WIN" guide-pause-1
+# the panel's title, where the picture is opaque
+wait_until "the pause picture" guide-pause-1 paused
+# A paused race keeps its frame: a second look a second later shows the same picture.
 sleep 1
 shot "$GAME_WIN" guide-pause-2
-shows "$SHOTS/guide-pause-1.png" "$SHOTS/guide-pause-2.png" 0 0 1000 600 ||
+shows guide-pause-1 guide-pause-2 0 0 1000 600 ||
     fail "the paused race still moves (see $SHOTS/guide-pause-*.png)"
-# the panel's title, where the picture is opaque
-shows "$SHOTS/guide-pause-1.png" "$IMAGE/pause.bmp" 400 195 200 50 100 20 ||
-    fail "no pause picture (see $SHOTS/guide-pause-1.png)"
 key p
-sleep 0.5
-shot "$GAME_WIN" guide-resumed
-shows "$SHOTS/guide-resumed.png" "$SHOTS/guide-pause-2.png" 0 0 1000 600 &&
-    fail "P did not resume the race"
+wait_until "P to resume the race" guide-resumed moved_on
 key Escape
 move_to "$GAME_WIN" 500 370
-shot "$GAME_WIN" guide-pause-leave
-shows "$SHOTS/guide-pause-leave.png" "$IMAGE/pause.bmp" 400 195 200 50 100 20 ||
-    fail "Escape did not pause (see $SHOTS/guide-pause-leave.png)"
+wait_until "Escape to pause" guide-pause-leave paused
 click "$GAME_WIN" 500 370   # Leave to the room
 move_to "$GAME_WIN" 20 20
-wait_for "solo room after Leave" guide-room-2 in_room
+wait_until "solo room after Leave" guide-room-2 in_room
 
 close_window "$GAME_WIN"
-wait_exit "$GAME_PID" 10
-[ "$EXIT_CODE" = 0 ] || fail "closing gave $EXIT_CODE"
+expect_exit GAME 0 10
 echo "help page, pause and sound keys work (screenshots in $SHOTS/guide-*.png)"

@@ -9,16 +9,8 @@ source "$(dirname "$0")/lib.bash"
 need_tools
 command -v xprop >/dev/null 2>&1 || fail "no xprop (apt-get install x11-utils)"
 
-# A screen large enough for a window twice the picture's size; Xvfb picks a free display.
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.05
-done
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+# A screen large enough for a window twice the picture's size.
+start_xvfb 2560x1440
 
 IMAGE=$RUN/image
 
@@ -59,17 +51,15 @@ click_at() {
     read -r x y w h <<<"$(geometry)"
     read -r fx fy fw fh <<<"$(fit_of "$w" "$h")"
     click "$GAME_WIN" $((fx + $1 * fw / 1000)) $((fy + $2 * fh / 600))
-    xdotool mousemove --window "$GAME_WIN" 2 2
-    sleep 0.2
+    move_to "$GAME_WIN" 2 2
 }
+
+# sized_as WxH: the window's client area has that size.
+sized_as() { [ "$(window_size "$GAME_WIN")" = "$1" ]; }
 
 resize_to() {
     xdotool windowsize "$GAME_WIN" "$1" "$2"
-    for _ in $(seq 50); do
-        [ "$(window_size "$GAME_WIN")" = "$1x$2" ] && { sleep 0.3; return 0; }
-        sleep 0.1
-    done
-    fail "the window did not take the size $1x$2 (it is $(window_size "$GAME_WIN"))"
+    wait_for "the window to take the size $1x$2" 10 sized_as "$1x$2"
 }
 
 is_title() {
@@ -79,15 +69,11 @@ is_title() {
 }
 is_room() { [ "$(differing "$1" "$IMAGE/SELECT.bmp" 400 0 600 430)" = 0 ]; }
 
-# wait_for WHAT NAME: picture shots until the test WHAT holds, for up to 10 seconds.
-wait_for() {
-    for _ in $(seq 40); do
-        picture_shot "$2"
-        "$1" "$SHOTS/$2.png" && return 0
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended while waiting for $2"
-        sleep 0.25
-    done
-    fail "no $1 (see $SHOTS/$2.png)"
+# wait_picture WHAT NAME: picture shots until the test WHAT holds, for up to 10 seconds.
+picture_is() { picture_shot "$2" && "$1" "$SHOTS/$2.png"; }
+wait_picture() {
+    alive "$GAME_PID" || fail "the program ended while waiting for $2"
+    wait_for "$1 (see $SHOTS/$2.png)" 10 picture_is "$1" "$2"
 }
 
 # The bars around the picture are black; NAME-window.png is the client area.
@@ -107,7 +93,8 @@ bars_black() {
     fi
 }
 
-launch "$RUN" window
+launch GAME "$RUN"
+place "$GAME_WIN" 0 0
 [ "$(window_size "$GAME_WIN")" = 1000x600 ] || fail "client area is $(window_size "$GAME_WIN")"
 xdotool mousemove --window "$GAME_WIN" 2 2
 
@@ -120,71 +107,64 @@ icon=$(xprop -id "$GAME_WIN" -notype 32c _NET_WM_ICON)
 read -r -a words <<<"${icon//,/ }"
 [ "${words[4]}" = 0 ] || fail "the icon's corner is not clear"
 [ $((words[4 + 16 * 32 + 16] >> 24 & 255)) = 255 ] || fail "the icon's middle is not painted"
-wait_for is_title title-1000x600
+wait_picture is_title title-1000x600
 
 # 2. Wider than the picture's aspect: the picture at its own size between two bars.
 resize_to 1400 600
-wait_for is_title title-1400x600
+wait_picture is_title title-1400x600
 bars_black title-1400x600 || fail "the bars of 1400 x 600 are not black"
 click_at 200 476   # Solo
-wait_for is_room room-1400x600
+wait_picture is_room room-1400x600
 click_at 816 498   # Back
-wait_for is_title title-again-1400x600
+wait_picture is_title title-again-1400x600
 
 # 3. Twice the size: every pixel twice as wide and high, clicks halved back.
 resize_to 2000 1200
-wait_for is_title title-2000x1200
+wait_picture is_title title-2000x1200
 click_at 200 476   # Solo
-wait_for is_room room-2000x1200
+wait_picture is_room room-2000x1200
 click_at 640 230   # the middle button: craft 2
 click_at 184 411   # the left map button: map 3
-picture_shot room-craft2-map3-2000x1200
-[ "$(differing "$SHOTS/room-craft2-map3-2000x1200.png" "$IMAGE/SELECT3.bmp" 599 430 79 70 79 0)" = 0 ] ||
-    fail "the left map button at twice the size does not preview map 3"
-crafted=""
-for frame in 0 1 2 3; do
-    [ "$(keyed_differing "$SHOTS/room-craft2-map3-2000x1200.png" \
-        "$IMAGE/g_4121_img3_frame_02$frame.bmp" 145 147 "$IMAGE/SELECT.bmp")" = 0 ] && crafted=1
-done
-[ -n "$crafted" ] || fail "the middle craft button at twice the size does not show craft 2"
+# The room shows the left map button's map 3 and the middle button's craft 2.
+craft2_map3() {
+    local frame
+    [ "$(differing "$1" "$IMAGE/SELECT3.bmp" 599 430 79 70 79 0)" = 0 ] || return 1
+    for frame in 0 1 2 3; do
+        [ "$(keyed_differing "$1" "$IMAGE/g_4121_img3_frame_02$frame.bmp" 145 147 \
+            "$IMAGE/SELECT.bmp")" = 0 ] && return 0
+    done
+    return 1
+}
+wait_picture craft2_map3 room-craft2-map3-2000x1200
 click_at 816 423   # Start
-picture_shot race-2000x1200
-is_room "$SHOTS/race-2000x1200.png" && fail "Start at twice the size did not start the race"
+not_room() { ! is_room "$1"; }
+wait_picture not_room race-2000x1200
 kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended on Start"
 
 # 4. Fullscreen on the desktop's resolution and back, under a window manager as on a desktop.
 if command -v openbox >/dev/null 2>&1; then
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     GAME_PIDS+=("$!")
-    sleep 0.5
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_for "openbox to manage the display" 10 wm_running
     resize_to 1000 600
     read -r _ _ screen_w screen_h <<<"$(xdotool getdisplaygeometry | awk '{print 0, 0, $1, $2}')"
-    point_at() { xdotool windowactivate --sync "$GAME_WIN" 2>/dev/null || true; sleep 0.2; }
-    point_at
+    xdotool windowactivate --sync "$GAME_WIN" 2>/dev/null || true
     xdotool key --window "$GAME_WIN" F11
-    for _ in $(seq 30); do
-        [ "$(window_size "$GAME_WIN")" = "${screen_w}x$screen_h" ] && break
-        sleep 0.1
-    done
-    [ "$(window_size "$GAME_WIN")" = "${screen_w}x$screen_h" ] ||
-        fail "F11 did not make the window fullscreen ($(window_size "$GAME_WIN"))"
-    sleep 0.5
-    picture_shot fullscreen
-    bars_black fullscreen || fail "fullscreen bars are not black"
-    [ "$(pixel "$SHOTS/fullscreen-window.png" $((screen_w / 2)) $((screen_h / 2)))" != 000000 ] ||
-        fail "fullscreen shows no picture"
+    wait_for "F11 to make the window fullscreen" 10 sized_as "${screen_w}x$screen_h"
+    # The fullscreen picture: black bars around it, the picture in the middle.
+    fullscreen_shown() {
+        picture_shot fullscreen && bars_black fullscreen &&
+            [ "$(pixel "$SHOTS/fullscreen-window.png" $((screen_w / 2)) $((screen_h / 2)))" != 000000 ]
+    }
+    wait_for "the fullscreen picture between black bars (see $SHOTS/fullscreen-window.png)" 10 \
+        fullscreen_shown
     xdotool key --window "$GAME_WIN" alt+Return
-    for _ in $(seq 30); do
-        [ "$(window_size "$GAME_WIN")" = 1000x600 ] && break
-        sleep 0.1
-    done
-    [ "$(window_size "$GAME_WIN")" = 1000x600 ] ||
-        fail "Alt+Enter did not leave fullscreen ($(window_size "$GAME_WIN"))"
+    wait_for "Alt+Enter to leave fullscreen" 10 sized_as 1000x600
 else
     echo "window_sizes: no openbox, fullscreen not tried (apt-get install openbox)" >&2
 fi
 
 close_window "$GAME_WIN" || fail "could not ask the window to close"
-wait_exit "$GAME_PID" 10
-[ "$EXIT_CODE" = 0 ] || fail "closing the window gave $EXIT_CODE"
+expect_exit GAME 0 10
 echo "window_sizes: ok (screenshots in $SHOTS)"
