@@ -38,8 +38,8 @@ public:
     void pickUpItem();
     void useItem();
 
-    void runLocalFrame(Surface& windowContext, Surface& backBuffer, int32_t frameNo, bool liftHeld);
-    void runRivalFrame(Surface& windowContext, CourseCanvas& courseSurface, Surface& backBuffer,
+    void runLocalFrame(Surface& paintSurface, Surface& backBuffer, int32_t frameNo, bool liftHeld);
+    void runRivalFrame(Surface& paintSurface, CourseCanvas& courseSurface, Surface& backBuffer,
                        int32_t cameraX, int32_t frameNo, bool liftHeld, bool boostHeld,
                        bool& rivalCrashed);
 

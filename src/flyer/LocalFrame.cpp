@@ -6,7 +6,7 @@
 #include "race/Colours.h"
 #include "shell/Globals.h"
 
-void Flyer::runLocalFrame(Surface& /*windowContext*/, Surface& backBuffer, int32_t frameNo,
+void Flyer::runLocalFrame(Surface& /*paintSurface*/, Surface& backBuffer, int32_t frameNo,
                           bool liftHeld) {
     if (spinTicks == SPIN_FRAMES) {
         spinning = false;

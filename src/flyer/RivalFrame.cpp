@@ -5,7 +5,7 @@
 #include "shell/Globals.h"
 #include "sound/EffectSound.h"
 
-void Flyer::runRivalFrame(Surface& /*windowContext*/, CourseCanvas& courseSurface,
+void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface,
                           Surface& backBuffer, int32_t cameraX, int32_t frameNo, bool liftHeld,
                           bool boostHeld, bool& rivalCrashed) {
     // The rival has no shield counter: its shield look ends with the spin count, too.

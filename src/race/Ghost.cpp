@@ -227,14 +227,14 @@ void Ghost::feed(Race& race) {
     }
 }
 
-void Ghost::runFrame(Race& race, Surface& windowContext) {
+void Ghost::runFrame(Race& race, Surface& paintSurface) {
     if (!active) return;
     feed(race);
     Flyer& rival = race.rivalFlyer();
     // A ghost leaves no crash mark in the course (the player would hit it) and makes no sound.
     rival.crashSoundPending = false;
     if (!shown) {
-        rival.runRivalFrame(windowContext, noCourse, nowhere, race.cameraX, race.frameNo,
+        rival.runRivalFrame(paintSurface, noCourse, nowhere, race.cameraX, race.frameNo,
                             race.rivalLiftHeld, race.rivalBoosting, race.rivalCrashed);
         return;
     }
@@ -273,12 +273,12 @@ void Ghost::runFrame(Race& race, Surface& windowContext) {
         layer.create(VIEW_WIDTH, VIEW_HEIGHT);
     }
     copyRect(layer, bx, by, bx1 - bx, by1 - by, race.backBuffer, bx, by);
-    rival.runRivalFrame(windowContext, noCourse, layer, race.cameraX, race.frameNo,
+    rival.runRivalFrame(paintSurface, noCourse, layer, race.cameraX, race.frameNo,
                         race.rivalLiftHeld, race.rivalBoosting, race.rivalCrashed);
     blendConstant(race.backBuffer, bx, by, bx1 - bx, by1 - by, layer, bx, by, GHOST_ALPHA);
 }
 
-void Ghost::finishRace(Race& race, Surface& windowContext) {
+void Ghost::finishRace(Race& race, Surface& paintSurface) {
     if (!recordingRun) return;
     recordingRun = false;
     last = SoloResult{};
@@ -316,10 +316,10 @@ void Ghost::finishRace(Race& race, Surface& windowContext) {
     const int x = (VIEW_WIDTH - width) / 2;
     const int y = VIEW_HEIGHT / 2 - 60;
     const Colour colour = last.goal ? END_GOAL_TEXT : END_OUT_TEXT;
-    drawBigText(windowContext, x, y, line, colour);
+    drawBigText(paintSurface, x, y, line, colour);
     if (mainWindow.window != nullptr) {
         Surface& screen = acquireWindowSurface(mainWindow.window);
-        if (&screen != &windowContext) drawBigText(screen, x, y, line, colour);
+        if (&screen != &paintSurface) drawBigText(screen, x, y, line, colour);
         releaseWindowSurface(mainWindow.window);
     }
     sleepMilliseconds(endPauseMs);

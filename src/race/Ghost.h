@@ -48,10 +48,10 @@ public:
     // The local flyer passed the goal in this frame; later calls are ignored.
     void reachedGoal(int32_t frameNo);
     // The rival's step of a frame of a solo race with a ghost.
-    void runFrame(Race& race, Surface& windowContext);
+    void runFrame(Race& race, Surface& paintSurface);
     // The end of a solo race: its result, and a new best written at once. Shows the end line over
     // the last frame for a moment.
-    void finishRace(Race& race, Surface& windowContext);
+    void finishRace(Race& race, Surface& paintSurface);
     // The room of a solo race draws the chosen course's best and the last race.
     void drawRoomLines(Surface& room, int32_t map);
     void toggleShown() { shown = !shown; }

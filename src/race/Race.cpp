@@ -84,25 +84,25 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     rivalFlyer().liftStep = rules.liftStep;
 }
 
-void Race::buildBuffers(Surface& windowContext) {
+void Race::buildBuffers(Surface& paintSurface) {
     backBuffer.create(VIEW_WIDTH, VIEW_HEIGHT);
-    paintBackground(windowContext);
-    paintTiles(windowContext);
+    paintBackground(paintSurface);
+    paintTiles(paintSurface);
 }
 
-void Race::runFrame(Surface& windowContext) {
+void Race::runFrame(Surface& paintSurface) {
     journal.note(frameNo, RaceInput::Frame);
     if (passStartGate()) return;
     sendPositionWhenDue();
     advanceHitCooldown();
     composeCourseView();
-    drawItemBoxes(windowContext);
-    checkCollision(windowContext);
-    runRivalStep(windowContext);
-    runLocalStepOrPan(windowContext);
-    drawDistance(windowContext);
+    drawItemBoxes(paintSurface);
+    checkCollision(paintSurface);
+    runRivalStep(paintSurface);
+    runLocalStepOrPan(paintSurface);
+    drawDistance(paintSurface);
     drawExplosion();
-    copyRect(windowContext, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backBuffer, 0, 0);
+    copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backBuffer, 0, 0);
     // The camera moves after the copy, so each frame shows the camera of the step before.
     advanceCamera();
     advanceCounters();
@@ -145,28 +145,28 @@ void Race::composeCourseView() {
     }
 }
 
-void Race::drawItemBoxes(Surface& windowContext) {
+void Race::drawItemBoxes(Surface& paintSurface) {
     for (int32_t k = 0; k < ITEM_BOX_COUNT; ++k) {
-        drawItemBox(windowContext, ITEM_BOX_SPACING * k, ITEM_BOX_Y);
+        drawItemBox(paintSurface, ITEM_BOX_SPACING * k, ITEM_BOX_Y);
     }
 }
 
-void Race::runRivalStep(Surface& windowContext) {
+void Race::runRivalStep(Surface& paintSurface) {
     Flyer& rival = rivalFlyer();
     if (!rival.isConnected()) {
-        ghost.runFrame(*this, windowContext);
+        ghost.runFrame(*this, paintSurface);
         return;
     }
     // The rival's frame stamps its crash mark into the course near its own position.
-    rival.runRivalFrame(windowContext, courseSurface, backBuffer, cameraX, frameNo, rivalLiftHeld,
+    rival.runRivalFrame(paintSurface, courseSurface, backBuffer, cameraX, frameNo, rivalLiftHeld,
                         rivalBoosting, rivalCrashed);
 }
 
 // A local flyer out of the race is not drawn: the camera pans towards the rival instead.
-void Race::runLocalStepOrPan(Surface& windowContext) {
+void Race::runLocalStepOrPan(Surface& paintSurface) {
     Flyer& local = localFlyer();
     if (local.raceStatus() != SCREEN_SOLO_ROOM) {
-        local.runLocalFrame(windowContext, backBuffer, frameNo, liftHeld);
+        local.runLocalFrame(paintSurface, backBuffer, frameNo, liftHeld);
         return;
     }
     // The rival's position is the peer's number: the pan saturates instead of overflowing.
@@ -204,7 +204,7 @@ void Race::advanceCounters() {
     ++frameNo;
 }
 
-int32_t Race::checkEnd(Surface& windowContext) {
+int32_t Race::checkEnd(Surface& paintSurface) {
     const int32_t status = localFlyer().raceStatus();
     if (status != SCREEN_SOLO_ROOM) return status;
     if (!endMarkSet) {
@@ -214,20 +214,20 @@ int32_t Race::checkEnd(Surface& windowContext) {
     if (rivalFlyer().isConnected()) {
         return rivalFlyer().raceStatus() == SCREEN_SOLO_ROOM ? SCREEN_RESULT : SCREEN_RACE;
     }
-    ghost.finishRace(*this, windowContext);
+    ghost.finishRace(*this, paintSurface);
     releaseResources();
     return SCREEN_SOLO_ROOM;
 }
 
-int32_t Race::showResult(Surface& windowContext) {
+int32_t Race::showResult(Surface& paintSurface) {
     // Only a two-player race ends here: the 4.8 MB picture is read when it is shown.
     if (resultPicture.empty()) resultPicture = loadPicture("./image/WinLose.bmp");
     const int32_t sourceX = rivalFlyer().positionXValue() < endMark ? 0 : RESULT_LOSE_X;
-    copyRect(windowContext, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
+    copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
     // The paint presents only when it ends, after the pause: show the picture now.
     if (mainWindow.window != nullptr) {
         Surface& screen = acquireWindowSurface(mainWindow.window);
-        if (&screen != &windowContext) {
+        if (&screen != &paintSurface) {
             copyRect(screen, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
         }
         releaseWindowSurface(mainWindow.window);

@@ -41,10 +41,10 @@ public:
     Race();
 
     void startRace(InstanceHandle instance, int32_t craft);
-    void buildBuffers(Surface& windowContext);
-    void runFrame(Surface& windowContext);
-    int32_t checkEnd(Surface& windowContext);
-    int32_t showResult(Surface& windowContext);
+    void buildBuffers(Surface& paintSurface);
+    void runFrame(Surface& paintSurface);
+    int32_t checkEnd(Surface& paintSurface);
+    int32_t showResult(Surface& paintSurface);
     void releaseResources();
     void setNetMode(int32_t mode);
     void beginLift() { liftHeld = true; }
@@ -52,11 +52,11 @@ public:
     int32_t localCourseX() const;
 
     void loadCourse();
-    void paintBackground(Surface& windowContext);
-    void paintTiles(Surface& windowContext);
-    void drawItemBox(Surface& windowContext, int32_t x, int32_t y);
-    void checkCollision(Surface& windowContext);
-    void drawDistance(Surface& windowContext);
+    void paintBackground(Surface& paintSurface);
+    void paintTiles(Surface& paintSurface);
+    void drawItemBox(Surface& paintSurface, int32_t x, int32_t y);
+    void checkCollision(Surface& paintSurface);
+    void drawDistance(Surface& paintSurface);
     void drawExplosion();
     // The pixel of the background along the course: the 40 copies of backgroundPicture from
     // x 0, black where they do not reach, COLOUR_INVALID outside the course.
@@ -129,9 +129,9 @@ private:
     void sendPositionWhenDue();
     void advanceHitCooldown();
     void composeCourseView();
-    void drawItemBoxes(Surface& windowContext);
-    void runRivalStep(Surface& windowContext);
-    void runLocalStepOrPan(Surface& windowContext);
+    void drawItemBoxes(Surface& paintSurface);
+    void runRivalStep(Surface& paintSurface);
+    void runLocalStepOrPan(Surface& paintSurface);
     void advanceCamera();
     void reachGoal();
     void advanceCounters();

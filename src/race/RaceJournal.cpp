@@ -33,7 +33,7 @@ void applyRaceInput(Race& race, RaceInput input, uintptr_t key) {
     }
 }
 
-void replayJournal(Race& race, const RaceJournal& journal, Surface& windowContext,
+void replayJournal(Race& race, const RaceJournal& journal, Surface& paintSurface,
                    const std::function<void(int32_t frameNo, const Surface& window)>& onFrame) {
     const RaceJournal played = journal;  // the race journals its replay afresh
     const int32_t savedMap = menuScreen.chosenMap();
@@ -41,12 +41,12 @@ void replayJournal(Race& race, const RaceJournal& journal, Surface& windowContex
     race.startRace(nullptr, played.craft);
     race.itemDraws.seed(played.seed);
     race.journal.seed = played.seed;
-    race.buildBuffers(windowContext);
+    race.buildBuffers(paintSurface);
     for (const JournalEntry& entry : played.entries) {
         if (entry.input == RaceInput::Frame) {
             const int32_t frameNo = race.frameNo;
-            race.runFrame(windowContext);
-            onFrame(frameNo, windowContext);
+            race.runFrame(paintSurface);
+            onFrame(frameNo, paintSurface);
         } else {
             applyRaceInput(race, entry.input, entry.key);
         }

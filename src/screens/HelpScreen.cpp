@@ -27,16 +27,16 @@ const char* const PLAIN_LINES[] = {
 
 void HelpScreen::load() { page = loadPicture(HELP_PICTURE); }
 
-void HelpScreen::draw(Surface& paintDc) const {
+void HelpScreen::draw(Surface& paintSurface) const {
     if (!page.empty()) {
-        copyRect(paintDc, 0, 0, page.width, page.height, page, 0, 0);
+        copyRect(paintSurface, 0, 0, page.width, page.height, page, 0, 0);
         return;
     }
-    drawRectangle(paintDc, 0, 0, paintDc.width, paintDc.height, rgb(24, 28, 46), 1,
+    drawRectangle(paintSurface, 0, 0, paintSurface.width, paintSurface.height, rgb(24, 28, 46), 1,
                   rgb(24, 28, 46));
     int y = 60;
     for (const char* line : PLAIN_LINES) {
-        drawText(paintDc, 60, y, line, rgb(232, 238, 255), false, 0);
+        drawText(paintSurface, 60, y, line, rgb(232, 238, 255), false, 0);
         y += 26;
     }
 }

@@ -13,7 +13,7 @@ constexpr int HELP_BUTTON_BOTTOM = 68;
 class HelpScreen {
 public:
     void load();
-    void draw(Surface& paintDc) const;
+    void draw(Surface& paintSurface) const;
     static bool onHelpButton(int x, int y);
 
     Surface page;

@@ -17,7 +17,7 @@ void IntroScreen::load(InstanceHandle) {
     background = loadPicture("./image/back.bmp");
 }
 
-void IntroScreen::draw(Surface& paintContext) {
+void IntroScreen::draw(Surface& paintSurface) {
     if (firstPaint || backBuffer.empty()) {
         backBuffer.create(INTRO_WIDTH, INTRO_HEIGHT);
         firstPaint = false;
@@ -31,7 +31,7 @@ void IntroScreen::draw(Surface& paintContext) {
     copyRect(backBuffer, INTRO_WIDTH - slide0, 50, 500, 200, pictures[0], 0, 0);
     copyRect(backBuffer, INTRO_WIDTH - slide1, 220, 100, 100, pictures[1], 0, 0);
     copyRect(backBuffer, slide2 - 600, 350, 558, 127, pictures[2], 0, 0);
-    copyRect(paintContext, 0, 0, INTRO_WIDTH, INTRO_HEIGHT, backBuffer, 0, 0);
+    copyRect(paintSurface, 0, 0, INTRO_WIDTH, INTRO_HEIGHT, backBuffer, 0, 0);
     advance();
 }
 

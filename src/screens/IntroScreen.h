@@ -13,7 +13,7 @@ constexpr int32_t INTRO_SLIDE_STEP = 45;
 class IntroScreen {
 public:
     void load(InstanceHandle instance);
-    void draw(Surface& paintContext);
+    void draw(Surface& paintSurface);
     int32_t currentFrame() const { return frameCount; }
     void release();
 

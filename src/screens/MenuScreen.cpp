@@ -162,8 +162,8 @@ void MenuScreen::beginFrame(const Surface& background) {
     copyRect(backBuffer, 0, 0, MENU_WIDTH, MENU_HEIGHT, background, 0, 0);
 }
 
-void MenuScreen::presentFrame(Surface& paintContext) {
-    copyRect(paintContext, 0, 0, MENU_WIDTH, MENU_HEIGHT, backBuffer, 0, 0);
+void MenuScreen::presentFrame(Surface& paintSurface) {
+    copyRect(paintSurface, 0, 0, MENU_WIDTH, MENU_HEIGHT, backBuffer, 0, 0);
 }
 
 void MenuScreen::advanceAnimation(int32_t period) {
@@ -174,30 +174,30 @@ void MenuScreen::advanceAnimation(int32_t period) {
     }
 }
 
-void MenuScreen::drawTitle(Surface& paintContext) {
+void MenuScreen::drawTitle(Surface& paintSurface) {
     beginFrame(titleBackground);
     copyRect(backBuffer, 181, 90, 638, 300, titleAnimation[wrapIndex(animFrame, 3)], 0, 0);
     drawCopy(backBuffer, buttonHighlight, titleHighlights, buttonHighlight.x, 0);
-    presentFrame(paintContext);
+    presentFrame(paintSurface);
     advanceAnimation(TITLE_ANIMATION_PERIOD);
 }
 
-void MenuScreen::drawNetMenu(Surface& paintContext) {
+void MenuScreen::drawNetMenu(Surface& paintSurface) {
     beginFrame(netMenuBackground);
     drawCopy(backBuffer, buttonHighlight, netMenuHighlights, 0, buttonHighlight.y);
-    presentFrame(paintContext);
+    presentFrame(paintSurface);
 }
 
-void MenuScreen::drawRoom(Surface& paintContext) {
+void MenuScreen::drawRoom(Surface& paintSurface) {
     composeRoom(false);
     race.ghost.drawRoomLines(backBuffer, mapNumber);
-    presentFrame(paintContext);
+    presentFrame(paintSurface);
     advanceAnimation(ROOM_ANIMATION_PERIOD);
 }
 
-void MenuScreen::drawNetRoom(Surface& paintContext) {
+void MenuScreen::drawNetRoom(Surface& paintSurface) {
     composeRoom(true);
-    presentFrame(paintContext);
+    presentFrame(paintSurface);
     advanceAnimation(ROOM_ANIMATION_PERIOD);
 }
 

@@ -34,10 +34,10 @@ struct HighlightRect {
 class MenuScreen {
 public:
     void load(InstanceHandle instance);
-    void drawTitle(Surface& paintContext);
-    void drawNetMenu(Surface& paintContext);
-    void drawRoom(Surface& paintContext);
-    void drawNetRoom(Surface& paintContext);
+    void drawTitle(Surface& paintSurface);
+    void drawNetMenu(Surface& paintSurface);
+    void drawRoom(Surface& paintSurface);
+    void drawNetRoom(Surface& paintSurface);
     // Hit-tests the page's buttons; returns the next screen value.
     int32_t onMouse(int32_t x, int32_t y, bool click, WindowHandle window);
     int32_t chosenMap() const { return mapNumber; }
@@ -76,7 +76,7 @@ public:
 
 private:
     void beginFrame(const Surface& background);
-    void presentFrame(Surface& paintContext);
+    void presentFrame(Surface& paintSurface);
     void composeRoom(bool withRival);
     void advanceAnimation(int32_t period);
     int32_t roomScreen() const;

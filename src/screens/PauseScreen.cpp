@@ -34,24 +34,25 @@ void PauseScreen::unfreeze() {
     lit = PAUSE_NOTHING;
 }
 
-void PauseScreen::draw(Surface& paintDc) const {
-    copyRect(paintDc, 0, 0, frame.width, frame.height, frame, 0, 0);
+void PauseScreen::draw(Surface& paintSurface) const {
+    copyRect(paintSurface, 0, 0, frame.width, frame.height, frame, 0, 0);
     if (panel.empty()) {
         // Without its pictures the pause still says what it is and where to click.
-        drawRectangle(paintDc, PAUSE_X, PAUSE_Y, PAUSE_X + PAUSE_W, PAUSE_Y + PAUSE_H,
+        drawRectangle(paintSurface, PAUSE_X, PAUSE_Y, PAUSE_X + PAUSE_W, PAUSE_Y + PAUSE_H,
                       rgb(255, 255, 255), 2, rgb(30, 34, 56));
-        drawText(paintDc, PAUSE_X + 170, PAUSE_Y + 40, "Paused", rgb(255, 220, 120), false, 0);
-        drawText(paintDc, PAUSE_X + 165, PAUSE_Y + 110, "Resume", rgb(255, 255, 255), false, 0);
-        drawText(paintDc, PAUSE_X + 140, PAUSE_Y + 185, "Leave to the room", rgb(255, 255, 255),
-                 false, 0);
+        drawText(paintSurface, PAUSE_X + 170, PAUSE_Y + 40, "Paused", rgb(255, 220, 120), false, 0);
+        drawText(paintSurface, PAUSE_X + 165, PAUSE_Y + 110, "Resume", rgb(255, 255, 255), false,
+                 0);
+        drawText(paintSurface, PAUSE_X + 140, PAUSE_Y + 185, "Leave to the room",
+                 rgb(255, 255, 255), false, 0);
         return;
     }
-    copyKeyed(paintDc, PAUSE_X, PAUSE_Y, panel.width, panel.height, panel, 0, 0, PAUSE_KEY);
+    copyKeyed(paintSurface, PAUSE_X, PAUSE_Y, panel.width, panel.height, panel, 0, 0, PAUSE_KEY);
     for (const ButtonRect& b : PAUSE_BUTTONS) {
         if (b.choice == lit && !panelLit.empty()) {
             // The lit button with the margin of its glow.
             const int margin = 8;
-            copyKeyed(paintDc, PAUSE_X + PAUSE_BUTTON_LEFT - margin, PAUSE_Y + b.top - margin,
+            copyKeyed(paintSurface, PAUSE_X + PAUSE_BUTTON_LEFT - margin, PAUSE_Y + b.top - margin,
                       PAUSE_BUTTON_RIGHT - PAUSE_BUTTON_LEFT + 2 * margin,
                       b.bottom - b.top + 2 * margin, panelLit, PAUSE_BUTTON_LEFT - margin,
                       b.top - margin, PAUSE_KEY);

@@ -30,7 +30,7 @@ public:
     void freeze(const Surface& lastFrame);
     void unfreeze();
     bool frozen() const { return !frame.empty(); }
-    void draw(Surface& paintDc) const;
+    void draw(Surface& paintSurface) const;
     // The button under the point, lit; with a click it is also the player's choice.
     int32_t onMouse(int x, int y);
 

@@ -171,33 +171,33 @@ void onCreate(WindowHandle window) {
     mainWindow.currentScreen = SCREEN_TITLE;
 }
 
-void paintScreen(Surface& paintDc) {
+void paintScreen(Surface& paintSurface) {
     Flyer& rival = race.rivalFlyer();
     switch (mainWindow.currentScreen) {
         case SCREEN_TITLE:
             playUnlessLobbyMusic(TRACK_TITLE);
-            menuScreen.drawTitle(paintDc);
+            menuScreen.drawTitle(paintSurface);
             break;
         case SCREEN_RACE:
             playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
             if (race.localFlyer().raceStatus() != FLYER_OUT || rival.raceStatus() != FLYER_OUT) {
-                race.runFrame(paintDc);
+                race.runFrame(paintSurface);
             }
-            mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintDc));
+            mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
             break;
         case SCREEN_NET_MENU:
-            menuScreen.drawNetMenu(paintDc);
+            menuScreen.drawNetMenu(paintSurface);
             break;
         case SCREEN_EXIT:
             postQuitMessage(0);
             break;
         case SCREEN_SOLO_ROOM:
             playLobbyMusic();
-            menuScreen.drawRoom(paintDc);
+            menuScreen.drawRoom(paintSurface);
             break;
         case SCREEN_HOST_ROOM:
             playLobbyMusic();
-            menuScreen.drawNetRoom(paintDc);
+            menuScreen.drawNetRoom(paintSurface);
             if (rival.isReady() && menuScreen.hostStartSent) {
                 rival.setReady(false);
                 menuScreen.hostStartSent = false;
@@ -207,7 +207,7 @@ void paintScreen(Surface& paintDc) {
             break;
         case SCREEN_GUEST_ROOM:
             playLobbyMusic();
-            menuScreen.drawNetRoom(paintDc);
+            menuScreen.drawNetRoom(paintSurface);
             if (rival.isReady()) {
                 rival.setReady(false);
                 startRaceFromRoom(false);
@@ -215,7 +215,7 @@ void paintScreen(Surface& paintDc) {
             }
             break;
         case SCREEN_RESULT:
-            mainWindow.currentScreen = race.showResult(paintDc);
+            mainWindow.currentScreen = race.showResult(paintSurface);
             break;
         default:
             // 5 and anything else: the window keeps its last picture.
@@ -224,21 +224,20 @@ void paintScreen(Surface& paintDc) {
 }
 
 void onPaint(WindowHandle window) {
-    Surface& paintDc = beginPaint(window);
-    mainWindow.paintDc = &paintDc;
+    Surface& paintSurface = beginPaint(window);
     if (mainWindow.rebuildRaceBuffers) {
-        race.buildBuffers(paintDc);
+        race.buildBuffers(paintSurface);
     }
     mainWindow.rebuildRaceBuffers = false;
     if (introPlaying()) {
-        mainWindow.intro.draw(paintDc);
+        mainWindow.intro.draw(paintSurface);
     } else if (mainWindow.currentScreen == SCREEN_RACE && mainWindow.paused) {
         if (!mainWindow.pause.frozen()) {
-            mainWindow.pause.freeze(paintDc);
+            mainWindow.pause.freeze(paintSurface);
         }
-        mainWindow.pause.draw(paintDc);
+        mainWindow.pause.draw(paintSurface);
     } else {
-        paintScreen(paintDc);
+        paintScreen(paintSurface);
     }
     // A two-player race cannot wait: a page left open in a room closes as the race starts.
     if (mainWindow.currentScreen == SCREEN_RACE && !mainWindow.soloRace) {
@@ -246,11 +245,10 @@ void onPaint(WindowHandle window) {
         mainWindow.paused = false;
     }
     if (mainWindow.helpShown) {
-        mainWindow.help.draw(paintDc);
+        mainWindow.help.draw(paintSurface);
     }
-    mainWindow.sound.drawNotice(paintDc);
+    mainWindow.sound.drawNotice(paintSurface);
     endPaint(window);
-    mainWindow.paintDc = nullptr;
 }
 
 void enterNetRoom(WindowHandle window, int32_t screen) {

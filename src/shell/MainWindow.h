@@ -27,7 +27,6 @@ public:
 
     WindowHandle window = nullptr;
     InstanceHandle instance = nullptr;
-    Surface* paintDc = nullptr;
     IntroScreen intro;
     bool lobbyMusicOn = true;
     int32_t netRole = 0;
