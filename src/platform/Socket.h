@@ -46,6 +46,10 @@ bool socketListen(SocketHandle socket, int backlog);
 SocketHandle socketAccept(SocketHandle listener, uint32_t& peerAddress, uint16_t& peerPort);
 // Blocking connect that gives up after timeoutMs.
 bool socketConnect(SocketHandle socket, uint32_t address, uint16_t port, int timeoutMs);
+// Starts a connect on a watched socket and returns at once, as Winsock's non-blocking connect:
+// true when connected already; false with NET_ERROR_WOULD_BLOCK while it goes on, its outcome
+// then arriving as FD_CONNECT with the error; false with another error when it failed at once.
+bool socketConnectStart(SocketHandle socket, uint32_t address, uint16_t port);
 // Count sent or -1; never raises a signal.
 int socketSend(SocketHandle socket, const void* bytes, int length);
 // Count received, 0 when the peer has closed, or -1.
@@ -57,6 +61,28 @@ bool socketClose(SocketHandle socket);
 int socketLastError();
 // Makes the socket non-blocking and posts `message` to the window for the events in the mask.
 void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uint32_t events);
+
+// AF_INET, SOCK_DGRAM, IPPROTO_UDP, allowed to send to broadcast addresses; NO_SOCKET on
+// failure. Watched for FD_READ, it posts one notice per waiting datagram, armed again by the
+// next receive.
+SocketHandle socketOpenUdp();
+// One datagram; count sent or -1.
+int socketSendTo(SocketHandle socket, const void* bytes, int length, uint32_t address,
+                 uint16_t port);
+// One datagram into the buffer (cut to its size) with its sender; count or -1.
+int socketReceiveFrom(SocketHandle socket, void* buffer, int size, uint32_t& address,
+                      uint16_t& port);
+// The port the socket is bound to, 0 if none.
+uint16_t socketLocalPort(SocketHandle socket);
+
+// This computer's IPv4 interfaces that are up, loopback left out.
+struct LocalInterface {
+    uint32_t address;
+    uint32_t netmask;
+};
+std::vector<LocalInterface> localInterfaces();
+// The interface's broadcast address: its address with the host bits set.
+inline uint32_t broadcastAddress(const LocalInterface& i) { return i.address | ~i.netmask; }
 
 std::string localHostName();
 // IPv4 addresses of a host name, in host byte order; empty when the lookup fails.

@@ -18,6 +18,8 @@ constexpr uint32_t WMSG_CLOSE = 0x0010;
 constexpr uint32_t WMSG_QUIT = 0x0012;
 constexpr uint32_t WMSG_KEYDOWN = 0x0100;
 constexpr uint32_t WMSG_KEYUP = 0x0101;
+// A typed character (its code point in wParam); keys that type nothing come only as key downs.
+constexpr uint32_t WMSG_CHAR = 0x0102;
 constexpr uint32_t WMSG_TIMER = 0x0113;
 constexpr uint32_t WMSG_MOUSEMOVE = 0x0200;
 constexpr uint32_t WMSG_LBUTTONDOWN = 0x0201;
@@ -25,6 +27,9 @@ constexpr uint32_t WMSG_LBUTTONUP = 0x0202;
 constexpr uint32_t WMSG_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WMSG_USER = 0x0400;
 
+constexpr uintptr_t VKEY_BACK = 8;
+constexpr uintptr_t VKEY_RETURN = 13;
+constexpr uintptr_t VKEY_ESCAPE = 27;
 constexpr uintptr_t VKEY_SPACE = 32;
 
 // Mouse positions travel as x in the low 16 bits and y in the high 16 bits of lParam.

@@ -259,6 +259,68 @@ TEST_F(Sockets, ConnectToAClosedPortIsRefusedAtOnce) {
     EXPECT_EQ(socketLastError(), NET_ERROR_CONNECTION_REFUSED);
 }
 
+// The outcome of a connect that returns at once arrives as one FD_CONNECT with its error.
+TEST_F(Sockets, StartedConnectTellsItsOutcome) {
+    uint16_t port = 0;
+    SocketHandle listener = listenOnLoopback(port);
+    SocketHandle joined = track(socketOpenTcp());
+    socketWatch(joined, window, SOCKET_MESSAGE, NET_FD_CONNECT | NET_FD_READ | NET_FD_CLOSE);
+    const bool atOnce = socketConnectStart(joined, LOOPBACK, port);
+    EXPECT_TRUE(atOnce || socketLastError() == NET_ERROR_WOULD_BLOCK) << socketLastError();
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(joined, NET_FD_CONNECT) >= 1; }));
+    EXPECT_EQ(errorsFor(joined, NET_FD_CONNECT), std::vector<int>{0});
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(listener, NET_FD_ACCEPT) >= 1; }));
+
+    SocketHandle refused = track(socketOpenTcp());
+    socketWatch(refused, window, SOCKET_MESSAGE, NET_FD_CONNECT | NET_FD_READ | NET_FD_CLOSE);
+    EXPECT_FALSE(socketConnectStart(refused, LOOPBACK, freePort()));
+    EXPECT_EQ(socketLastError(), NET_ERROR_WOULD_BLOCK);
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(refused, NET_FD_CONNECT) >= 1; }));
+    pumpFor(60);
+    EXPECT_EQ(errorsFor(refused, NET_FD_CONNECT), std::vector<int>{NET_ERROR_CONNECTION_REFUSED});
+}
+
+TEST_F(Sockets, DatagramsArriveWithTheirSenderOneNoticeEach) {
+    SocketHandle receiver = track(socketOpenUdp());
+    SocketHandle sender = track(socketOpenUdp());
+    ASSERT_NE(receiver, NO_SOCKET);
+    ASSERT_TRUE(socketBind(receiver, LOOPBACK, 0));
+    ASSERT_TRUE(socketBind(sender, LOOPBACK, 0));
+    const uint16_t receiverPort = socketLocalPort(receiver);
+    const uint16_t senderPort = socketLocalPort(sender);
+    ASSERT_NE(receiverPort, 0);
+    socketWatch(receiver, window, SOCKET_MESSAGE, NET_FD_READ);
+    ASSERT_EQ(socketSendTo(sender, "first", 5, LOOPBACK, receiverPort), 5);
+    ASSERT_EQ(socketSendTo(sender, "second!", 7, LOOPBACK, receiverPort), 7);
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(receiver, NET_FD_READ) >= 1; }));
+    pumpFor(60);
+    EXPECT_EQ(eventsFor(receiver, NET_FD_READ), 1u) << "armed again only by the receive";
+
+    char buffer[4] = {};
+    uint32_t from = 0;
+    uint16_t fromPort = 0;
+    // A longer datagram is cut to the buffer; the next one stays whole.
+    EXPECT_EQ(socketReceiveFrom(receiver, buffer, sizeof buffer, from, fromPort), 4);
+    EXPECT_EQ(std::string(buffer, 4), "firs");
+    EXPECT_EQ(from, LOOPBACK);
+    EXPECT_EQ(fromPort, senderPort);
+    ASSERT_TRUE(pumpUntil([&] { return eventsFor(receiver, NET_FD_READ) >= 2; }));
+    char whole[16] = {};
+    EXPECT_EQ(socketReceiveFrom(receiver, whole, sizeof whole, from, fromPort), 7);
+    EXPECT_STREQ(whole, "second!");
+    EXPECT_EQ(socketReceiveFrom(receiver, whole, sizeof whole, from, fromPort), -1);
+    EXPECT_EQ(socketLastError(), NET_ERROR_WOULD_BLOCK);
+}
+
+TEST(Addresses, InterfacesLeaveLoopbackOut) {
+    for (const LocalInterface& i : localInterfaces()) {
+        EXPECT_NE(i.address >> 24, 127u) << dottedAddress(i.address);
+        EXPECT_EQ(broadcastAddress(i) & i.netmask, i.address & i.netmask);
+        EXPECT_EQ(broadcastAddress(i) | i.netmask, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(broadcastAddress(LocalInterface{0xC0A80114, 0xFFFFFF00}), 0xC0A801FFu);
+}
+
 TEST_F(Sockets, CloseTwiceClosesOnce) {
     SocketHandle s = socketOpenTcp();
     ASSERT_NE(s, NO_SOCKET);
@@ -306,6 +368,16 @@ TEST(Addresses, DottedTextFollowsInetAddr) {
         {"1.2.3.256", 0xFFFFFFFF},
         {"10.1.2", 0x0A010002},
         {"0x7f.1", 0x7F000001},
+        {"0177.0.0.1", 0x7F000001},
+        {"3232235796", 0xC0A80114},
+        {"1.2.3.4 trailing", 0x01020304},
+        {"1.2.3.4x", 0xFFFFFFFF},
+        {"1.2.65536", 0xFFFFFFFF},
+        {"1.2.3.4.5", 0xFFFFFFFF},
+        {"1..2", 0xFFFFFFFF},
+        {"08.1.1.1", 0xFFFFFFFF},
+        {"", 0xFFFFFFFF},
+        {"1.0x", 0xFFFFFFFF},
         {"not an address", 0xFFFFFFFF},
         {nullptr, 0xFFFFFFFF},
     };

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -19,6 +21,8 @@
 #include <map>
 #include <set>
 
+#include "platform/OpenSockets.h"
+#include "platform/SocketAddress.h"
 #include "platform/sdl/Backend.h"
 
 namespace {
@@ -133,6 +137,8 @@ struct Watch {
     uint32_t events = 0;
     bool connected = false;
     bool listening = false;
+    bool datagram = false;
+    bool connecting = false;
     bool readArmed = true;
     bool acceptArmed = true;
     bool writeArmed = true;
@@ -141,9 +147,8 @@ struct Watch {
 
 struct SocketState {
     int starts = 0;
-    // The descriptors this process holds open: a closed descriptor is forgotten here, so a
-    // number the system hands out again is never closed or written a second time.
-    std::set<int> open;
+    OpenSockets open;
+    std::set<int> datagrams;
     std::map<int, Watch> watches;
     std::vector<pollfd> polled;
 };
@@ -153,13 +158,9 @@ SocketState& sockets() {
     return *socketState;
 }
 
-bool isOpen(SocketHandle socket) {
-    return socket >= 0 && socket <= INT_MAX && sockets().open.count(static_cast<int>(socket)) != 0;
-}
-
 // Fails the call of a handle this process does not hold, as Winsock does for a non-socket.
 bool checkOpen(SocketHandle socket) {
-    if (isOpen(socket)) return true;
+    if (sockets().open.holds(socket)) return true;
     setError(WSAENOTSOCK);
     return false;
 }
@@ -170,11 +171,7 @@ Watch* watchOf(int fd) {
 }
 
 sockaddr_in ipv4(uint32_t address, uint16_t port) {
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons(port);
-    socketAddress.sin_addr.s_addr = htonl(address);
-    return socketAddress;
+    return ipv4SocketAddress<sockaddr_in>(AF_INET, address, port);
 }
 
 void setNonBlocking(int fd, bool on) {
@@ -223,7 +220,8 @@ void watch(int fd, WindowHandle window, uint32_t message, uint32_t events) {
     w.message = message;
     w.events = events;
     w.listening = isListening(fd);
-    if (!w.listening && isConnected(fd)) {
+    w.datagram = sockets().datagrams.count(fd) != 0;
+    if (!w.listening && !w.datagram && isConnected(fd)) {
         announceConnected(fd, w);
     }
 }
@@ -249,7 +247,12 @@ void collectPolled() {
     s.polled.clear();
     for (auto& [fd, w] : s.watches) {
         short wanted = 0;
-        if (w.listening) {
+        if (w.datagram) {
+            if (!(w.readArmed && (w.events & NET_FD_READ))) continue;
+            wanted = POLLIN;
+        } else if (w.connecting) {
+            wanted = POLLOUT;
+        } else if (w.listening) {
             if (!(w.acceptArmed && (w.events & NET_FD_ACCEPT))) continue;
             wanted = POLLIN;
         } else {
@@ -270,6 +273,24 @@ void handleReady(int fd, short ready) {
     if (w == nullptr) return;
     if (ready & POLLNVAL) {
         sockets().watches.erase(fd);
+        return;
+    }
+    if (w->datagram) {
+        // An error waiting on the socket is taken by the receive the notice leads to.
+        if (ready & (POLLIN | POLLERR)) {
+            w->readArmed = false;
+            notify(fd, *w, NET_FD_READ, 0);
+        }
+        return;
+    }
+    if (w->connecting) {
+        w->connecting = false;
+        const int error = pendingError(fd);
+        if (error == 0) {
+            announceConnected(fd, *w);
+        } else if (w->events & NET_FD_CONNECT) {
+            notify(fd, *w, NET_FD_CONNECT, error);
+        }
         return;
     }
     if (w->listening) {
@@ -353,7 +374,7 @@ SocketHandle socketOpenTcp() {
         setSystemError(errno);
         return NO_SOCKET;
     }
-    sockets().open.insert(fd);
+    sockets().open.add(fd);
     return fd;
 }
 
@@ -460,9 +481,8 @@ SocketHandle socketAccept(SocketHandle listener, uint32_t& peerAddress, uint16_t
         setSystemError(errno);
         return NO_SOCKET;
     }
-    sockets().open.insert(fd);
-    peerAddress = ntohl(peer.sin_addr.s_addr);
-    peerPort = ntohs(peer.sin_port);
+    sockets().open.add(fd);
+    readIpv4SocketAddress(peer, peerAddress, peerPort);
     // As with Winsock, the new socket inherits the listener's notification and non-blocking mode.
     if (Watch* w = watchOf(listenFd)) {
         Watch inherited = *w;
@@ -526,6 +546,31 @@ bool socketConnect(SocketHandle socket, uint32_t address, uint16_t port, int tim
     return true;
 }
 
+bool socketConnectStart(SocketHandle socket, uint32_t address, uint16_t port) {
+    if (!checkOpen(socket)) return false;
+    int fd = static_cast<int>(socket);
+    setNonBlocking(fd, true);
+    sockaddr_in target = ipv4(address, port);
+    Watch* w = watchOf(fd);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) == 0) {
+        if (w != nullptr) announceConnected(fd, *w);
+        return true;
+    }
+    const int error = errno;
+    if (error == EINPROGRESS || error == EINTR) {
+        if (w != nullptr) w->connecting = true;
+        setError(NET_ERROR_WOULD_BLOCK);
+        return false;
+    }
+    setSystemError(error);
+    // Winsock tells a refusal through the notice, never at once.
+    if (error == ECONNREFUSED && w != nullptr) {
+        if (w->events & NET_FD_CONNECT) notify(fd, *w, NET_FD_CONNECT, lastError());
+        setError(NET_ERROR_WOULD_BLOCK);
+    }
+    return false;
+}
+
 int socketSend(SocketHandle socket, const void* bytes, int length) {
     if (!checkOpen(socket)) return -1;
     if (length < 0) {
@@ -575,7 +620,8 @@ bool socketClose(SocketHandle socket) {
     if (!checkOpen(socket)) return false;
     int fd = static_cast<int>(socket);
     SocketState& s = sockets();
-    s.open.erase(fd);
+    s.open.remove(socket);
+    s.datagrams.erase(fd);
     s.watches.erase(fd);
     sdlbackend::discardSocketMessages(socket);
     ::close(fd);
@@ -591,6 +637,98 @@ void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uin
     watch(fd, window, message, events);
 }
 
+SocketHandle socketOpenUdp() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (fd < 0) {
+        setSystemError(errno);
+        return NO_SOCKET;
+    }
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+    sockets().open.add(fd);
+    sockets().datagrams.insert(fd);
+    return fd;
+}
+
+int socketSendTo(SocketHandle socket, const void* bytes, int length, uint32_t address,
+                 uint16_t port) {
+    if (!checkOpen(socket)) return -1;
+    if (length < 0 || (bytes == nullptr && length > 0)) {
+        setError(WSAEINVAL);
+        return -1;
+    }
+    sockaddr_in target = ipv4(address, port);
+    ssize_t sent = sendto(static_cast<int>(socket), bytes, static_cast<size_t>(length),
+                          MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&target), sizeof(target));
+    if (sent < 0) {
+        setSystemError(errno);
+        return -1;
+    }
+    return static_cast<int>(sent);
+}
+
+int socketReceiveFrom(SocketHandle socket, void* buffer, int size, uint32_t& address,
+                      uint16_t& port) {
+    if (!checkOpen(socket)) return -1;
+    int fd = static_cast<int>(socket);
+    if (Watch* w = watchOf(fd)) {
+        w->readArmed = true;
+    }
+    if (size < 0 || (buffer == nullptr && size > 0)) {
+        setError(WSAEINVAL);
+        return -1;
+    }
+    sockaddr_in from{};
+    socklen_t length = sizeof(from);
+    ssize_t received = recvfrom(fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT,
+                                reinterpret_cast<sockaddr*>(&from), &length);
+    if (received < 0) {
+        setSystemError(errno);
+        return -1;
+    }
+    readIpv4SocketAddress(from, address, port);
+    return static_cast<int>(received);
+}
+
+uint16_t socketLocalPort(SocketHandle socket) {
+    if (!checkOpen(socket)) return 0;
+    sockaddr_in local{};
+    socklen_t length = sizeof(local);
+    if (getsockname(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return 0;
+    }
+    uint32_t address = 0;
+    uint16_t port = 0;
+    readIpv4SocketAddress(local, address, port);
+    return port;
+}
+
+std::vector<LocalInterface> localInterfaces() {
+    std::vector<LocalInterface> found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        setSystemError(errno);
+        return found;
+    }
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
+            entry->ifa_netmask == nullptr || (entry->ifa_flags & IFF_UP) == 0 ||
+            (entry->ifa_flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        uint32_t address = 0;
+        uint32_t netmask = 0;
+        uint16_t unused = 0;
+        readIpv4SocketAddress(*reinterpret_cast<const sockaddr_in*>(entry->ifa_addr), address,
+                              unused);
+        readIpv4SocketAddress(*reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask), netmask,
+                              unused);
+        found.push_back(LocalInterface{address, netmask});
+    }
+    freeifaddrs(list);
+    return found;
+}
+
 std::string localHostName() {
     char name[256] = {};
     if (gethostname(name, sizeof(name) - 1) != 0) {
@@ -601,39 +739,17 @@ std::string localHostName() {
 }
 
 std::vector<uint32_t> hostAddresses(const std::string& name) {
-    std::vector<uint32_t> addresses;
-    // An empty name is this computer, as gethostbyname takes it.
-    std::string lookedUp = name.empty() ? localHostName() : name;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    int result = getaddrinfo(lookedUp.c_str(), nullptr, &hints, &found);
+    int result = 0;
+    std::vector<uint32_t> addresses =
+        lookUpIpv4<sockaddr_in, addrinfo>(name.c_str(), localHostName().c_str(), getaddrinfo,
+                                          freeaddrinfo, AF_INET, SOCK_STREAM, IPPROTO_TCP, result);
     if (result != 0) {
         setError(result == EAI_AGAIN    ? 11002
                  : result == EAI_FAIL   ? 11003
                  : result == EAI_NODATA ? 11004
                                         : 11001);
-        return addresses;
     }
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
-        uint32_t address =
-            ntohl(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
-        if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
-            addresses.push_back(address);
-        }
-    }
-    freeaddrinfo(found);
     return addresses;
-}
-
-uint32_t parseDottedAddress(const char* text) {
-    if (text == nullptr) {
-        return 0xFFFFFFFFu;
-    }
-    return ntohl(inet_addr(text));
 }
 
 std::string socketErrorText(int code) {

@@ -380,6 +380,16 @@ void translate(const SDL_Event& event) {
                  static_cast<intptr_t>(bits));
             break;
         }
+        case SDL_TEXTINPUT: {
+            PlatformWindow* window = windowById(event.text.windowID);
+            // One message per character, as Windows sends it; only plain ASCII is passed on,
+            // the game types nothing else.
+            for (const char* c = event.text.text; *c != '\0'; ++c) {
+                const auto code = static_cast<unsigned char>(*c);
+                if (code >= 32 && code < 127) post(window, WMSG_CHAR, code, 1);
+            }
+            break;
+        }
         default:
             // SDL's quit event follows the last window's close request, which is posted above.
             break;

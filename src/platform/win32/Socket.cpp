@@ -4,14 +4,16 @@
 #include <winsock2.h>
 // after winsock2.h
 #include <mstcpip.h>
+#include <mswsock.h>
 #include <windows.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 
+#include "platform/OpenSockets.h"
+#include "platform/SocketAddress.h"
 #include "platform/win32/PlatformWindow.h"
 #include "platform/win32/WideText.h"
 
@@ -23,9 +25,7 @@ struct Notification {
 };
 
 struct SocketState {
-    // Sockets this process holds open. Windows hands a closed socket's number out again, so a
-    // number that is not here is never closed or written twice.
-    std::set<SOCKET> open;
+    OpenSockets open;
     std::map<SOCKET, Notification> watched;
     int gameStarts = 0;
 };
@@ -36,14 +36,10 @@ SocketState& sockets() {
     return *state;
 }
 
-bool isOpen(SocketHandle socket) {
-    return socket != NO_SOCKET && sockets().open.count(static_cast<SOCKET>(socket)) != 0;
-}
-
 // A number this process does not hold fails as a non-socket, even if the system has given it
 // to another socket since.
 bool checkOpen(SocketHandle socket) {
-    if (isOpen(socket)) {
+    if (sockets().open.holds(socket)) {
         return true;
     }
     WSASetLastError(WSAENOTSOCK);
@@ -78,11 +74,7 @@ void dropQueuedNotifications(SOCKET socket, const Notification& notification) {
 }
 
 sockaddr_in ipv4(uint32_t address, uint16_t port) {
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons(port);
-    socketAddress.sin_addr.s_addr = htonl(address);
-    return socketAddress;
+    return ipv4SocketAddress<sockaddr_in>(AF_INET, address, port);
 }
 
 void setBlocking(SOCKET socket, bool blocking) {
@@ -117,7 +109,7 @@ SocketHandle socketOpenTcp() {
     if (socket == INVALID_SOCKET) {
         return NO_SOCKET;
     }
-    sockets().open.insert(socket);
+    sockets().open.add(static_cast<SocketHandle>(socket));
     return static_cast<SocketHandle>(socket);
 }
 
@@ -221,14 +213,13 @@ SocketHandle socketAccept(SocketHandle listener, uint32_t& peerAddress, uint16_t
         return NO_SOCKET;
     }
     SocketState& state = sockets();
-    state.open.insert(socket);
+    state.open.add(static_cast<SocketHandle>(socket));
     // Winsock gives the new socket the listener's notification.
     auto inherited = state.watched.find(static_cast<SOCKET>(listener));
     if (inherited != state.watched.end()) {
         state.watched[socket] = inherited->second;
     }
-    peerAddress = ntohl(peer.sin_addr.s_addr);
-    peerPort = ntohs(peer.sin_port);
+    readIpv4SocketAddress(peer, peerAddress, peerPort);
     return static_cast<SocketHandle>(socket);
 }
 
@@ -280,6 +271,16 @@ bool socketConnect(SocketHandle socket, uint32_t address, uint16_t port, int tim
     return connected;
 }
 
+bool socketConnectStart(SocketHandle socket, uint32_t address, uint16_t port) {
+    if (!checkOpen(socket)) {
+        return false;
+    }
+    sockaddr_in target = ipv4(address, port);
+    // The socket is non-blocking once watched: the outcome comes as FD_CONNECT.
+    return connect(static_cast<SOCKET>(socket), reinterpret_cast<const sockaddr*>(&target),
+                   sizeof(target)) == 0;
+}
+
 int socketSend(SocketHandle socket, const void* bytes, int length) {
     if (!checkOpen(socket)) {
         return -1;
@@ -302,7 +303,7 @@ bool socketClose(SocketHandle socket) {
     }
     SOCKET handle = static_cast<SOCKET>(socket);
     SocketState& state = sockets();
-    state.open.erase(handle);
+    state.open.remove(socket);
     closesocket(handle);
     auto watch = state.watched.find(handle);
     if (watch != state.watched.end()) {
@@ -342,6 +343,100 @@ void socketWatch(SocketHandle socket, WindowHandle window, uint32_t message, uin
     }
 }
 
+SocketHandle socketOpenUdp() {
+    ensureLibrary();
+    SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (socket == INVALID_SOCKET) {
+        return NO_SOCKET;
+    }
+    BOOL on = TRUE;
+    setsockopt(socket, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof(on));
+    // A datagram to a port nobody holds must not fail the next receive with a reset.
+    BOOL report = FALSE;
+    DWORD returned = 0;
+    WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof(report), nullptr, 0, &returned, nullptr,
+             nullptr);
+    sockets().open.add(static_cast<SocketHandle>(socket));
+    return static_cast<SocketHandle>(socket);
+}
+
+int socketSendTo(SocketHandle socket, const void* bytes, int length, uint32_t address,
+                 uint16_t port) {
+    if (!checkOpen(socket)) {
+        return -1;
+    }
+    sockaddr_in target = ipv4(address, port);
+    int sent = sendto(static_cast<SOCKET>(socket), static_cast<const char*>(bytes), length, 0,
+                      reinterpret_cast<const sockaddr*>(&target), sizeof(target));
+    return sent == SOCKET_ERROR ? -1 : sent;
+}
+
+int socketReceiveFrom(SocketHandle socket, void* buffer, int size, uint32_t& address,
+                      uint16_t& port) {
+    if (!checkOpen(socket)) {
+        return -1;
+    }
+    sockaddr_in from{};
+    int length = sizeof(from);
+    int received = recvfrom(static_cast<SOCKET>(socket), static_cast<char*>(buffer), size, 0,
+                            reinterpret_cast<sockaddr*>(&from), &length);
+    // A datagram longer than the buffer is cut to it, as on the other backend.
+    if (received == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE) {
+        received = size;
+    }
+    if (received == SOCKET_ERROR) {
+        return -1;
+    }
+    readIpv4SocketAddress(from, address, port);
+    return received;
+}
+
+uint16_t socketLocalPort(SocketHandle socket) {
+    if (!checkOpen(socket)) {
+        return 0;
+    }
+    sockaddr_in local{};
+    int length = sizeof(local);
+    if (getsockname(static_cast<SOCKET>(socket), reinterpret_cast<sockaddr*>(&local), &length) !=
+        0) {
+        return 0;
+    }
+    uint32_t address = 0;
+    uint16_t port = 0;
+    readIpv4SocketAddress(local, address, port);
+    return port;
+}
+
+std::vector<LocalInterface> localInterfaces() {
+    ensureLibrary();
+    std::vector<LocalInterface> found;
+    SOCKET probe = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (probe == INVALID_SOCKET) {
+        return found;
+    }
+    INTERFACE_INFO list[32];
+    DWORD returned = 0;
+    if (WSAIoctl(probe, SIO_GET_INTERFACE_LIST, nullptr, 0, list, sizeof(list), &returned, nullptr,
+                 nullptr) == 0) {
+        const size_t count = std::min<size_t>(returned / sizeof(INTERFACE_INFO), 32);
+        for (size_t i = 0; i < count; ++i) {
+            const INTERFACE_INFO& entry = list[i];
+            if ((entry.iiFlags & IFF_UP) == 0 || (entry.iiFlags & IFF_LOOPBACK) != 0 ||
+                entry.iiAddress.Address.sa_family != AF_INET) {
+                continue;
+            }
+            uint32_t address = 0;
+            uint32_t netmask = 0;
+            uint16_t unused = 0;
+            readIpv4SocketAddress(entry.iiAddress.AddressIn, address, unused);
+            readIpv4SocketAddress(entry.iiNetmask.AddressIn, netmask, unused);
+            found.push_back(LocalInterface{address, netmask});
+        }
+    }
+    closesocket(probe);
+    return found;
+}
+
 std::string localHostName() {
     ensureLibrary();
     char name[65] = {};
@@ -353,35 +448,10 @@ std::string localHostName() {
 
 std::vector<uint32_t> hostAddresses(const std::string& name) {
     ensureLibrary();
-    std::vector<uint32_t> addresses;
-    // An empty name is this computer, as gethostbyname takes it.
-    std::string lookedUp = name.empty() ? localHostName() : name;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(lookedUp.c_str(), nullptr, &hints, &found) != 0) {
-        return addresses;
-    }
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET && entry->ai_addr != nullptr) {
-            const auto* socketAddress = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-            uint32_t address = ntohl(socketAddress->sin_addr.s_addr);
-            if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
-                addresses.push_back(address);
-            }
-        }
-    }
-    freeaddrinfo(found);
-    return addresses;
-}
-
-uint32_t parseDottedAddress(const char* text) {
-    if (text == nullptr) {
-        return 0xFFFFFFFFu;
-    }
-    return ntohl(inet_addr(text));
+    int result = 0;
+    return lookUpIpv4<sockaddr_in, addrinfo>(name.c_str(), localHostName().c_str(), getaddrinfo,
+                                             freeaddrinfo, AF_INET, SOCK_STREAM, IPPROTO_TCP,
+                                             result);
 }
 
 std::string socketErrorText(int code) {
