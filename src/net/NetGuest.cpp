@@ -15,6 +15,11 @@ GuestSettings readGuestSettings(const char* file) {
     return settings;
 }
 
+std::string settingsJoinText(const char* file) {
+    const GuestSettings settings = readGuestSettings(file);
+    return joinText(settings.address, settings.port & 0xFFFF);
+}
+
 NetGuest::~NetGuest() {
     connection.close();
     stopSocketLibrary(libraryStarted);
@@ -22,30 +27,118 @@ NetGuest::~NetGuest() {
 
 void NetGuest::start(WindowHandle window) {
     startSocketLibrary(libraryStarted);
+    eventWindow = window;
     connection.close();
     // A new connection starts with nothing buffered.
     fromHost.clear();
+    joinState = JoinState::Idle;
+    joinStatus.clear();
+    saveNotice.clear();
     if (!connection.create()) {
         return;
     }
     // As on the host's side of the connection: a host that vanishes without a word is noticed.
     socketSetKeepAlive(connection.handle, true, KEEP_ALIVE_MS, KEEP_ALIVE_MS);
     connectFromSettings();
-    // Registered whether or not the connect succeeded; only from here on is it non-blocking.
-    if (connection.isOpen()) {
-        socketWatch(connection.handle, window, WMSG_NETEVENT, GUEST_EVENTS);
-    }
 }
 
 void NetGuest::connectFromSettings() {
     const GuestSettings settings = readGuestSettings(settingsFile.c_str());
-    const int port = settings.port & 0xFFFF;
+    const uint16_t settingsPort = static_cast<uint16_t>(settings.port & 0xFFFF);
+    const JoinTarget target =
+        joinRequest.empty() ? parseJoinText(joinText(settings.address, settingsPort), settingsPort)
+                            : parseJoinText(joinRequest, settingsPort);
     char line[128];
-    std::snprintf(line, sizeof line, "IP:%s Port:%d\n", settings.address.c_str(), port);
+    std::snprintf(line, sizeof line, "IP:%s Port:%d\n", target.host.c_str(), target.port);
     std::printf("%s", line);
     std::fflush(stdout);
-    if (connection.connectTo(settings.address.c_str(), settings.port)) {
-        welcomeRival();
+    beginJoin(target);
+}
+
+// The socket is watched before the connect starts, so the window paints while it goes on and
+// the outcome arrives as FD_CONNECT.
+void NetGuest::beginJoin(const JoinTarget& target) {
+    joinTarget = joinText(target.host, target.port);
+    connection.port = target.port;
+    uint32_t address = target.address;
+    if (target.kind == JoinHostKind::Invalid) {
+        joinFailed("Not an address: " + target.host);
+        return;
+    }
+    if (target.kind == JoinHostKind::Name) {
+        const std::vector<uint32_t> found = lookUpName(target.host);
+        if (found.empty()) {
+            joinFailed("Name not found: " + target.host);
+            return;
+        }
+        address = found.front();
+    }
+    connection.address = address;
+    std::snprintf(connection.addressText, sizeof connection.addressText, "%s",
+                  dottedAddress(address).c_str());
+    if (!connection.isOpen()) {
+        return;
+    }
+    socketWatch(connection.handle, eventWindow, WMSG_NETEVENT, GUEST_EVENTS);
+    joinState = JoinState::Connecting;
+    joinStatus = "Connecting to " + joinTarget;
+    connectTicks = 0;
+    if (socketConnectStart(connection.handle, address, target.port)) {
+        joined();
+        return;
+    }
+    const int error = socketLastError();
+    if (error != NET_ERROR_WOULD_BLOCK) {
+        connectFinished(error);
+    }
+}
+
+void NetGuest::connectFinished(int error) {
+    if (error == 0) {
+        joined();
+    } else if (error == NET_ERROR_CONNECTION_REFUSED) {
+        joinFailed("No host at " + joinTarget + " (refused)");
+    } else if (error == NET_ERROR_TIMED_OUT) {
+        joinFailed("No answer from " + joinTarget + " in 5 s");
+    } else {
+        joinFailed("Cannot reach " + joinTarget + ": " + socketErrorText(error));
+    }
+}
+
+void NetGuest::joined() {
+    if (joinState == JoinState::Connected) {
+        return;
+    }
+    joinState = JoinState::Connected;
+    joinStatus.clear();
+    welcomeRival();
+    const JoinTarget target = parseJoinText(joinTarget, connection.port);
+    switch (saveJoinSettings(settingsFile, target.host, target.port)) {
+        case SaveOutcome::Saved:
+            saveNotice.clear();
+            break;
+        case SaveOutcome::ReadOnly:
+            saveNotice = "Config.ini is read-only: the address is not kept";
+            break;
+        case SaveOutcome::Failed:
+            saveNotice = "Config.ini cannot be written: the address is not kept";
+            break;
+    }
+}
+
+void NetGuest::joinFailed(const std::string& why) {
+    joinState = JoinState::Failed;
+    joinStatus = why;
+    connection.close();
+}
+
+void NetGuest::tick() {
+    if (joinState != JoinState::Connecting) {
+        return;
+    }
+    connectTicks += 1;
+    if (connectTicks >= CONNECT_TIMEOUT_TICKS) {
+        connectFinished(NET_ERROR_TIMED_OUT);
     }
 }
 
@@ -58,6 +151,15 @@ void NetGuest::send(uint32_t kind) {
 void NetGuest::onNetEvent(WindowHandle, uintptr_t wParam, intptr_t lParam) {
     const NetEvent e = decodeNetEvent(wParam, lParam);
 
+    if (e.event == NET_FD_CONNECT) {
+        // Only the outcome of the connect under way counts; a late one after a time-out has
+        // no socket left to name.
+        if (joinState == JoinState::Connecting && connection.isOpen() &&
+            e.socket == connection.handle) {
+            connectFinished(e.error);
+        }
+        return;
+    }
     if (e.error == NET_ERROR_WOULD_BLOCK) {
         sleepMilliseconds(0);
     } else if (e.error != 0 && connection.isOpen() && e.socket == connection.handle) {
@@ -97,4 +199,8 @@ void NetGuest::loseHost() {
     clearRival();
 }
 
-void NetGuest::close() { connection.close(); }
+void NetGuest::close() {
+    connection.close();
+    joinState = JoinState::Idle;
+    joinStatus.clear();
+}

@@ -2,7 +2,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "net/JoinAddress.h"
 #include "net/NetSocket.h"
 #include "net/Protocol.h"
 #include "platform/Paths.h"
@@ -17,6 +19,11 @@ constexpr int HOST_ADDRESS_CHARS = 15;
 // FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE
 constexpr uint32_t GUEST_EVENTS = NET_FD_READ | NET_FD_WRITE | NET_FD_CONNECT | NET_FD_CLOSE;
 
+// The connect gives up after 5 s, counted in 10-ms frame-timer ticks: the window paints on.
+constexpr int32_t CONNECT_TIMEOUT_TICKS = 500;
+
+enum class JoinState { Idle, Connecting, Connected, Failed };
+
 struct GuestSettings {
     std::string address;
     int port = 0;  // as written; only its low 16 bits count
@@ -24,6 +31,8 @@ struct GuestSettings {
 
 // The host's address and port from the settings file, with the profile functions' defaults.
 GuestSettings readGuestSettings(const char* file);
+// The settings' address as the network menu's field shows it: "IP:Port".
+std::string settingsJoinText(const char* file);
 
 // The connecting side of a two-player game.
 class NetGuest {
@@ -39,6 +48,8 @@ public:
     void onNetEvent(WindowHandle window, uintptr_t wParam, intptr_t lParam);
     void receive();
     void close();
+    // Every frame-timer tick: a connect that has not been answered in time is given up.
+    void tick();
 
     // Runs the bytes through the framing as if receives had brought them (at most RECV_CHUNK
     // each). For tests.
@@ -51,7 +62,24 @@ public:
     std::string settingsFile = userSettingsFile();
     bool libraryStarted = false;
 
+    // What Join joins: the network menu's field; empty for the settings file's address.
+    std::string joinRequest;
+    JoinState joinState = JoinState::Idle;
+    // "host:port" of the join under way, and what the guest's room says about it.
+    std::string joinTarget;
+    std::string joinStatus;
+    // Why the joined address could not be kept in the settings file; empty when it was.
+    std::string saveNotice;
+    int32_t connectTicks = 0;
+    WindowHandle eventWindow = nullptr;
+    // How a host name becomes addresses; tests answer names without asking the network.
+    std::vector<uint32_t> (*lookUpName)(const std::string& name) = hostAddresses;
+
 private:
+    void beginJoin(const JoinTarget& target);
+    void joined();
+    void joinFailed(const std::string& why);
+    void connectFinished(int error);
     // The host is gone or the stream is broken: the socket is closed, the rival cleared.
     void loseHost();
 };

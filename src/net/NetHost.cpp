@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr Colour NOTICE_TEXT = rgb(0, 0, 0);
-constexpr Colour NOTICE_BACKGROUND = rgb(255, 255, 255);
-constexpr int NOTICE_X = 10;
 constexpr int NOTICE_LINE_HEIGHT = 20;
 
 }  // namespace
@@ -160,9 +157,10 @@ void NetHost::showClosedNotice(int32_t index) {
     }
     char text[64];
     std::snprintf(text, sizeof text, "%d째 클라이언트 접속종료", index);
+    closedNotice = text;
+    closedNoticeY = NOTICE_LINE_HEIGHT * closeLine + 10;
     Surface& surface = acquireWindowSurface(noticeWindow);
-    drawText(surface, NOTICE_X, NOTICE_LINE_HEIGHT * closeLine + 10, text, NOTICE_TEXT, true,
-             NOTICE_BACKGROUND);
+    drawText(surface, NOTICE_X, closedNoticeY, text, NOTICE_TEXT, true, NOTICE_BACKGROUND);
     closeLine += 1;
     releaseWindowSurface(noticeWindow);
 }

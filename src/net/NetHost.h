@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "net/MessageKinds.h"
 #include "net/NetSocket.h"
@@ -11,6 +12,9 @@ constexpr uint32_t HOST_LISTEN_EVENTS = NET_FD_ACCEPT | NET_FD_CLOSE;  // 40
 constexpr uint32_t HOST_GUEST_EVENTS = NET_FD_READ | NET_FD_CLOSE;     // 33
 constexpr int32_t LISTEN_BACKLOG = 0;
 constexpr uint32_t KEEP_ALIVE_MS = 1000;
+constexpr int NOTICE_X = 10;
+constexpr Colour NOTICE_TEXT = rgb(0, 0, 0);
+constexpr Colour NOTICE_BACKGROUND = rgb(255, 255, 255);
 
 // The listening side of a two-player game: one guest at a time.
 class NetHost {
@@ -46,6 +50,10 @@ public:
     // Where the connection-ended notice is drawn.
     WindowHandle noticeWindow = nullptr;
     bool libraryStarted = false;
+    // The last connection-ended notice and where it stands, drawn again by the host's room
+    // until the next meeting event clears it.
+    std::string closedNotice;
+    int closedNoticeY = 0;
 
 private:
     void showClosedNotice(int32_t index);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "net/Discovery.h"
 #include "net/MessageKinds.h"
+#include "platform/Text.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
 
@@ -109,6 +111,67 @@ void drawCopy(Surface& dst, const HighlightRect& at, const Surface& src, int32_t
     copyRect(dst, at.x, at.y, at.width, at.height, src, sx, sy);
 }
 
+// The network talk is drawn in free areas of the pictures, as panels like the rooms' own.
+constexpr Colour PANEL_FILL = rgb(24, 32, 58);
+constexpr Colour PANEL_EDGE = rgb(110, 140, 200);
+constexpr Colour FIELD_FILL = rgb(10, 14, 30);
+constexpr Colour TEXT_LIGHT = rgb(232, 238, 255);
+constexpr Colour TEXT_LABEL = rgb(150, 176, 230);
+constexpr Colour TEXT_NEWS = rgb(255, 200, 96);
+constexpr int32_t LINE_HEIGHT = 20;
+
+// Left of the network menu's buttons and their highlights, under the flying craft.
+constexpr Bounds JOIN_PANEL{452, 616, 238, 526};
+constexpr Bounds JOIN_FIELD{459, 609, 266, 292};
+constexpr int32_t FOUND_TOP = 330;
+constexpr int32_t FOUND_HEIGHT = 46;
+constexpr int32_t FOUND_GAP = 4;
+// Between the room's left panels and its craft panel.
+constexpr Bounds MEETING_PANEL{392, 572, 66, 398};
+constexpr size_t MEETING_LINE_CHARS = 23;
+// The face of the room's Start button, which the guest's room uses as Ready.
+constexpr Bounds READY_FACE{766, 867, 408, 439};
+
+Bounds foundHostBounds(size_t index) {
+    const int32_t top = FOUND_TOP + static_cast<int32_t>(index) * (FOUND_HEIGHT + FOUND_GAP);
+    return Bounds{JOIN_FIELD.left, JOIN_FIELD.right, top, top + FOUND_HEIGHT};
+}
+
+void drawPanel(Surface& dst, const Bounds& b, Colour fill) {
+    drawRectangle(dst, b.left, b.top, b.right, b.bottom, PANEL_EDGE, 2, fill);
+}
+
+const char* craftTitle(int32_t craft) {
+    switch (craft) {
+        case 0:
+            return "FALCON";
+        case 1:
+            return "COMET";
+        default:
+            return "WYVERN";
+    }
+}
+
+// Words to lines of at most `width` characters; a longer word stands on a line of its own.
+std::vector<std::string> wrapWords(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace
 
 void MenuScreen::load(InstanceHandle) {
@@ -185,7 +248,37 @@ void MenuScreen::drawTitle(Surface& paintSurface) {
 void MenuScreen::drawNetMenu(Surface& paintSurface) {
     beginFrame(netMenuBackground);
     drawCopy(backBuffer, buttonHighlight, netMenuHighlights, 0, buttonHighlight.y);
+    drawJoinPanel();
     presentFrame(paintSurface);
+    caretCount = nextCount(caretCount);
+}
+
+// Without its picture a screen draws nothing, and so nothing is drawn over it.
+void MenuScreen::drawJoinPanel() {
+    if (netMenuBackground.empty()) {
+        return;
+    }
+    drawPanel(backBuffer, JOIN_PANEL, PANEL_FILL);
+    drawText(backBuffer, JOIN_FIELD.left, JOIN_PANEL.top + 6, "JOIN ADDRESS", TEXT_LABEL, false, 0);
+    drawPanel(backBuffer, JOIN_FIELD, FIELD_FILL);
+    std::string shown = joinField.value();
+    if (caretCount / 40 % 2 == 0) shown += "_";
+    drawText(backBuffer, JOIN_FIELD.left + 6, JOIN_FIELD.top + 5, shown.c_str(), TEXT_LIGHT, false,
+             0);
+    drawText(backBuffer, JOIN_FIELD.left, FOUND_TOP - 24, "HOSTS FOUND", TEXT_LABEL, false, 0);
+    if (lanDiscovery.found.empty()) {
+        drawText(backBuffer, JOIN_FIELD.left + 6, FOUND_TOP + 4, "Searching...", TEXT_LABEL, false,
+                 0);
+    }
+    for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
+        const FoundHost& host = lanDiscovery.found[i];
+        const Bounds b = foundHostBounds(i);
+        drawPanel(backBuffer, b, FIELD_FILL);
+        const std::string where = joinText(dottedAddress(host.address), host.port);
+        drawText(backBuffer, b.left + 6, b.top + 4, where.c_str(), TEXT_LIGHT, false, 0);
+        const std::string craft = std::string("Host flies ") + craftTitle(host.craft);
+        drawText(backBuffer, b.left + 6, b.top + 24, craft.c_str(), TEXT_LABEL, false, 0);
+    }
 }
 
 void MenuScreen::drawRoom(Surface& paintSurface) {
@@ -197,6 +290,10 @@ void MenuScreen::drawRoom(Surface& paintSurface) {
 
 void MenuScreen::drawNetRoom(Surface& paintSurface) {
     composeRoom(true);
+    drawMeetingPanel();
+    if (roomKind == ROOM_GUEST) {
+        drawReadyLabel();
+    }
     presentFrame(paintSurface);
     advanceAnimation(ROOM_ANIMATION_PERIOD);
 }
@@ -243,6 +340,126 @@ void MenuScreen::composeRoom(bool withRival) {
     }
 }
 
+void MenuScreen::drawMeetingPanel() {
+    if (roomBackground.empty()) {
+        return;
+    }
+    std::vector<std::string> lines;
+    std::string news = meetingNote;
+    Flyer& rival = race.rivalFlyer();
+    if (roomKind == ROOM_HOST) {
+        lines.push_back("Hosting on");
+        for (const std::string& line : hostingLines) lines.push_back(line);
+        lines.push_back("");
+        lines.push_back(!rival.isConnected() ? "Waiting for a guest"
+                        : rival.isReady()    ? "Guest is ready"
+                                             : "Guest joined");
+    } else {
+        switch (netGuest.joinState) {
+            case JoinState::Connecting:
+            case JoinState::Failed:
+                news = netGuest.joinStatus;
+                break;
+            case JoinState::Connected:
+                lines.push_back("Joined");
+                lines.push_back(netGuest.joinTarget);
+                if (ownReady && rival.isConnected()) {
+                    lines.push_back("");
+                    for (const std::string& line :
+                         wrapWords("Waiting for the host to start", MEETING_LINE_CHARS)) {
+                        lines.push_back(line);
+                    }
+                }
+                if (!netGuest.saveNotice.empty()) {
+                    lines.push_back("");
+                    for (const std::string& line :
+                         wrapWords(netGuest.saveNotice, MEETING_LINE_CHARS)) {
+                        lines.push_back(line);
+                    }
+                }
+                break;
+            case JoinState::Idle:
+                break;
+        }
+    }
+    drawPanel(backBuffer, MEETING_PANEL, PANEL_FILL);
+    int32_t y = MEETING_PANEL.top + 10;
+    for (const std::string& line : lines) {
+        drawText(backBuffer, MEETING_PANEL.left + 10, y, line.c_str(), TEXT_LIGHT, false, 0);
+        y += LINE_HEIGHT;
+    }
+    if (!news.empty()) {
+        y += lines.empty() ? 0 : LINE_HEIGHT / 2;
+        for (const std::string& line : wrapWords(news, MEETING_LINE_CHARS)) {
+            drawText(backBuffer, MEETING_PANEL.left + 10, y, line.c_str(), TEXT_NEWS, false, 0);
+            y += LINE_HEIGHT;
+        }
+    }
+    // The host's connection-ended notice stays until the next meeting event.
+    if (roomKind == ROOM_HOST && !netHost.closedNotice.empty()) {
+        drawText(backBuffer, NOTICE_X, netHost.closedNoticeY, netHost.closedNotice.c_str(),
+                 NOTICE_TEXT, true, NOTICE_BACKGROUND);
+    }
+}
+
+// What a press will do: ready on an even count of presses, not ready on an odd one.
+void MenuScreen::drawReadyLabel() {
+    const Colour face = pixelAt(roomBackground, READY_FACE.left + 2, READY_FACE.top + 2);
+    if (face == 0xFFFFFFFFu) {
+        return;  // no picture, no button to label
+    }
+    drawRectangle(backBuffer, READY_FACE.left, READY_FACE.top, READY_FACE.right, READY_FACE.bottom,
+                  face, 1, face);
+    const char* label = readyClicks % 2 == 0 ? "READY" : "NOT READY";
+    const int32_t width = static_cast<int32_t>(std::char_traits<char>::length(label)) * 8;
+    drawText(backBuffer, (READY_FACE.left + READY_FACE.right - width) / 2, READY_FACE.top + 8,
+             label, TEXT_LIGHT, false, 0);
+}
+
+void MenuScreen::openNetMenu(const std::string& settingsAddress) {
+    joinField.reset(settingsAddress);
+}
+
+void MenuScreen::openMeeting(const std::vector<std::string>& hostingOn) {
+    hostingLines = hostingOn;
+    meetingNote.clear();
+    rivalSeen = race.rivalFlyer().isConnected();
+    rivalReadySeen = false;
+}
+
+void MenuScreen::followMeeting(bool rivalConnected, bool rivalReady) {
+    if (rivalConnected != rivalSeen) {
+        meetingNote = rivalConnected          ? ""
+                      : roomKind == ROOM_HOST ? "The guest left"
+                                              : "The host left";
+        if (rivalConnected) netHost.closedNotice.clear();
+    } else if (rivalConnected && rivalReady != rivalReadySeen) {
+        meetingNote.clear();
+    }
+    rivalSeen = rivalConnected;
+    rivalReadySeen = rivalConnected && rivalReady;
+}
+
+int32_t MenuScreen::onNetMenuKey(uint32_t message, uintptr_t key) {
+    if (message == WMSG_CHAR) {
+        joinField.type(static_cast<uint32_t>(key));
+        return SCREEN_NET_MENU;
+    }
+    switch (key) {
+        case VKEY_BACK:
+            joinField.erase();
+            return SCREEN_NET_MENU;
+        case VKEY_ESCAPE:
+            joinField.undo();
+            return SCREEN_NET_MENU;
+        case VKEY_RETURN:
+            menuPage = MENU_PAGE_ROOM;
+            return SCREEN_GUEST_ROOM;
+        default:
+            return SCREEN_NET_MENU;
+    }
+}
+
 int32_t MenuScreen::onMouse(int32_t x, int32_t y, bool click, WindowHandle) {
     switch (menuPage) {
         case MENU_PAGE_TITLE:
@@ -286,6 +503,12 @@ int32_t MenuScreen::onNetMenuMouse(int32_t x, int32_t y, bool click) {
         return button.screen;
     }
     buttonHighlight = NO_HIGHLIGHT;
+    for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
+        if (click && inside(foundHostBounds(i), x, y)) {
+            const FoundHost& host = lanDiscovery.found[i];
+            joinField.fill(joinText(dottedAddress(host.address), host.port));
+        }
+    }
     return SCREEN_NET_MENU;
 }
 
@@ -346,6 +569,9 @@ int32_t MenuScreen::pressStart() {
             if (race.rivalFlyer().isReady()) {
                 netHost.send(MSG_READY);
                 hostStartSent = true;
+            } else {
+                meetingNote = race.rivalFlyer().isConnected() ? "The guest is not ready"
+                                                              : "No guest has joined yet";
             }
             return SCREEN_HOST_ROOM;
         case ROOM_GUEST:

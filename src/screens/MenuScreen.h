@@ -1,10 +1,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/Surface.h"
 #include "platform/Window.h"
 #include "race/Colours.h"
+#include "screens/JoinField.h"
 
 constexpr int32_t MENU_PAGE_TITLE = 0;
 constexpr int32_t MENU_PAGE_ROOM = 1;
@@ -40,6 +43,16 @@ public:
     void drawNetRoom(Surface& paintSurface);
     // Hit-tests the page's buttons; returns the next screen value.
     int32_t onMouse(int32_t x, int32_t y, bool click, WindowHandle window);
+    // A key or a typed character on the network menu, for the address field; returns the next
+    // screen value (Enter joins as the Join button does).
+    int32_t onNetMenuKey(uint32_t message, uintptr_t key);
+    // The network menu opens with the address from the settings file.
+    void openNetMenu(const std::string& settingsAddress);
+    // A room of a two-player game opens with no news; the host's shows where it can be joined.
+    void openMeeting(const std::vector<std::string>& hostingOn);
+    // Called with every paint of a two-player game: a rival that comes, goes or gets ready is
+    // a meeting event, which replaces the last note.
+    void followMeeting(bool rivalConnected, bool rivalReady);
     int32_t chosenMap() const { return mapNumber; }
     void setChosenMap(int32_t map) { mapNumber = map; }
     int32_t chosenCraftValue() const { return chosenCraft; }
@@ -74,6 +87,16 @@ public:
     // since each paint starts from a full background (or from black without one).
     Surface backBuffer;
 
+    JoinField joinField;
+    // "192.168.1.20, port 7777" for each address the host can be joined on.
+    std::vector<std::string> hostingLines;
+    // The last meeting event worth telling ("The guest left"); empty when there is none.
+    std::string meetingNote;
+    bool rivalSeen = false;
+    bool rivalReadySeen = false;
+    // The field's caret blinks with its own count; the animations keep theirs.
+    int32_t caretCount = 0;
+
 private:
     void beginFrame(const Surface& background);
     void presentFrame(Surface& paintSurface);
@@ -86,4 +109,7 @@ private:
     int32_t pressStart();
     int32_t pressBack();
     void pressMap(int32_t map);
+    void drawJoinPanel();
+    void drawMeetingPanel();
+    void drawReadyLabel();
 };

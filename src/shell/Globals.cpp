@@ -10,6 +10,7 @@
 Race race;
 NetHost netHost;
 NetGuest netGuest;
+LanDiscovery lanDiscovery;
 EffectSound effectSound;
 MenuScreen menuScreen;
 MainWindow mainWindow;

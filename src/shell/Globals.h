@@ -1,4 +1,5 @@
 #pragma once
+#include "net/Discovery.h"
 #include "net/NetGuest.h"
 #include "net/NetHost.h"
 #include "race/Race.h"
@@ -10,6 +11,7 @@
 extern Race race;
 extern NetHost netHost;
 extern NetGuest netGuest;
+extern LanDiscovery lanDiscovery;
 extern EffectSound effectSound;
 extern MenuScreen menuScreen;
 extern MainWindow mainWindow;

@@ -173,6 +173,9 @@ void onCreate(WindowHandle window) {
 
 void paintScreen(Surface& paintSurface) {
     Flyer& rival = race.rivalFlyer();
+    if (mainWindow.netRole != ROLE_NONE) {
+        menuScreen.followMeeting(rival.isConnected(), rival.isReady());
+    }
     switch (mainWindow.currentScreen) {
         case SCREEN_TITLE:
             playUnlessLobbyMusic(TRACK_TITLE);
@@ -251,15 +254,57 @@ void onPaint(WindowHandle window) {
     endPaint(window);
 }
 
+// Where other computers can join this one: every address but loopback, or loopback alone.
+std::vector<std::string> hostingAddresses(uint16_t port) {
+    std::vector<std::string> lines;
+    for (const LocalInterface& local : localInterfaces()) {
+        lines.push_back(dottedAddress(local.address) + ", port " + std::to_string(port));
+    }
+    if (lines.empty()) {
+        lines.push_back("127.0.0.1, port " + std::to_string(port));
+    }
+    return lines;
+}
+
+bool hostMayAnswer() {
+    return mainWindow.currentScreen == SCREEN_HOST_ROOM && !race.rivalFlyer().isConnected();
+}
+
+void enterNetMenu(WindowHandle window) {
+    menuScreen.openNetMenu(settingsJoinText(netGuest.settingsFile.c_str()));
+    lanDiscovery.startSearch(window);
+}
+
 void enterNetRoom(WindowHandle window, int32_t screen) {
     if (screen == SCREEN_HOST_ROOM) {
         race.setNetMode(NET_MODE_HOST);
         mainWindow.netRole = ROLE_HOST;
         netHost.start(window);
+        menuScreen.roomKind = ROOM_HOST;
+        menuScreen.openMeeting(hostingAddresses(netHost.listenPort));
+        lanDiscovery.mayAnswer = hostMayAnswer;
+        lanDiscovery.startAnswering(window, netHost.listenPort);
     } else if (screen == SCREEN_GUEST_ROOM) {
         race.setNetMode(NET_MODE_GUEST);
         mainWindow.netRole = ROLE_GUEST;
+        netGuest.joinRequest = menuScreen.joinField.value();
+        menuScreen.joinField.commit();
         netGuest.start(window);
+        menuScreen.roomKind = ROOM_GUEST;
+        menuScreen.openMeeting({});
+    }
+}
+
+bool addressFieldKeys() {
+    return mainWindow.currentScreen == SCREEN_NET_MENU && !introPlaying() && !mainWindow.helpShown;
+}
+
+// Leaving the network menu for a room or the title ends the search.
+void leaveNetMenu(WindowHandle window, int32_t next) {
+    mainWindow.currentScreen = next;
+    if (next != SCREEN_NET_MENU) {
+        lanDiscovery.stopSearch();
+        enterNetRoom(window, next);
     }
 }
 
@@ -268,17 +313,17 @@ void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
     switch (mainWindow.currentScreen) {
         case SCREEN_TITLE:
             mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);
+            if (mainWindow.currentScreen == SCREEN_NET_MENU) {
+                enterNetMenu(window);
+            }
             break;
         case SCREEN_RACE:
             applyRaceInput(race, RaceInput::LiftDown, 0);
             notifyRival(MSG_LIFT);
             break;
-        case SCREEN_NET_MENU: {
-            const int32_t next = menuScreen.onMouse(x, y, true, window);
-            mainWindow.currentScreen = next;
-            enterNetRoom(window, next);
+        case SCREEN_NET_MENU:
+            leaveNetMenu(window, menuScreen.onMouse(x, y, true, window));
             break;
-        }
         case SCREEN_SOLO_ROOM: {
             menuScreen.roomKind = ROOM_SOLO;
             const int32_t next = menuScreen.onMouse(x, y, true, window);
@@ -291,6 +336,9 @@ void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
         case SCREEN_HOST_ROOM:
             menuScreen.roomKind = ROOM_HOST;
             mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);
+            if (mainWindow.currentScreen != SCREEN_HOST_ROOM) {
+                lanDiscovery.stopAnswering();
+            }
             notifyRival(MSG_CRAFT);
             break;
         case SCREEN_GUEST_ROOM:
@@ -327,13 +375,27 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             onPaint(window);
             return 0;
         case WMSG_TIMER:
+            lanDiscovery.craftToAnswer = menuScreen.chosenCraftValue();
+            lanDiscovery.tick();
+            netGuest.tick();
             invalidateWindow(window);
             return 0;
         case WMSG_KEYDOWN:
+            // On the network menu the keys edit the address field, the help key apart: a
+            // typed "m" or "-" is part of a name there, not the sound's keys.
+            if (addressFieldKeys() && wParam != VKEY_F1) {
+                leaveNetMenu(window, menuScreen.onNetMenuKey(message, wParam));
+                return 0;
+            }
             onPlayerKey(wParam, lParam);
             if (racing && !raceHeld()) {
                 applyRaceInput(race, RaceInput::KeyDown, wParam);
                 notifyRival(MSG_BOOST);
+            }
+            return 0;
+        case WMSG_CHAR:
+            if (addressFieldKeys()) {
+                menuScreen.onNetMenuKey(message, wParam);
             }
             return 0;
         case WMSG_KEYUP:
@@ -386,6 +448,9 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             if (racing && !raceHeld()) {
                 applyRaceInput(race, RaceInput::UseItem, 0);
             }
+            return 0;
+        case WMSG_NETEVENT_DISCOVERY:
+            lanDiscovery.onNetEvent(wParam, lParam);
             return 0;
         case WMSG_NETEVENT:
             if (mainWindow.netRole == ROLE_HOST) {

@@ -1,6 +1,11 @@
 // The guest side against a scripted host on loopback, events through the real message loop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "NetTestPeer.h"
 
 using namespace nettest;
@@ -28,7 +33,8 @@ protected:
     // Join, as the network menu does, and take the connection on the scripted host.
     Peer join() {
         netGuest.start(mainWindow.window);
-        EXPECT_TRUE(race.rivalFlyer().connected) << "the guest did not connect";
+        EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().connected; }))
+            << "the guest did not connect: " << netGuest.joinStatus;
         return host.accept();
     }
 
@@ -118,24 +124,116 @@ TEST_F(GuestSession, ReadNamingAnotherSocketStillReadsTheConnection) {
     EXPECT_EQ(race.rivalFlyer().craft, 2);
 }
 
-TEST_F(GuestSession, RefusedConnectIsSilentAndTheRoomHasNoRival) {
+TEST_F(GuestSession, RefusedConnectSaysSoAndTheRoomHasNoRival) {
     PeerListener unused;  // a port that was free, now closed again
     const uint16_t port = unused.port;
     socketClose(unused.handle);
     unused.handle = NO_SOCKET;
     netGuest.settingsFile = writeSettingsFile(settingsFor(port));
     netGuest.start(mainWindow.window);
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    EXPECT_TRUE(pumpUntil([] { return netGuest.joinState == JoinState::Failed; }));
+    EXPECT_EQ(netGuest.joinStatus, "No host at " + where + " (refused)");
     EXPECT_FALSE(race.rivalFlyer().connected);
     netGuest.send(MSG_LEAVE);  // Back sends its leave into the unconnected socket
     netGuest.close();
     EXPECT_FALSE(netGuest.connection.isOpen());
+    EXPECT_TRUE(netGuest.joinStatus.empty()) << "Back ends the message";
 }
 
-TEST_F(GuestSession, AddressThatIsNotDottedGoesToAllOnes) {
-    netGuest.settingsFile = writeSettingsFile("[Server]\nIP=localhost\nPort=1\n");
+// A listener that takes nobody: its queue (backlog 0 holds one) fills, and the next connect
+// is never answered.
+TEST_F(GuestSession, UnansweredConnectGivesUpAfterFiveSecondsOfTicks) {
+    PeerListener full(0);
+    std::vector<SocketHandle> queued;
+    for (int i = 0; i < 3; ++i) {
+        SocketHandle s = socketOpenTcp();
+        socketConnect(s, 0x7F000001, full.port, 200);
+        queued.push_back(s);
+    }
+    netGuest.settingsFile = writeSettingsFile(settingsFor(full.port));
     netGuest.start(mainWindow.window);
-    EXPECT_STREQ(netGuest.connection.addressText, "255.255.255.255");
+    const std::string where = "127.0.0.1:" + std::to_string(full.port);
+    pumpFor(20);
+    ASSERT_EQ(netGuest.joinStatus, "Connecting to " + where);
+    // The frame timer has ticked a few times meanwhile; the rest are given here.
+    while (netGuest.connectTicks < CONNECT_TIMEOUT_TICKS - 1) netGuest.tick();
+    EXPECT_EQ(netGuest.joinState, JoinState::Connecting) << "one tick short of 5 s";
+    netGuest.tick();
+    EXPECT_EQ(netGuest.joinState, JoinState::Failed);
+    EXPECT_EQ(netGuest.joinStatus, "No answer from " + where + " in 5 s");
+    EXPECT_FALSE(netGuest.connection.isOpen());
+    pumpFor(20);
     EXPECT_FALSE(race.rivalFlyer().connected);
+    for (SocketHandle s : queued) socketClose(s);
+}
+
+struct BadJoinCase {
+    const char* request;
+    const char* status;
+};
+
+TEST_F(GuestSession, AddressesThatCannotBeJoinedSayWhyAtOnce) {
+    const BadJoinCase cases[] = {
+        {"192.168.1.x", "Not an address: 192.168.1.x"},
+        {"10.0.0.300:7777", "Not an address: 10.0.0.300"},
+        {"127.0.0.1:port", "Not an address: 127.0.0.1"},
+        {"kitchen-pc", "Name not found: kitchen-pc"},
+    };
+    // Names are answered here: a real lookup of an unknown name would ask the network.
+    netGuest.lookUpName = [](const std::string&) { return std::vector<uint32_t>{}; };
+    for (const BadJoinCase& c : cases) {
+        SCOPED_TRACE(c.request);
+        netGuest.joinRequest = c.request;
+        netGuest.start(mainWindow.window);
+        EXPECT_EQ(netGuest.joinState, JoinState::Failed);
+        EXPECT_EQ(netGuest.joinStatus, c.status);
+        EXPECT_FALSE(race.rivalFlyer().connected);
+        netGuest.close();
+    }
+    netGuest.joinRequest.clear();
+    netGuest.lookUpName = hostAddresses;
+}
+
+TEST_F(GuestSession, ANameIsLookedUpBeforeConnecting) {
+    netGuest.joinRequest = "localhost:" + std::to_string(host.port);
+    Peer peer = join();
+    netGuest.joinRequest.clear();
+    EXPECT_STREQ(netGuest.connection.addressText, "127.0.0.1");
+    EXPECT_EQ(netGuest.joinTarget, "localhost:" + std::to_string(host.port));
+}
+
+TEST_F(GuestSession, AJoinedAddressIsKeptInTheSettings) {
+    const std::string file = writeSettingsFile(
+        "; the host upstairs\n[Window]\nScale=2\n[Server]\nIP=10.1.1.1\nPort=7777\nName=me\n");
+    netGuest.settingsFile = file;
+    netGuest.joinRequest = "127.0.0.1:" + std::to_string(host.port);
+    Peer peer = join();
+    netGuest.joinRequest.clear();
+    std::ifstream in(file, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "; the host upstairs\n[Window]\nScale=2\n[Server]\nIP=127.0.0.1\nPort=" +
+                        std::to_string(host.port) + "\nName=me\n");
+    EXPECT_TRUE(netGuest.saveNotice.empty());
+}
+
+TEST_F(GuestSession, AReadOnlySettingsFileLeavesTheGameJoinedWithAMessage) {
+    const std::string content = "[Server]\nIP=10.1.1.1\nPort=7777\n";
+    const std::string file = writeSettingsFile(content);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    netGuest.settingsFile = file;
+    netGuest.joinRequest = "127.0.0.1:" + std::to_string(host.port);
+    Peer peer = join();
+    netGuest.joinRequest.clear();
+    EXPECT_TRUE(race.rivalFlyer().connected);
+    EXPECT_EQ(netGuest.saveNotice, "Config.ini is read-only: the address is not kept");
+    std::ifstream in(file, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, content);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST_F(GuestSession, JoiningAgainReadsTheSettingsAgainAndStartsEmpty) {
@@ -150,7 +248,7 @@ TEST_F(GuestSession, JoiningAgainReadsTheSettingsAgainAndStartsEmpty) {
     PeerListener secondHost;
     netGuest.settingsFile = writeSettingsFile(settingsFor(secondHost.port));
     netGuest.start(mainWindow.window);
-    ASSERT_TRUE(race.rivalFlyer().connected);
+    ASSERT_TRUE(pumpUntil([] { return race.rivalFlyer().connected; }));
     EXPECT_EQ(netGuest.connection.port, secondHost.port);
     EXPECT_EQ(netGuest.fromHost.fill, 0);
     Peer second = secondHost.accept();

@@ -227,10 +227,10 @@ public:
 // A listener the guest can connect to, and the test's end of what it accepted.
 class PeerListener {
 public:
-    PeerListener() {
+    explicit PeerListener(int backlog = 4) {
         port = freePort();
         handle = socketOpenTcp();
-        if (!socketBind(handle, LOOPBACK, port) || !socketListen(handle, 4)) {
+        if (!socketBind(handle, LOOPBACK, port) || !socketListen(handle, backlog)) {
             ADD_FAILURE() << "test listener could not listen on port " << port;
         }
     }

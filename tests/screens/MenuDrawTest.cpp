@@ -56,7 +56,12 @@ TEST_F(MenuDraw, NetMenuHighlightComesFromTheHighlightsOwnY) {
     menu.onMouse(840, 325, false, nullptr);  // over Join
     menu.drawNetMenu(shown);
     EXPECT_EQ(regionMismatch(shown, 622, 280, highlights, 0, 280, 310, 100), "");
-    EXPECT_EQ(regionMismatch(shown, 0, 0, picture("멀티대기실1.bmp"), 0, 0, 622, 600), "");
+    // The picture shows all around the address panel (452-616, 238-526).
+    const Surface background = picture("멀티대기실1.bmp");
+    EXPECT_EQ(regionMismatch(shown, 0, 0, background, 0, 0, 452, 600), "");
+    EXPECT_EQ(regionMismatch(shown, 452, 0, background, 452, 0, 170, 238), "");
+    EXPECT_EQ(regionMismatch(shown, 452, 526, background, 452, 526, 170, 74), "");
+    EXPECT_EQ(regionMismatch(shown, 616, 238, background, 616, 238, 6, 288), "");
     EXPECT_EQ(menu.paintCount, 0) << "the network menu advances nothing";
 }
 

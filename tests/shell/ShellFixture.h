@@ -30,15 +30,27 @@ protected:
         menuScreen.readyClicks = 0;
         menuScreen.chosenCraft = 0;
         menuScreen.mapNumber = 2;
+        // An empty field joins the settings file's address.
+        menuScreen.joinField.reset("");
         race.hostMode = 0;
         race.guestMode = 0;
         race.liftHeld = false;
         race.localFlyer().boosting = false;
         race.rivalFlyer().setConnected(false);
         race.rivalFlyer().setReady(false);
+        // The network menu's search asks only this computer, on a port the system chose and
+        // this fixture holds, never the game's port or the LAN.
+        if (searchSink == NO_SOCKET) {
+            searchSink = socketOpenUdp();
+            socketBind(searchSink, 0x7F000001, 0);
+        }
+        lanDiscovery.searchInterfaces = false;
+        lanDiscovery.discoveryPort = socketLocalPort(searchSink);
     }
 
     void TearDown() override {
+        lanDiscovery.stopSearch();
+        lanDiscovery.stopAnswering();
         race.rivalFlyer().setConnected(false);
         race.rivalFlyer().setReady(false);
         mainWindow.netRole = ROLE_NONE;
@@ -67,6 +79,7 @@ protected:
     }
 
     WindowHandle window = nullptr;
+    static inline SocketHandle searchSink = NO_SOCKET;
 };
 
 inline Surface runPicture(const char* name) {

@@ -55,8 +55,10 @@ TEST_F(ShellIntro, ClickActsOnTheTitleBehindIt) {
         << "the intro goes on";
     paintIntro(99);
     paint();
+    // The network menu's picture, with its address panel (452-616, 238-526) drawn over it.
     const Surface netMenu = runPicture("멀티대기실1.bmp");
-    EXPECT_EQ(regionMismatch(windowPicture(), 0, 0, netMenu, 0, 0, 1000, 600), "");
+    EXPECT_EQ(regionMismatch(windowPicture(), 0, 0, netMenu, 0, 0, 452, 600), "");
+    EXPECT_EQ(regionMismatch(windowPicture(), 616, 0, netMenu, 616, 0, 384, 600), "");
 }
 
 TEST_F(ShellIntro, MouseMovesAreIgnoredUntilItEnds) {

@@ -43,6 +43,8 @@ protected:
         menuScreen.menuPage = MENU_PAGE_NET;
         click(JOIN_X, JOIN_Y);
         ASSERT_TRUE(host.accept(window));
+        // The connect's outcome comes as a notice, with the window painting meanwhile.
+        for (int i = 0; i < 400 && !race.rivalFlyer().isConnected(); ++i) pumpMessages(5);
         race.localFlyer().itemSlots = {ITEM_NONE, ITEM_NONE};
     }
     void TearDown() override {

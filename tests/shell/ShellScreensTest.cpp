@@ -126,10 +126,12 @@ TEST_F(ShellTest, EachScreenPaintsItsOwnPicture) {
     };
     const Case cases[] = {
         {SCREEN_TITLE, "menu.bmp", 0, 0, 181, 600},
-        {SCREEN_NET_MENU, "멀티대기실1.bmp", 0, 0, 600, 600},
+        // Left of the address panel.
+        {SCREEN_NET_MENU, "멀티대기실1.bmp", 0, 0, 450, 600},
         {SCREEN_SOLO_ROOM, "SELECT.bmp", 400, 0, 600, 400},
-        {SCREEN_HOST_ROOM, "SELECT.bmp", 400, 0, 600, 400},
-        {SCREEN_GUEST_ROOM, "SELECT.bmp", 400, 0, 600, 400},
+        // Right of the meeting panel.
+        {SCREEN_HOST_ROOM, "SELECT.bmp", 580, 0, 420, 400},
+        {SCREEN_GUEST_ROOM, "SELECT.bmp", 580, 0, 420, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.background);
