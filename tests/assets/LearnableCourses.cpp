@@ -162,19 +162,25 @@ TEST_P(LearnableCourse, SimulatedPlayerWhoKnowsTheCourseFinishes) {
 TEST_P(LearnableCourse, FirstTimePlayerGetsPastTheFirstStretch) {
     // The same player on a course it has not flown: it plans only through what the window
     // shows ahead of it. The first stretch teaches the course: nobody is out before its end.
+    // Where no finish is asked for, the runs stop there.
     const Course c = GetParam();
     const Band& b = band(c.map, false);
+    const int untilX = c.firstTimeFinishes > 0 ? COURSE_LENGTH : SECTION + pilot::BOX_WIDTH;
     int finished = 0;
     for (int run = 0; run < RUNS; ++run) {
         pilot::Player player(b.xs, std::vector<int>(b.xs.size(), FLYER_BASE_Y), SEED + 97 * run);
         pilot::Model model(safeTops(c.map));
-        const pilot::Outcome o = model.fly(player, &safeTops(c.map));
+        const pilot::Outcome o = model.fly(player, &safeTops(c.map), untilX);
         finished += o.finished;
         std::printf("map %d, first time: %s, %d crashes, %.2f s, course x %d\n", c.map,
-                    o.finished ? "finished" : "out", o.crashes, o.frames / 100.0, o.courseX);
+                    o.finished                                      ? "finished"
+                    : untilX < COURSE_LENGTH && o.courseX > SECTION ? "past the first stretch"
+                                                                    : "out",
+                    o.crashes, o.frames / 100.0, o.courseX);
         EXPECT_GT(o.courseX, SECTION) << "run " << run;
     }
-    std::printf("map %d: %d of %d first-time runs finished\n", c.map, finished, RUNS);
+    if (untilX == COURSE_LENGTH)
+        std::printf("map %d: %d of %d first-time runs finished\n", c.map, finished, RUNS);
     EXPECT_GE(finished, c.firstTimeFinishes);
 }
 

@@ -408,7 +408,9 @@ public:
 
     // sight: for a player who has not flown the course, what it can see of it; every
     // REPLAN_FRAMES (200 ms) it plans a line through the part of the course the window shows.
-    Outcome fly(Player& player, const SafeTops* sight = nullptr, int frameLimit = 20000) {
+    // The flight stops early once the box passes course x untilX.
+    Outcome fly(Player& player, const SafeTops* sight = nullptr, int untilX = COURSE_LENGTH,
+                int frameLimit = 20000) {
         constexpr int REPLAN_FRAMES = 20;
         do {
             if (sight && frame % REPLAN_FRAMES == 0) {
@@ -419,7 +421,8 @@ public:
                 const int now = FLYER_BASE_Y + FALL_PER_FRAME * frame - lift;
                 player.replan(from, lineThrough(openTops(*sight, xs, from, to), now));
             }
-        } while (out.frames < frameLimit && step(player.button(frame, out.tops, boxX())));
+        } while (out.frames < frameLimit && boxX() <= untilX &&
+                 step(player.button(frame, out.tops, boxX())));
         return out;
     }
 
