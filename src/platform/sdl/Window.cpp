@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "platform/ErrorBox.h"
@@ -530,6 +532,30 @@ void dispatch(const Message& message) {
     }
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+int displayGone(Display*) {
+    std::fprintf(stderr, "Talvrin: the connection to the display is lost\n");
+    std::fflush(stderr);
+    _exit(1);
+}
+#endif
+
+// Xlib ends the program when its connection to the display breaks, and SDL's shutdown at exit
+// then waits for ever on that connection: the program would hang instead of ending. It leaves at
+// once; the system closes its sockets.
+void leaveWhenTheDisplayGoes() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return;
+    // The one SDL has loaded; the program itself does not link Xlib.
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (xlib == nullptr) return;
+    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    auto setHandler = reinterpret_cast<SetHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler"));
+    if (setHandler != nullptr) setHandler(displayGone);
+#endif
+}
+
 bool driverAskedFor(const char* driver) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return driver != nullptr && asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
@@ -636,6 +662,7 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
         std::fprintf(stderr, "Talvrin: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
+    leaveWhenTheDisplayGoes();
     auto* window = new PlatformWindow();
     window->proc = windowClass->proc;
     window->sdl = sdlWindow;
