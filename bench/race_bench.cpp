@@ -3,7 +3,8 @@
 //   three plain copies of a 1000 x 600 frame (goal: at most 1.3 times);
 // - a race start (startRace and buildBuffers) against filling two 30000 x 600 surfaces with one
 //   value, the course surfaces the race once held (goal: at most 1.5 times);
-// - the resident memory a whole solo race adds, against one such surface (72 MB).
+// - the resident memory a whole solo race adds, against one such surface (72 MB);
+// - the race's pictures decoded directly against stb_image.
 // Run it in the run folder (or with TALVRIN_RUN_DIR set) so that the course and pictures load.
 #include <benchmark/benchmark.h>
 
@@ -124,6 +125,43 @@ void BM_CreateTwoSurfaces(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateTwoSurfaces)->Unit(benchmark::kMillisecond);
 
+// The pictures of a race start, read into memory once, decoded by the direct decoder and by
+// stb_image: the same pixels, the difference is the start's decoding time.
+std::vector<std::vector<unsigned char>> racePictureFiles() {
+    std::vector<std::vector<unsigned char>> files;
+    for (const char* name : {"field2.bmp", "맵칩2.bmp", "충돌.bmp", "num.bmp", "num2.bmp",
+                             "item.bmp", "life.bmp", "WinLose.bmp"}) {
+        std::FILE* f = std::fopen((std::string("./image/") + name).c_str(), "rb");
+        if (f == nullptr) continue;
+        std::vector<unsigned char> bytes;
+        unsigned char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        std::fclose(f);
+        files.push_back(std::move(bytes));
+    }
+    return files;
+}
+
+template <bool Direct>
+void BM_DecodePictures(benchmark::State& state) {
+    const auto files = racePictureFiles();
+    if (files.empty()) state.SkipWithError("no pictures: run in the run folder");
+    for (auto _ : state) {
+        for (const auto& bytes : files) {
+            Surface picture;
+            const bool ok = Direct ? decodeBitmapDirect(bytes.data(), bytes.size(), picture)
+                                   : decodeBitmapGeneral(bytes.data(), bytes.size(), picture);
+            benchmark::DoNotOptimize(ok);
+            benchmark::DoNotOptimize(picture.pixels.data());
+        }
+    }
+}
+BENCHMARK(BM_DecodePictures<true>)->Name("BM_DecodeDirect")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePictures<false>)->Name("BM_DecodeStb")->Unit(benchmark::kMillisecond);
+
 // Keeps each benchmark's time so that the ratios can be printed after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -209,6 +247,8 @@ int main(int argc, char** argv) {
                         "BM_FillTwoSurfaces", 1.5);
     reporter.printRatio("race start / making the two surfaces", "BM_RaceStart",
                         "BM_CreateTwoSurfaces", 1.5);
+    reporter.printRatio("picture decoding: direct / stb_image", "BM_DecodeDirect", "BM_DecodeStb",
+                        1.0);
     benchmark::Shutdown();
     return 0;
 }
