@@ -357,6 +357,8 @@ void MenuScreen::drawMeetingPanel() {
     } else {
         switch (netGuest.joinState) {
             case JoinState::Connecting:
+                lines = wrapWords(netGuest.joinStatus, MEETING_LINE_CHARS);
+                break;
             case JoinState::Failed:
                 news = netGuest.joinStatus;
                 break;
