@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "net/NetPeer.h"
 #include "net/Protocol.h"
 #include "platform/Paths.h"
+#include "platform/PixelRows.h"
 #include "platform/Text.h"
 #include "race/Colours.h"
 #include "platform/Window.h"
@@ -233,7 +235,7 @@ void Ghost::runFrame(Race& race, Surface& paintSurface) {
     Flyer& rival = race.rivalFlyer();
     // A ghost leaves no crash mark in the course (the player would hit it) and makes no sound.
     rival.crashSoundPending = false;
-    if (!shown) {
+    if (!shown || race.backBuffer.width != VIEW_WIDTH || race.backBuffer.height != VIEW_HEIGHT) {
         rival.runRivalFrame(paintSurface, noCourse, nowhere, race.cameraX, race.frameNo,
                             race.rivalLiftHeld, race.rivalBoosting, race.rivalCrashed);
         return;
@@ -262,8 +264,10 @@ void Ghost::runFrame(Race& race, Surface& paintSurface) {
     const int lives = std::clamp(rival.health / HEALTH_PER_LIFE, 1, MOST_LIVES_DRAWN);
     const int64_t left = rx0 - 5 - static_cast<int64_t>(lifeStep) * (lives - 1);
     const int64_t right = rx0 + BOOST_STEP + 4 + std::max(spriteW, 70) + 2;
-    const int32_t top = y - 35 - USED_ITEM_FRAMES - itemH;
-    const int32_t bottom = y + std::max(spriteH, 85) + rival.lifePicture.height;
+    // Sprite, label, gauge and lives lie below y; a used item rises above it.
+    const bool rising = rival.showingUsedItem || rival.itemPending;
+    const int32_t top = rising ? y - 35 - USED_ITEM_FRAMES - itemH : y;
+    const int32_t bottom = y + std::max({spriteH, 85, 70 + rival.lifePicture.height});
     const int bx = static_cast<int>(std::clamp<int64_t>(left, 0, VIEW_WIDTH));
     const int bx1 = static_cast<int>(std::clamp<int64_t>(right, 0, VIEW_WIDTH));
     const int by = std::clamp(top, 0, VIEW_HEIGHT);
@@ -275,7 +279,24 @@ void Ghost::runFrame(Race& race, Surface& paintSurface) {
     copyRect(layer, bx, by, bx1 - bx, by1 - by, race.backBuffer, bx, by);
     rival.runRivalFrame(paintSurface, noCourse, layer, race.cameraX, race.frameNo,
                         race.rivalLiftHeld, race.rivalBoosting, race.rivalCrashed);
-    blendConstant(race.backBuffer, bx, by, bx1 - bx, by1 - by, layer, bx, by, GHOST_ALPHA);
+    // A pixel the replica did not touch blends onto itself unchanged, so only the runs of
+    // pixels it drew are blended: the same picture as one blend over the whole part.
+    for (int line = by; line < by1; ++line) {
+        const size_t row = static_cast<size_t>(line) * VIEW_WIDTH;
+        const Colour* drawn = layer.pixels.data() + row;
+        Colour* frame = race.backBuffer.pixels.data() + row;
+        int x = bx;
+        while (x < bx1) {
+            // Most of the part is untouched: skip it eight pixels at a time.
+            while (x + 8 <= bx1 && std::memcmp(drawn + x, frame + x, 8 * sizeof(Colour)) == 0) {
+                x += 8;
+            }
+            while (x < bx1 && drawn[x] == frame[x]) ++x;
+            const int start = x;
+            while (x < bx1 && drawn[x] != frame[x]) ++x;
+            if (x > start) blendRow(frame + start, drawn + start, x - start, GHOST_ALPHA);
+        }
+    }
 }
 
 void Ghost::finishRace(Race& race, Surface& paintSurface) {
