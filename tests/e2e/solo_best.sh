@@ -9,71 +9,52 @@ RUN=$(realpath "$2")
 source "$(dirname "$0")/lib.bash"
 
 need_tools
-start_xvfb 181
+start_xvfb
 
 IMAGE=$RUN/image
 PLAY=$WORK/play
 mkdir -p "$PLAY/TileMap"
 for entry in image sound Sound Config.ini; do ln -s "$RUN/$entry" "$PLAY/$entry"; done
-printf '0 200\n' >"$PLAY/TileMap/TileMap2.txt"
 cp "$RUN/TileMap/TileMap3.txt" "$PLAY/TileMap/"
+printf '0 200' >"$PLAY/TileMap/TileMap2.txt"
 
-in_room() { [ "$(differing "$1" "$IMAGE/SELECT.bmp" 400 0 600 400)" = 0 ]; }
+in_room() { same_region "$1" "$IMAGE/SELECT.bmp" 400 0 600 400; }
+on_title() { same_region "$1" "$IMAGE/menu.bmp" 0 390 1000 210; }
+# The end line's dark box across the middle of the last frame, or the room after it.
+goal_or_room() { [ "$(pixel "$1" 500 244)" = 10121E ] || in_room "$1"; }
 
-launch "$PLAY" solo
-move_to "$GAME_WIN" 20 20
-for i in $(seq 40); do
-    shot "$GAME_WIN" best-title
-    [ "$(differing "$SHOTS/best-title.png" "$IMAGE/menu.bmp" 0 390 1000 210)" = 0 ] && break
-    [ "$i" = 40 ] && fail "no title"
-    sleep 0.25
-done
+launch GAME "$PLAY"
+place "$GAME_WIN" 0 0
+rest_pointer "$GAME_WIN"
+wait_screen "the title" 30 "$GAME_WIN" best-title on_title
 click "$GAME_WIN" 200 476   # Solo
-move_to "$GAME_WIN" 20 20
-shot "$GAME_WIN" best-room-before
-in_room "$SHOTS/best-room-before.png" || fail "no solo room"
-[ "$(differing "$SHOTS/best-room-before.png" "$IMAGE/SELECT.bmp" 120 490 400 40)" = 0 ] ||
-    fail "a room without a best run shows no time"
+rest_pointer "$GAME_WIN"
+wait_screen "the solo room" 10 "$GAME_WIN" best-room-before in_room
+[ "$(differing best-room-before "$IMAGE/SELECT.bmp" 120 490 400 40)" = 0 ] ||
+    fail "a room without a best run shows a time (see $SHOTS/best-room-before.png)"
 
 click "$GAME_WIN" 816 423   # Start
-xdotool windowfocus "$GAME_WIN" 2>/dev/null || true
+point_at "$GAME_WIN"
 xdotool keydown space
-goal_line=""
-for i in $(seq 480); do
-    shot "$GAME_WIN" best-race
-    # The end line's dark box across the middle of the last frame.
-    if [ -z "$goal_line" ] && [ "$(pixel "$SHOTS/best-race.png" 500 244)" = 10121E ]; then
-        cp "$SHOTS/best-race.png" "$SHOTS/best-goal-line.png"
-        goal_line=yes
-    fi
-    in_room "$SHOTS/best-race.png" && break
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended during the race"
-    [ "$i" = 480 ] && fail "the race on the open course does not end (see $SHOTS/best-race.png)"
-    sleep 0.25
-done
+wait_screen "the end line of the race" 120 "$GAME_WIN" best-goal-line goal_or_room
 xdotool keyup space
-[ -n "$goal_line" ] || fail "no end line over the last frame of the race"
-cp "$SHOTS/best-race.png" "$SHOTS/best-room-after.png"
+in_room best-goal-line && fail "the room came back with no end line over the last frame"
+wait_screen "the solo room after the goal" 10 "$GAME_WIN" best-room-after in_room
 [ -s "$PLAY/Replay/TileMap2.best" ] || fail "no best run on disk after the goal"
-size=$(stat -c %s "$PLAY/Replay/TileMap2.best")
-echo "best run of the open course: $size bytes"
-[ "$(differing "$SHOTS/best-room-after.png" "$IMAGE/SELECT.bmp" 120 490 400 40)" -gt 100 ] ||
+echo "best run of the open course: $(stat -c %s "$PLAY/Replay/TileMap2.best") bytes"
+[ "$(differing best-room-after "$IMAGE/SELECT.bmp" 120 490 400 40)" -gt 100 ] ||
     fail "the room shows no time after the goal (see $SHOTS/best-room-after.png)"
 # The best's craft waits in the rival's bay.
-[ "$(differing "$SHOTS/best-room-after.png" "$IMAGE/SELECT.bmp" 265 140 100 80)" -gt 500 ] ||
+[ "$(differing best-room-after "$IMAGE/SELECT.bmp" 265 140 100 80)" -gt 500 ] ||
     fail "no craft in the rival's bay (see $SHOTS/best-room-after.png)"
 
 # Against the ghost, without the space bar: the ghost pulls ahead.
 click "$GAME_WIN" 816 423   # Start
-for i in 1 2 3 4; do
-    shot "$GAME_WIN" "best-ghost-$i"
-done
-xdotool windowfocus "$GAME_WIN" 2>/dev/null || true
+for i in 1 2 3 4; do shot "$GAME_WIN" "best-ghost-$i"; done
+point_at "$GAME_WIN"
 xdotool key g
-sleep 0.3
 shot "$GAME_WIN" best-ghost-hidden
-kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended during the race against the ghost"
+alive "$GAME_PID" || fail "the program ended during the race against the ghost"
 close_window "$GAME_WIN"
-wait_exit "$GAME_PID" 10
-[ "$EXIT_CODE" = 0 ] || fail "closing gave $EXIT_CODE"
+expect_exit GAME 0 10
 echo "goal, NEW BEST and the ghost shown in $SHOTS/best-*.png"
