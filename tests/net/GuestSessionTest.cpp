@@ -257,3 +257,33 @@ TEST_F(GuestSession, JoiningAgainReadsTheSettingsAgainAndStartsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// The guest's side of the same: a host that goes takes its ready (its Start) and its craft
+// along, and the next host is drawn waiting until its craft comes.
+TEST_F(GuestSession, HostThatGoesTakesItsReadyAndCraftAlong) {
+    {
+        Peer first = join();
+        EXPECT_FALSE(race.rivalFlyer().craftKnown);
+        first.sendRaw(concat({message(1, intPayload({2})), message(2, {1})}));
+        ASSERT_TRUE(pumpUntil([] { return race.rivalFlyer().ready; }));
+        EXPECT_TRUE(race.rivalFlyer().craftKnown);
+    }
+    ASSERT_TRUE(pumpUntil([] { return !race.rivalFlyer().connected; }));
+    EXPECT_FALSE(race.rivalFlyer().ready);
+    EXPECT_FALSE(race.rivalFlyer().craftKnown);
+    EXPECT_EQ(race.rivalFlyer().craft, 0);
+
+    race.rivalFlyer().craftKnown = true;
+    race.rivalFlyer().ready = true;
+    netGuest.close();
+    Peer second = join();
+    EXPECT_FALSE(race.rivalFlyer().ready);
+    EXPECT_FALSE(race.rivalFlyer().craftKnown);
+    second.sendRaw(message(1, intPayload({1})));
+    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().craftKnown; }));
+    EXPECT_EQ(race.rivalFlyer().craft, 1);
+}
+
+}  // namespace

@@ -289,3 +289,66 @@ TEST(SendWholeMessage, ShortSendsGoOnWithTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// However a guest goes, what the host knew of it (ready, craft) goes with it, and the next
+// guest starts as a rival that is neither ready nor has shown its craft.
+enum class Leaving { Closes, ResetsWithMapUnread, SaysLeaveThenCloses, SendsGarbage };
+
+struct LeavingCase {
+    const char* name;
+    Leaving how;
+};
+
+void PrintTo(const LeavingCase& c, std::ostream* out) { *out << c.name; }
+
+class GuestLeaving : public HostSession, public ::testing::WithParamInterface<LeavingCase> {};
+
+TEST_P(GuestLeaving, TakesItsReadyAndCraftAlong) {
+    {
+        Peer first = join();
+        if (GetParam().how != Leaving::ResetsWithMapUnread) {
+            ASSERT_EQ(first.readExactly(8), MAP_THREE);
+        }
+        first.sendRaw(concat({message(16, intPayload({2})), message(17, {1})}));
+        ASSERT_TRUE(pumpUntil([] { return race.rivalFlyer().ready; }));
+        EXPECT_TRUE(race.rivalFlyer().craftKnown);
+        switch (GetParam().how) {
+            case Leaving::Closes:
+            case Leaving::ResetsWithMapUnread:
+                break;
+            case Leaving::SaysLeaveThenCloses:
+                first.sendRaw(message(25, {0}));
+                ASSERT_TRUE(pumpUntil([] { return !race.rivalFlyer().connected; }));
+                EXPECT_FALSE(race.rivalFlyer().ready) << "already at the leave message";
+                break;
+            case Leaving::SendsGarbage:
+                first.sendRaw(Bytes{0x10, 0x00, 0xFF, 0xFF});
+                break;
+        }
+    }
+    ASSERT_TRUE(pumpUntil([] { return netHost.guestCount == 0; }));
+    const Flyer& rival = race.rivalFlyer();
+    EXPECT_FALSE(rival.ready);
+    EXPECT_FALSE(rival.craftKnown);
+    EXPECT_EQ(rival.craft, 0);
+
+    // A stale ready flag left behind is not the next guest's either.
+    race.rivalFlyer().ready = true;
+    race.rivalFlyer().craftKnown = true;
+    Peer second = join();
+    EXPECT_EQ(second.readExactly(8), MAP_THREE);
+    EXPECT_FALSE(rival.ready);
+    EXPECT_FALSE(rival.craftKnown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GuestLeaving,
+    ::testing::Values(LeavingCase{"Closes", Leaving::Closes},
+                      LeavingCase{"ResetsWithMapUnread", Leaving::ResetsWithMapUnread},
+                      LeavingCase{"SaysLeaveThenCloses", Leaving::SaysLeaveThenCloses},
+                      LeavingCase{"SendsGarbage", Leaving::SendsGarbage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -2,6 +2,7 @@
 // This program links none of the game's globals, so it runs without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "net/Protocol.h"
@@ -48,9 +49,14 @@ struct Landing {
 };
 
 Bytes message(int16_t code, const Bytes& payload) {
-    Bytes m = {static_cast<uint8_t>(code), static_cast<uint8_t>(static_cast<uint16_t>(code) >> 8),
-               static_cast<uint8_t>(payload.size()), static_cast<uint8_t>(payload.size() >> 8)};
-    m.insert(m.end(), payload.begin(), payload.end());
+    const uint16_t bits = static_cast<uint16_t>(code);
+    const size_t length = payload.size();
+    Bytes m(4 + length);
+    m[0] = static_cast<uint8_t>(bits);
+    m[1] = static_cast<uint8_t>(bits >> 8);
+    m[2] = static_cast<uint8_t>(length);
+    m[3] = static_cast<uint8_t>(length >> 8);
+    std::copy(payload.begin(), payload.end(), m.begin() + 4);
     return m;
 }
 
