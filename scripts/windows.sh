@@ -47,6 +47,7 @@ say "cross build ($cross)"
 cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DTALVRIN_HOST_RUN_DIR="$native/run" \
   -DTALVRIN_STB_DIR=/usr/include/stb -DTALVRIN_TESTS=$tests -DTALVRIN_BENCH=OFF \
+  -DTALVRIN_WERROR="${TALVRIN_WERROR:-OFF}" \
   -DTALVRIN_WINDOWS_ZIP="$zip" >/dev/null
 cmake --build "$cross" -j "$jobs"
 

@@ -11,6 +11,15 @@ MainWindow::MainWindow() {
     netRole = ROLE_NONE;
     rebuildRaceBuffers = false;
     lobbyMusicOn = true;
+    if (OPEN_WINDOW_AT_START) {
+        open();
+    }
+}
+
+void MainWindow::open() {
+    if (window != nullptr) {
+        return;
+    }
     registerWindowClassForProgram();
     // The create message runs inside createWindow; the procedure uses the handle it is given.
     window = createWindow(instance, WINDOW_CLASS_NAME, WINDOW_TITLE, CLIENT_WIDTH, CLIENT_HEIGHT);

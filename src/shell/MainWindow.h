@@ -13,6 +13,12 @@ constexpr int ICON_RESOURCE = 101;
 constexpr int CLIENT_WIDTH = 1000;
 constexpr int CLIENT_HEIGHT = 600;
 
+// Whether constructing the main window opens it. The program defines it true (shell/
+// ProgramWindow.cpp), so the window exists before main, after the globals it touches; a test
+// program defines it false, needs no display, and calls open() only if it wants the window. A
+// constant, so it is set before any global is constructed.
+extern const bool OPEN_WINDOW_AT_START;
+
 // The one window. Constructing it registers the class and creates and shows the window, so the
 // create message has run by the time the constructor returns.
 class MainWindow {
@@ -22,6 +28,8 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
+    // Registers the class, creates and shows the window; nothing once it is open.
+    void open();
     uint16_t registerWindowClassForProgram();
     int run();
 

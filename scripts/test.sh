@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The test command (`make test`): runs every stage, each in its own build folder, prints a
+# summary with the time of each and exits non-zero when any failed. Each stage's output is
+# kept in build-logs/<stage>.log and its tail shown when it fails.
+#   scripts/test.sh [STAGE...]   the stages: format unit sanitizers fuzz windows (default all)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
+ctest_jobs=${CTEST_JOBS:-4}
+build=${BUILD:-build}
+asan_build=${ASAN_BUILD:-build-asan}
+fuzz_build=${FUZZ_BUILD:-build-fuzz}
+logs=$PWD/build-logs
+mkdir -p "$logs"
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(format unit sanitizers fuzz windows)
+
+# The sources git tracks, as the project's .clang-format lays them out.
+stage_format() {
+    git ls-files -z '*.cpp' '*.h' '*.c' '*.hpp' | xargs -0 clang-format --dry-run --Werror
+}
+
+# Unit, integration and end-to-end tests of the Linux build, warnings as errors.
+stage_unit() {
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_WERROR=ON &&
+        cmake --build "$build" -j "$jobs" &&
+        (cd "$build" && ctest --output-on-failure -j "$ctest_jobs")
+}
+
+# The unit and integration tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+stage_sanitizers() {
+    cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DTALVRIN_SANITIZE=ON \
+        -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
+        cmake --build "$asan_build" -j "$jobs" &&
+        (cd "$asan_build" && ctest --output-on-failure -j "$ctest_jobs" -LE e2e)
+}
+
+# Short bounded runs of the libFuzzer targets from their corpora.
+stage_fuzz() {
+    CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTALVRIN_FUZZ=ON -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
+        cmake --build "$fuzz_build" -j "$jobs" &&
+        (cd "$fuzz_build" && ctest --output-on-failure -j "$ctest_jobs" -L fuzz)
+}
+
+# The Windows build's tests under Wine, cross-play with Linux included.
+stage_windows() { TALVRIN_WERROR=ON scripts/windows.sh test; }
+
+failed=()
+summary=()
+for stage in "${stages[@]}"; do
+    if ! declare -F "stage_$stage" >/dev/null; then
+        echo "test.sh: no stage $stage (format unit sanitizers fuzz windows)" >&2
+        exit 2
+    fi
+    echo "=== $stage"
+    started=$(date +%s)
+    if "stage_$stage" >"$logs/$stage.log" 2>&1; then
+        result=passed
+    else
+        result=FAILED
+        failed+=("$stage")
+        tail -n 60 "$logs/$stage.log"
+    fi
+    line=$(printf '%-11s %-7s %5d s   %s' "$stage" "$result" $(($(date +%s) - started)) "$logs/$stage.log")
+    echo "$line"
+    summary+=("$line")
+done
+
+echo
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "failed: ${failed[*]}"
+    exit 1
+fi
+echo "all stages passed"
