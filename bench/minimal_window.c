@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     SDL_Texture* texture = NULL;
     if (useRenderer) {
         renderer = SDL_CreateRenderer(window, -1, 0);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XBGR8888,
-                                    SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                    WIDTH, HEIGHT);
         if (texture == NULL) return 1;
     }
     uint32_t* pixels = malloc((size_t)WIDTH * HEIGHT * 4);
