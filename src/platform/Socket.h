@@ -43,9 +43,6 @@ void socketSetKeepAlive(SocketHandle socket, bool on, uint32_t idleMs, uint32_t 
 // Addresses and ports in host byte order.
 bool socketBind(SocketHandle socket, uint32_t address, uint16_t port);
 bool socketListen(SocketHandle socket, int backlog);
-// The port a bound socket has (getsockname): the one the system chose for a bind to port 0;
-// 0 when the socket is not open or not bound.
-uint16_t socketLocalPort(SocketHandle socket);
 SocketHandle socketAccept(SocketHandle listener, uint32_t& peerAddress, uint16_t& peerPort);
 // Blocking connect that gives up after timeoutMs.
 bool socketConnect(SocketHandle socket, uint32_t address, uint16_t port, int timeoutMs);

@@ -452,18 +452,6 @@ bool socketBind(SocketHandle socket, uint32_t address, uint16_t port) {
     return true;
 }
 
-uint16_t socketLocalPort(SocketHandle socket) {
-    if (!checkOpen(socket)) return 0;
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    if (getsockname(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
-        local.sin_family != AF_INET) {
-        setSystemError(errno);
-        return 0;
-    }
-    return ntohs(local.sin_port);
-}
-
 bool socketListen(SocketHandle socket, int backlog) {
     if (!checkOpen(socket)) return false;
     int fd = static_cast<int>(socket);

@@ -194,19 +194,6 @@ bool socketBind(SocketHandle socket, uint32_t address, uint16_t port) {
                 sizeof(local)) == 0;
 }
 
-uint16_t socketLocalPort(SocketHandle socket) {
-    if (!checkOpen(socket)) {
-        return 0;
-    }
-    sockaddr_in local{};
-    int size = sizeof(local);
-    if (getsockname(static_cast<SOCKET>(socket), reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
-        local.sin_family != AF_INET) {
-        return 0;
-    }
-    return ntohs(local.sin_port);
-}
-
 bool socketListen(SocketHandle socket, int backlog) {
     if (!checkOpen(socket)) {
         return false;
