@@ -42,7 +42,8 @@ start() {
 in_room() { [ "$(matches "$1" "$IMAGE/SELECT.bmp" 400 0 600 400)" -ge 50 ]; }
 not_in_room() { ! in_room "$1"; }
 on_title() { shows "$1" "$IMAGE/menu.bmp" 0 390 1000 210; }
-on_net_menu() { shows "$1" "$IMAGE/$NET_MENU" 0 0 600 600; }
+# The left of the menu, beside the join panel.
+on_net_menu() { shows "$1" "$IMAGE/$NET_MENU" 0 0 440 600; }
 # The rival's place at (270, 147): empty room background until the rival's craft is drawn.
 rival_shown() { in_room "$1" && [ "$(matches "$1" "$IMAGE/SELECT.bmp" 280 157 70 50)" -lt 45 ]; }
 won() { [ "$(matches "$1" "$IMAGE/WinLose.bmp" 0 0 1000 600)" -ge 55 ]; }
