@@ -16,9 +16,11 @@ protected:
     void SetUp() override {
         resetNetState();
         menuScreen.mapNumber = 3;
-        netHost.listenPort = freePort();
+        // The host binds a port the system chooses; the test's guests join it there.
+        netHost.listenPort = 0;
         mainWindow.netRole = ROLE_HOST;
         netHost.start(mainWindow.window);
+        netHost.listenPort = socketLocalPort(netHost.listener.handle);
     }
     void TearDown() override {
         closeNetSides();

@@ -228,11 +228,12 @@ public:
 class PeerListener {
 public:
     explicit PeerListener(int backlog = 4) {
-        port = freePort();
+        // A port the system chooses, read back: no other test can be handed it meanwhile.
         handle = socketOpenTcp();
-        if (!socketBind(handle, LOOPBACK, port) || !socketListen(handle, backlog)) {
-            ADD_FAILURE() << "test listener could not listen on port " << port;
+        if (!socketBind(handle, LOOPBACK, 0) || !socketListen(handle, backlog)) {
+            ADD_FAILURE() << "test listener could not listen on loopback";
         }
+        port = socketLocalPort(handle);
     }
     ~PeerListener() { socketClose(handle); }
     PeerListener(const PeerListener&) = delete;
