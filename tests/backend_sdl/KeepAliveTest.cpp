@@ -43,8 +43,8 @@ TEST(KeepAlive, TheGuestsConnectionHasTheHostsKeepAlive) {
 
     // The guest's side, as it joins.
     PeerListener listener;
-    netGuest.settingsFile = writeSettingsFile("[Server]\nIP=127.0.0.1\nPort=" +
-                                              std::to_string(listener.port) + "\n");
+    netGuest.settingsFile =
+        writeSettingsFile("[Server]\nIP=127.0.0.1\nPort=" + std::to_string(listener.port) + "\n");
     mainWindow.netRole = ROLE_GUEST;
     netGuest.start(mainWindow.window);
     ASSERT_TRUE(race.rivalFlyer().connected);

@@ -64,7 +64,7 @@ second_host() {
     kill -0 "$GAME_PID" 2>/dev/null || fail "$name: the box did not wait"
     case $how in
         enter | escape)
-            xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || true
+            timeout 3 xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || true
             xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)"
             ;;
         ok) click "$GAME_WIN" "$OK_X" "$OK_Y" ;;

@@ -158,7 +158,7 @@ rest_pointer() { move_to "$1" 20 20; }
 # point_at WIN: the pointer over the window and the keyboard focus on it, so its keys go there.
 point_at() {
     move_to "$1" 500 300
-    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    timeout 3 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
 }
 
 # shot WIN NAME: the window's picture, read from $WORK/shots/NAME.xwd and kept as
