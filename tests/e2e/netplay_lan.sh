@@ -94,7 +94,9 @@ click "$GUEST_WIN" 530 350  # the found host fills the field
 click "$GUEST_WIN" 840 325  # Join
 wait_log GUEST "IP:$HOST_IP Port:7777" 10
 wait_screen "the guest in the host's room" 15 "$HOST_WIN" host-room-met rival_shown
-grep -q "^IP=$HOST_IP$" "$WORK/guest/Config.ini" || fail "the joined address was not kept"
+# The guest keeps the address once its own side of the connect is through.
+wait_for "the joined address kept in Config.ini" 10 grep -q "^IP=$HOST_IP$" "$WORK/guest/Config.ini"
+grep -q '^Port=7777$' "$WORK/guest/Config.ini" || fail "the joined port was not kept"
 grep -q '^; kept as it is$' "$WORK/guest/Config.ini" || fail "a comment of Config.ini was lost"
 grep -q '^Scale=1$' "$WORK/guest/Config.ini" || fail "another key of Config.ini was lost"
 
