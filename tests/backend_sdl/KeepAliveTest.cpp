@@ -32,9 +32,10 @@ KeepAlive keepAliveOf(SocketHandle socket) {
 TEST(KeepAlive, TheGuestsConnectionHasTheHostsKeepAlive) {
     resetNetState();
     // The host's side of a connection, as it accepts a guest.
-    netHost.listenPort = freePort();
+    netHost.listenPort = 0;  // the system chooses; read back for the guest below
     mainWindow.netRole = ROLE_HOST;
     netHost.start(mainWindow.window);
+    netHost.listenPort = socketLocalPort(netHost.listener.handle);
     Peer toHost = Peer::connectTo(netHost.listenPort);
     ASSERT_TRUE(pumpUntil([] { return netHost.guestCount == 1; }));
     const KeepAlive host = keepAliveOf(netHost.guests[0].handle);

@@ -76,21 +76,6 @@ inline void pumpFor(int rounds) {
     for (int i = 0; i < rounds; ++i) pumpMessages(2);
 }
 
-// A port on loopback nobody listens on right now.
-inline uint16_t freePort() {
-    static uint16_t next = static_cast<uint16_t>(20000 + (clockSeconds() * 7919) % 30000);
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-        const uint16_t port = next++;
-        if (next > 60000) next = 20000;
-        SocketHandle probe = socketOpenTcp();
-        const bool bound = socketBind(probe, 0, port);
-        socketClose(probe);
-        if (bound) return port;
-    }
-    ADD_FAILURE() << "no free loopback port found";
-    return 0;
-}
-
 // One end of a connection, driven by the test.
 class Peer {
 public:

@@ -28,11 +28,14 @@ TEST(NetSocketCreate, PrintsTheThreeSettingsAsReadBack) {
 }
 
 TEST(NetSocketBind, PrintsTheLastAddressOfThisHostAndThePort) {
-    const uint16_t port = freePort();
+    // Port 0: the system chooses, so no other test's port is taken; the line names the port
+    // asked for, and the socket is bound for real.
+    const uint16_t port = 0;
     NetSocket socket;
     socket.create();
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(socket.bindPort(port));
+    EXPECT_NE(socketLocalPort(socket.handle), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     std::string last;

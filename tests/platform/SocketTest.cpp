@@ -29,20 +29,6 @@ using namespace platformtest;
 constexpr uint32_t LOOPBACK = 0x7F000001;
 constexpr uint32_t SOCKET_MESSAGE = WMSG_USER + 0x61;
 
-uint16_t freePort() {
-    static uint16_t next = static_cast<uint16_t>(30000 + (clockSeconds() * 131) % 20000);
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-        uint16_t port = next++;
-        if (next > 60000) next = 30000;
-        SocketHandle probe = socketOpenTcp();
-        bool bound = socketBind(probe, LOOPBACK, port);
-        socketClose(probe);
-        if (bound) return port;
-    }
-    ADD_FAILURE() << "no free port on loopback";
-    return 0;
-}
-
 class Sockets : public WindowFixture {
 protected:
     void SetUp() override {
@@ -65,11 +51,22 @@ protected:
     // A listener on loopback, watched for FD_ACCEPT.
     SocketHandle listenOnLoopback(uint16_t& port, int backlog = 5) {
         SocketHandle listener = track(socketOpenTcp());
-        port = freePort();
-        EXPECT_TRUE(socketBind(listener, LOOPBACK, port));
+        EXPECT_TRUE(socketBind(listener, LOOPBACK, 0));
+        port = socketLocalPort(listener);
+        EXPECT_NE(port, 0);
         EXPECT_TRUE(socketListen(listener, backlog));
         socketWatch(listener, window, SOCKET_MESSAGE, NET_FD_ACCEPT);
         return listener;
+    }
+
+    // A port on loopback held bound but not listening: connecting to it is refused, and no
+    // other test can take it meanwhile.
+    uint16_t closedPort() {
+        SocketHandle holder = track(socketOpenTcp());
+        EXPECT_TRUE(socketBind(holder, LOOPBACK, 0));
+        const uint16_t port = socketLocalPort(holder);
+        EXPECT_NE(port, 0);
+        return port;
     }
 
     SocketHandle connectTo(uint16_t port) {
@@ -241,7 +238,7 @@ TEST_F(Sockets, ConnectedSocketSaysConnectAndWriteOnceWhenWatched) {
 
 TEST_F(Sockets, UnconnectedSocketSaysNothing) {
     SocketHandle lonely = track(socketOpenTcp());
-    uint16_t port = freePort();
+    uint16_t port = closedPort();
     EXPECT_FALSE(socketConnect(lonely, LOOPBACK, port, 2000));
     received().clear();
     socketWatch(lonely, window, SOCKET_MESSAGE,
@@ -252,7 +249,7 @@ TEST_F(Sockets, UnconnectedSocketSaysNothing) {
 
 TEST_F(Sockets, ConnectToAClosedPortIsRefusedAtOnce) {
     SocketHandle s = track(socketOpenTcp());
-    uint16_t port = freePort();
+    uint16_t port = closedPort();
     int64_t start = nowMs();
     EXPECT_FALSE(socketConnect(s, LOOPBACK, port, 5000));
     EXPECT_LT(nowMs() - start, 5000);
@@ -273,7 +270,7 @@ TEST_F(Sockets, StartedConnectTellsItsOutcome) {
 
     SocketHandle refused = track(socketOpenTcp());
     socketWatch(refused, window, SOCKET_MESSAGE, NET_FD_CONNECT | NET_FD_READ | NET_FD_CLOSE);
-    EXPECT_FALSE(socketConnectStart(refused, LOOPBACK, freePort()));
+    EXPECT_FALSE(socketConnectStart(refused, LOOPBACK, closedPort()));
     EXPECT_EQ(socketLastError(), NET_ERROR_WOULD_BLOCK);
     ASSERT_TRUE(pumpUntil([&] { return eventsFor(refused, NET_FD_CONNECT) >= 1; }));
     pumpFor(60);

@@ -29,11 +29,13 @@ protected:
         resetNetState();
         mainWindow.currentScreen = SCREEN_TITLE;
         race.localFlyer().itemSlots = {ITEM_NONE, ITEM_NONE};
-        netHost.listenPort = freePort();
+        // The host binds a port the system chooses; the test's guests join it there.
+        netHost.listenPort = 0;
         click(NETWORK_X, NETWORK_Y);
         click(HOST_X, HOST_Y);
         ASSERT_EQ(mainWindow.currentScreen, SCREEN_HOST_ROOM);
         ASSERT_TRUE(netHost.isListening());
+        netHost.listenPort = socketLocalPort(netHost.listener.handle);
     }
     void TearDown() override {
         closeNetSides();
