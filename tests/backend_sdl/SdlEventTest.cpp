@@ -1,5 +1,4 @@
 // How the sdl backend turns SDL's events into window messages.
-#ifndef _WIN32
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -272,4 +271,3 @@ TEST_F(SdlEvents, FullscreenKeysAreTheWindowsOwn) {
 }
 
 }  // namespace
-#endif
