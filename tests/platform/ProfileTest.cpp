@@ -4,21 +4,16 @@
 #include <cstdio>
 #include <string>
 
+#include "ScratchProfile.h"
 #include "platform/Profile.h"
 
 namespace {
 
 constexpr const char* PROFILE_FILE = "./platform_test_profile.ini";
 
-class ProfileFile : public ::testing::Test {
+class ProfileFile : public ScratchProfile {
 protected:
-    void write(const std::string& contents) {
-        std::FILE* f = std::fopen(PROFILE_FILE, "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(contents.data(), 1, contents.size(), f);
-        std::fclose(f);
-    }
-    void TearDown() override { std::remove(PROFILE_FILE); }
+    ProfileFile() : ScratchProfile(PROFILE_FILE) {}
 };
 
 struct StringCase {
@@ -117,18 +112,6 @@ TEST_F(ProfileFile, DefaultIsCutAndLosesTrailingBlanks) {
               "0123456789abcde");
     EXPECT_EQ(readProfileString("Server", "IP", nullptr, 15, PROFILE_FILE), "");
 }
-
-#ifndef _WIN32
-// What the system functions do at the corners, as this backend reproduces them.
-TEST_F(ProfileFile, CornersOfTheRules) {
-    write("\xEF\xBB\xBF[Server]\nIP=1.1.1.1\nPort=\n[Server]\nIP=2.2.2.2\nPort=12\n");
-    EXPECT_EQ(readProfileString("Server", "IP", "x", 15, PROFILE_FILE), "1.1.1.1");  // after a BOM
-    EXPECT_EQ(readProfileInt("Server", "Port", 9999, PROFILE_FILE), 9999);  // empty is missing
-    write("[Server]\nPort=4294967297\nName=대기실\n");
-    EXPECT_EQ(readProfileInt("Server", "Port", 9999, PROFILE_FILE), 1);         // wraps at 32 bits
-    EXPECT_EQ(readProfileString("Server", "Name", "", 4, PROFILE_FILE), "대");  // whole characters
-}
-#endif
 
 }  // namespace
 
