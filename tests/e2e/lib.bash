@@ -175,6 +175,19 @@ shot() {
 
 # image NAME|PATH -> the file: a screenshot's name, or a path as it is.
 image() { if [[ "$1" == */* ]]; then echo "$1"; else echo "$WORK/shots/$1.xwd"; fi; }
+# colour_in IMAGE X Y W H RRGGBB: how many pixels of the region have the colour.
+colour_in() {
+    python3 - "$(image "$1")" "$2" "$3" "$4" "$5" "$6" "$E2E_DIR" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[7])
+from pixels import load
+image = load(sys.argv[1])
+x, y, w, h = map(int, sys.argv[2:6])
+want = bytes.fromhex(sys.argv[6])
+print(sum(1 for row in image.region(x, y, w, h) for i in range(0, len(row), 3)
+          if row[i:i + 3] == want))
+PY
+}
 
 # pixels COMMAND IMAGE... : one question to the pixel reader (tests/e2e/pixels.py).
 pixels() {

@@ -55,19 +55,6 @@ not_in_room() { ! in_room "$1"; }
 on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
 on_net_menu() { shows "$1" "$IMAGE/멀티대기실1.bmp" 0 0 440 600; }
 rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
-# colour_in IMAGE X Y W H RRGGBB: how many pixels of the region have the colour.
-colour_in() {
-    python3 - "$(image "$1")" "$2" "$3" "$4" "$5" "$6" "$E2E_DIR" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[7])
-from pixels import load
-image = load(sys.argv[1])
-x, y, w, h = map(int, sys.argv[2:6])
-want = bytes.fromhex(sys.argv[6])
-print(sum(1 for row in image.region(x, y, w, h) for i in range(0, len(row), 3)
-          if row[i:i + 3] == want))
-PY
-}
 # The first found host's box on the network menu, and the news lines of the meeting panel.
 host_found() { on_net_menu "$1" && [ "$(colour_in "$1" 462 332 144 40 0A0E1E)" -ge 2000 ]; }
 news_shown() { in_room "$1" && [ "$(colour_in "$1" 394 68 176 328 FFC860)" -ge 10 ]; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A Windows program under Wine and a Linux program on loopback, each way round: a Linux host
-# with a Windows guest, then a Windows host with a Linux guest. Each pair meets in the rooms,
+# with a Windows guest, then a Windows host with a Linux guest. The guest finds the host by the
+# network menu's LAN search and joins it by a click; each pair meets in the rooms,
 # sees the other's craft, starts a race on the guest's Ready and the host's Start, races to the
 # goal with one winner and one loser, is back in its rooms, leaves with Back and exits with 0.
 # Usage: windows_crossplay.sh <talvrin-windows.zip> <run folder> <Linux talvrin>
@@ -39,13 +40,16 @@ start() {
     if [ "$2" = windows ]; then launch_windows "$1" "$3"; else launch "$1" "$3" "$LINUX_BIN"; fi
 }
 
-in_room() { [ "$(matches "$1" "$IMAGE/SELECT.bmp" 400 0 600 400)" -ge 50 ]; }
+in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
 not_in_room() { ! in_room "$1"; }
 on_title() { shows "$1" "$IMAGE/menu.bmp" 0 390 1000 210; }
 # The left of the menu, beside the join panel.
 on_net_menu() { shows "$1" "$IMAGE/$NET_MENU" 0 0 440 600; }
-# The rival's place at (270, 147): empty room background until the rival's craft is drawn.
-rival_shown() { in_room "$1" && [ "$(matches "$1" "$IMAGE/SELECT.bmp" 280 157 70 50)" -lt 45 ]; }
+# The first host found by the network menu's search, in the list under the address field.
+host_found() { on_net_menu "$1" && [ "$(colour_in "$1" 462 332 144 40 0A0E1E)" -ge 2000 ]; }
+# The rival's place: the room's background until a connected rival is drawn there (its waiting
+# silhouette until its craft comes, then the craft).
+rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 won() { [ "$(matches "$1" "$IMAGE/WinLose.bmp" 0 0 1000 600)" -ge 55 ]; }
 lost() { [ "$(matches "$1" "$IMAGE/WinLose.bmp" 0 0 1000 600 1000 0)" -ge 55 ]; }
 
@@ -82,7 +86,9 @@ meeting() {
     wait_log HOST "bind 호출 성공" 10
     click "$GUEST_WIN" 500 476  # Network
     rest_pointer "$GUEST_WIN"
-    wait_screen "the network menu on the guest" 10 "$GUEST_WIN" "$tag-net-guest" on_net_menu
+    # The guest finds the host on the LAN and joins it by a click on the found host.
+    wait_screen "the host found by the guest's search" 15 "$GUEST_WIN" "$tag-net-guest" host_found
+    click "$GUEST_WIN" 530 350  # the found host fills the field
     click "$GUEST_WIN" 840 325  # Join
     wait_log GUEST "IP:127.0.0.1 Port:7777" 10
     # The host draws its rival once it has taken the guest's connection.
