@@ -53,6 +53,21 @@ void readIpv4SocketAddress(const Ipv4SocketAddress& socketAddress, uint32_t& add
     port = hostOrder16(socketAddress.sin_port);
 }
 
+// The port a socket is bound to, asked of the system through `getName` (getsockname with the
+// socket bound in by the backend); 0 when the system cannot say.
+template <class Ipv4SocketAddress, class Length, class SocketAddress, class GetName>
+uint16_t boundIpv4Port(GetName getName) {
+    Ipv4SocketAddress local{};
+    Length length = sizeof(local);
+    if (getName(reinterpret_cast<SocketAddress*>(&local), &length) != 0) {
+        return 0;
+    }
+    uint32_t address = 0;
+    uint16_t port = 0;
+    readIpv4SocketAddress(local, address, port);
+    return port;
+}
+
 // The IPv4 addresses of a name lookup's result list, in its order, each once.
 template <class Ipv4SocketAddress, class AddressInfo>
 std::vector<uint32_t> ipv4AddressList(const AddressInfo* first, int family) {

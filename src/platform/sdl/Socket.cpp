@@ -692,15 +692,9 @@ int socketReceiveFrom(SocketHandle socket, void* buffer, int size, uint32_t& add
 
 uint16_t socketLocalPort(SocketHandle socket) {
     if (!checkOpen(socket)) return 0;
-    sockaddr_in local{};
-    socklen_t length = sizeof(local);
-    if (getsockname(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        return 0;
-    }
-    uint32_t address = 0;
-    uint16_t port = 0;
-    readIpv4SocketAddress(local, address, port);
-    return port;
+    return boundIpv4Port<sockaddr_in, socklen_t, sockaddr>([socket](sockaddr* at, socklen_t* size) {
+        return getsockname(static_cast<int>(socket), at, size);
+    });
 }
 
 std::vector<LocalInterface> localInterfaces() {

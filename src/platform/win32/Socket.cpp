@@ -395,16 +395,9 @@ uint16_t socketLocalPort(SocketHandle socket) {
     if (!checkOpen(socket)) {
         return 0;
     }
-    sockaddr_in local{};
-    int length = sizeof(local);
-    if (getsockname(static_cast<SOCKET>(socket), reinterpret_cast<sockaddr*>(&local), &length) !=
-        0) {
-        return 0;
-    }
-    uint32_t address = 0;
-    uint16_t port = 0;
-    readIpv4SocketAddress(local, address, port);
-    return port;
+    return boundIpv4Port<sockaddr_in, int, sockaddr>([socket](sockaddr* at, int* size) {
+        return getsockname(static_cast<SOCKET>(socket), at, size);
+    });
 }
 
 std::vector<LocalInterface> localInterfaces() {
