@@ -115,8 +115,8 @@ if [ "$what" = test ]; then
   # the program through one get it from here.
   (while sleep 0.3; do
      for id in $(xdotool search --name '\(Error:-?[0-9]+\)$' 2>/dev/null || true); do
-       # Bounded: --sync waits for ever when a window cannot take the focus.
-       timeout 3 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+       # No --sync: it can wait for ever for a focus change that never comes; the loop retries.
+       timeout 3 xdotool windowfocus "$id" sleep 0.1 key Return 2>/dev/null || true
      done
    done) &
   watcher_pid=$!

@@ -124,6 +124,7 @@ const BestRun* Ghost::loadBest(int32_t map) {
     std::string why;
     if (!decodeBestRun(bytes.data(), bytes.size(), map, courseChecksum(map), cached.run, why)) {
         std::fprintf(stderr, "talvrin: best run %s ignored: %s\n", path.c_str(), why.c_str());
+        std::fflush(stderr);
         return nullptr;
     }
     cached.present = true;

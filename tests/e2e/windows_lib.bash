@@ -33,7 +33,7 @@ watch_message_boxes() {
         while sleep 0.3; do
             for id in $(xdotool search --name '\(Error:-?[0-9]+\)$' 2>/dev/null || true); do
                 xdotool getwindowname "$id" >>"$WORK/boxes.txt" 2>/dev/null || true
-                timeout 3 xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+                timeout 3 xdotool windowfocus "$id" sleep 0.1 key Return 2>/dev/null || true
             done
         done
     ) &
