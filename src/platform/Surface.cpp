@@ -217,12 +217,11 @@ bool plausibleBitmap(const unsigned char* data, size_t size, BitmapFacts& facts)
     if (facts.width <= 0 || rows <= 0 || facts.width * rows > MAX_PICTURE_PIXELS) {
         return false;
     }
-    // Uncompressed rows have a known size; run-length data is bounded by the pixel cap alone.
-    if (facts.compression == 0 || facts.compression == 3) {
-        const int64_t stride = (facts.width * facts.bits + 31) / 32 * 4;
-        if (facts.dataOffset + stride * rows > static_cast<int64_t>(size)) return false;
-    }
-    return true;
+    // Only plain rows (with or without bit fields) are read, so their size is known; another
+    // compression value would be read as plain rows padded from nothing.
+    if (facts.compression != 0 && facts.compression != 3) return false;
+    const int64_t stride = (facts.width * facts.bits + 31) / 32 * 4;
+    return facts.dataOffset + stride * rows <= static_cast<int64_t>(size);
 }
 
 // The whole file, or nothing when it cannot be read or is larger than any picture.

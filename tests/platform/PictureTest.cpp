@@ -78,19 +78,22 @@ TEST_F(LoadPicture, DeclaredSizeMustFitTheFile) {
     struct Case {
         int32_t width, height;
         bool cutRows;
+        uint32_t compression;
     };
     const Case cases[] = {
-        {851459, 256, false},  // pixels far beyond the file
-        {2, 2, true},          // the last row cut off
-        {1 << 20, 1 << 20, false},
-        {-4, 2, false},
-        {0, 2, false},
+        {851459, 256, false, 0},  // pixels far beyond the file
+        {2, 2, true, 0},          // the last row cut off
+        {1 << 20, 1 << 20, false, 0},
+        {-4, 2, false, 0},
+        {0, 2, false, 0},
+        {4, 1 << 16, false, 0xFFFFFFFFu},  // no decoder's compression: rows from nothing
     };
     for (const Case& c : cases) {
         Bytes bytes = whole;
         for (int i = 0; i < 4; ++i) {
             bytes[18 + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.width) >> (8 * i));
             bytes[22 + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.height) >> (8 * i));
+            bytes[30 + i] = static_cast<uint8_t>(c.compression >> (8 * i));
         }
         if (c.cutRows) bytes.resize(bytes.size() - 4);
         EXPECT_TRUE(loadPicture(write("declared.bmp", bytes).c_str()).empty())
