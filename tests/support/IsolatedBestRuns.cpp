@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -13,8 +14,10 @@ namespace {
 
 class IsolatedBestRuns : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
+        // Test programs run side by side, one case each, and the same address in each of them:
+        // a random part keeps their folders apart.
         folder = std::filesystem::temp_directory_path() /
-                 ("talvrin-best-runs-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+                 ("talvrin-best-runs-" + std::to_string(std::random_device{}()) + "-" +
                   std::to_string(++count));
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
