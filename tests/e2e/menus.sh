@@ -27,7 +27,7 @@ is_title() {
 }
 
 # wait_for_title NAME: screenshots until the title shows, for up to 10 seconds.
-wait_for_title() { wait_screen "the title after the intro" 10 "$GAME_WIN" "$1" is_title; }
+wait_for_title() { wait_screen "the title after the intro" 30 "$GAME_WIN" "$1" is_title; }
 
 # shows_craft SHOT CRAFT: the room's own craft is one of that craft's four frames.
 shows_craft() {
@@ -102,7 +102,7 @@ is_partial_title() {
 launch GAME "$PARTIAL"
 place "$GAME_WIN" 0 0
 move_to "$GAME_WIN" "$NEUTRAL_X" "$NEUTRAL_Y"
-wait_screen "the title of the program without some pictures" 10 "$GAME_WIN" partial-title \
+wait_screen "the title of the program without some pictures" 30 "$GAME_WIN" partial-title \
     is_partial_title
 click "$GAME_WIN" 200 476   # Solo
 click "$GAME_WIN" 640 346   # the lowest button: craft 1

@@ -505,6 +505,9 @@ long residentKilobytes() {
 
 TEST_F(Frame, RepeatedStartsDoNotGrowMemory) {
     if (residentKilobytes() < 0) GTEST_SKIP() << "no /proc on this system";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: residency says nothing";
+#endif
     auto oneRace = [this] {
         race.startRace(nullptr, 0);
         race.buildBuffers(window);
