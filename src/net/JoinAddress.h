@@ -30,5 +30,5 @@ enum class SaveOutcome { Saved, ReadOnly, Failed };
 
 // Writes IP and Port of section Server into the INI file, keeping every other line (comments,
 // other keys and sections) as it was; a missing section or key is added. A file marked
-// read-only is left alone.
+// read-only, or one whose write fails, is left as it was.
 SaveOutcome saveJoinSettings(const std::string& file, const std::string& host, uint16_t port);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // INI settings with the system profile functions' rules: section and key names compare without
 // case, the value is trimmed, a missing file, section or key gives the default.
@@ -8,7 +9,18 @@ std::string readProfileString(const char* section, const char* key, const char* 
                               int maxChars, const char* file);
 int readProfileInt(const char* section, const char* key, int fallback, const char* file);
 
-// Sets the key of the section to the value, keeping every other line of the file as it is; a
-// missing file, section or key is added. False when the file cannot be written.
+enum class ProfileWriteResult { Written, ReadOnly, Failed };
+
+struct ProfileEntry {
+    const char* key;
+    std::string value;
+};
+
+// Sets the keys of the section to the values, keeping every other line of the file as it is; a
+// missing file, section or key is added. The file is replaced whole, so a write that fails
+// leaves it as it was, and a file marked read-only is left alone.
+ProfileWriteResult writeProfileStrings(const char* section,
+                                       const std::vector<ProfileEntry>& entries, const char* file);
+// One key; false when the file is read-only or cannot be written.
 bool writeProfileString(const char* section, const char* key, const std::string& value,
                         const char* file);

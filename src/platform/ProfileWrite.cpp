@@ -1,8 +1,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -26,29 +28,12 @@ bool sameName(const std::string& a, const char* b) {
     return i == a.size() && b[i] == '\0';
 }
 
-}  // namespace
-
-bool writeProfileString(const char* section, const char* key, const std::string& value,
-                        const char* file) {
-    if (section == nullptr || key == nullptr || file == nullptr) return false;
-    const std::filesystem::path path = std::filesystem::u8path(file);
-    std::vector<std::string> lines;
-    bool crlf = false;
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-                crlf = true;
-            }
-            lines.push_back(line);
-        }
-    }
+void setKey(std::vector<std::string>& lines, const char* section, const char* key,
+            const std::string& value) {
     const std::string entry = std::string(key) + "=" + value;
-    bool inSection = false, sectionSeen = false, done = false;
+    bool inSection = false, sectionSeen = false;
     size_t sectionEnd = 0;  // after the section's last key: where a new key goes
-    for (size_t i = 0; i < lines.size() && !done; ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         const std::string line = trimmedCopy(lines[i]);
         if (!line.empty() && line[0] == '[') {
             if (inSection) break;  // only the first section of the name counts
@@ -66,18 +51,57 @@ bool writeProfileString(const char* section, const char* key, const std::string&
         sectionEnd = i + 1;
         if (sameName(trimmedCopy(line.substr(0, equals)), key)) {
             lines[i] = entry;
-            done = true;
+            return;
         }
     }
-    if (!done && sectionSeen) {
+    if (sectionSeen) {
         lines.insert(lines.begin() + static_cast<long>(sectionEnd), entry);
-    } else if (!done) {
+    } else {
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(entry);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : lines) out << line << (crlf ? "\r\n" : "\n");
-    out.flush();
-    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+ProfileWriteResult writeProfileStrings(const char* section,
+                                       const std::vector<ProfileEntry>& entries, const char* file) {
+    if (section == nullptr || file == nullptr) return ProfileWriteResult::Failed;
+    for (const ProfileEntry& entry : entries) {
+        if (entry.key == nullptr) return ProfileWriteResult::Failed;
+    }
+    const std::filesystem::path path = std::filesystem::u8path(file);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const bool exists = !error && std::filesystem::exists(status);
+    // A rename would replace a read-only file as readily as any other, so it is asked first.
+    if (exists && (status.permissions() & std::filesystem::perms::owner_write) ==
+                      std::filesystem::perms::none) {
+        return ProfileWriteResult::ReadOnly;
+    }
+    std::vector<std::string> lines;
+    bool crlf = false;
+    if (exists) {
+        std::ifstream in(path, std::ios::binary);
+        // Its lines would be lost from the new file.
+        if (!in) return ProfileWriteResult::Failed;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+                crlf = true;
+            }
+            lines.push_back(line);
+        }
+        if (in.bad()) return ProfileWriteResult::Failed;
+    }
+    for (const ProfileEntry& entry : entries) setKey(lines, section, entry.key, entry.value);
+    std::string text;
+    for (const std::string& line : lines) text += line + (crlf ? "\r\n" : "\n");
+    return replaceFile(file, text) ? ProfileWriteResult::Written : ProfileWriteResult::Failed;
+}
+
+bool writeProfileString(const char* section, const char* key, const std::string& value,
+                        const char* file) {
+    return writeProfileStrings(section, {{key, value}}, file) == ProfileWriteResult::Written;
 }

@@ -1,6 +1,11 @@
 // The guest's settings file, read with the system profile functions' rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "NetTestPeer.h"
 
 using namespace nettest;
@@ -42,6 +47,52 @@ TEST_P(Settings, Read) {
 }
 
 INSTANTIATE_TEST_SUITE_P(File, Settings, ::testing::ValuesIn(SETTINGS_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SaveCase {
+    const char* name;
+    const char* before;  // nullptr: no file at all
+    const char* after;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+
+const SaveCase SAVE_CASES[] = {
+    {"MissingFile", nullptr, "[Server]\nIP=10.0.0.2\nPort=8000\n"},
+    {"KeysWithoutCase", "[sErVeR]\n ip = 1.1.1.1\nPORT=7777\nName=me\n",
+     "[sErVeR]\nIP=10.0.0.2\nPort=8000\nName=me\n"},
+    {"MissingKeysAfterTheSectionsLast", "; mine\n[Server]\nName=me\n\n[Window]\nScale=2\n",
+     "; mine\n[Server]\nName=me\nIP=10.0.0.2\nPort=8000\n\n[Window]\nScale=2\n"},
+    {"OnlyTheFirstOfTwoSections", "[Server]\nIP=1.1.1.1\n[Window]\nScale=2\n[server]\nPort=1\n",
+     "[Server]\nIP=10.0.0.2\nPort=8000\n[Window]\nScale=2\n[server]\nPort=1\n"},
+    {"CommentedKeyKept", "[Server]\n;IP=1.1.1.1\nPort=7777\n",
+     "[Server]\n;IP=1.1.1.1\nPort=8000\nIP=10.0.0.2\n"},
+    {"SectionAddedWithWindowsLineEnds", "[Window]\r\nScale=2\r\n",
+     "[Window]\r\nScale=2\r\n[Server]\r\nIP=10.0.0.2\r\nPort=8000\r\n"},
+};
+
+class JoinSettingsSave : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(JoinSettingsSave, WritesWhatTheReaderFinds) {
+    const SaveCase& c = GetParam();
+    const std::string file = writeSettingsFile(c.before ? c.before : "");
+    if (c.before == nullptr) {
+        std::filesystem::remove(file);
+    }
+    ASSERT_EQ(saveJoinSettings(file, "10.0.0.2", 8000), SaveOutcome::Saved);
+    std::ifstream in(file, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, c.after);
+    const GuestSettings settings = readGuestSettings(file.c_str());
+    EXPECT_EQ(settings.address, "10.0.0.2");
+    EXPECT_EQ(settings.port, 8000);
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename(), "Config.ini") << "nothing is left beside the file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(File, JoinSettingsSave, ::testing::ValuesIn(SAVE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class SettingsLine : public ::testing::Test {

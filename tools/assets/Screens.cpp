@@ -246,7 +246,7 @@ Canvas netScene(NetLit lit) {
     small.outline = col(10, 14, 40);
     small.outlineWidth = 1.2f;
     drawText(pen, "HOST: WAIT HERE FOR A FRIEND ON PORT 7777", V2{40, 532}, small);
-    drawText(pen, "JOIN: RACE THE HOST NAMED IN CONFIG.INI", V2{40, 556}, small);
+    drawText(pen, "JOIN: TYPE AN ADDRESS OR PICK A HOST FOUND", V2{40, 556}, small);
 
     drawPanel(cv, 660, 70, 960, 560, 22, 0.45f);
     drawButton(cv, 692, 102, 933, 204, "HOST", 6.5f, themeGold(),

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 #include "platform/win32/WideText.h"
@@ -64,6 +65,41 @@ std::string environmentText(const char* name) {
         return std::string();
     }
     return narrow(value.data(), static_cast<int>(written));
+}
+
+bool replaceFile(const std::string& file, const std::string& bytes) {
+    const std::wstring target = widen(file.c_str());
+    if (target.empty() || bytes.size() > MAXDWORD) {
+        return false;
+    }
+    static std::atomic<unsigned> serial{0};
+    std::wstring temporary;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 8 && out == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = target + L".new-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(serial++);
+        out = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            return false;
+        }
+    }
+    if (out == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    bool ok =
+        size == 0 || (WriteFile(out, bytes.data(), size, &written, nullptr) && written == size);
+    // On disk before the rename, or a crash could leave the name on an empty file.
+    ok = ok && FlushFileBuffers(out);
+    ok = CloseHandle(out) && ok;
+    if (ok && MoveFileExW(temporary.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    DeleteFileW(temporary.c_str());
+    return false;
 }
 
 bool windowsFileRules() { return true; }
