@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/NetTrace.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
 
@@ -67,6 +68,8 @@ bool sendKind(NetSocket& connection, NetSide sender, uint32_t kind, uint8_t* buf
     if (total == 0) {
         return true;
     }
+    // Before the send: the peer may act on the message before the call returns.
+    traceMessage('s', wireCode(sender, kind));
     return sendWholeMessage(connection, buffer, total) != SendOutcome::Lost;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "net/NetTrace.h"
+
 namespace {
 
 constexpr int32_t INT_LOW = std::numeric_limits<int32_t>::min();
@@ -141,6 +143,7 @@ bool frameMessages(ReceiveState& state, NetSide receiver, const ReceiveTargets& 
             break;
         }
         actOnMessage(receiver, state.header.code, packet, game);
+        traceMessage('r', state.header.code);
         state.parseOffset += total;
     }
     return true;

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Message latency between two real programs racing on loopback: from a send to the receive table
+# acting on it, each direction, taken from the programs' message traces (TALVRIN_NET_TRACE), beside
+# a bare socket's in the same run (bench/net_bench). The race sends as every race does: each
+# side's position every 10 frames while the other paints, and the lift as the button goes down
+# and up.
+#   bench/measure_latency.sh BUILD_DIR [RACE_SECONDS]
+BUILD=$(realpath "${1:?usage: measure_latency.sh BUILD_DIR [RACE_SECONDS]}")
+RACE_SECONDS=${2:-20}
+RUN=$BUILD/run
+BIN=$RUN/talvrin
+E2E_NETWORK=own
+TALVRIN_SHOTS=${TALVRIN_SHOTS:-$(mktemp -d)}
+source "$(dirname "$0")/../tests/e2e/lib.bash"
+
+IMAGE=$RUN/image
+need_tools
+start_xvfb 1100x1300
+open_course_copy "$WORK/host"
+open_course_copy "$WORK/guest"
+launch HOST "$WORK/host" env TALVRIN_NET_TRACE="$WORK/host.trace" "$BIN"
+launch GUEST "$WORK/guest" env TALVRIN_NET_TRACE="$WORK/guest.trace" "$BIN"
+place "$HOST_WIN" 0 0
+place "$GUEST_WIN" 0 650
+
+in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
+not_in_room() { ! in_room "$1"; }
+on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
+on_net_menu() { shows "$1" "$IMAGE/멀티대기실1.bmp" 0 0 440 600; }
+rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
+
+rest_pointer "$HOST_WIN"
+wait_screen "the title on the host" 15 "$HOST_WIN" host-title on_title
+rest_pointer "$GUEST_WIN"
+wait_screen "the title on the guest" 15 "$GUEST_WIN" guest-title on_title
+click "$HOST_WIN" 500 476   # Network
+wait_screen "the network menu on the host" 10 "$HOST_WIN" host-net on_net_menu
+click "$HOST_WIN" 810 150   # Host
+wait_log HOST "bind 호출 성공" 10
+click "$GUEST_WIN" 500 476  # Network
+wait_screen "the network menu on the guest" 10 "$GUEST_WIN" guest-net on_net_menu
+click "$GUEST_WIN" 840 325  # Join
+wait_screen "the guest in the host's room" 10 "$HOST_WIN" host-room-met rival_shown
+click "$GUEST_WIN" 816 423  # Ready
+click "$HOST_WIN" 816 423   # Start
+wait_screen "the race on the host" 10 "$HOST_WIN" race-host not_in_room
+point_at "$GUEST_WIN"
+end=$((SECONDS + RACE_SECONDS))
+# The guest's button goes down and up twice a second: each change is a lift message.
+while [ "$SECONDS" -lt "$end" ]; do
+    xdotool mousedown 1
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.2
+done
+
+echo "== $(date -u +%FT%TZ), $(nproc) cores, a race of ${RACE_SECONDS} s"
+python3 - "$WORK/guest.trace" "$WORK/host.trace" <<'PY'
+import collections, sys
+
+def read(path):
+    lines = collections.defaultdict(lambda: collections.defaultdict(list))
+    for line in open(path):
+        d, code, t = line.split()
+        lines[d][int(code)].append(int(t))
+    return lines
+
+guest, host = read(sys.argv[1]), read(sys.argv[2])
+
+def report(label, sender, receiver):
+    # TCP keeps each direction in order: the k-th message of a code sent is the k-th received.
+    every, by_code = [], {}
+    for code, sent in sender['s'].items():
+        got = receiver['r'].get(code, [])
+        delays = [(r - s) / 1000.0 for s, r in zip(sent, got)]
+        by_code[code] = delays
+        every += delays
+    def line(name, delays):
+        if not delays:
+            print(f"{label:14} {name:34} no messages")
+            return
+        delays = sorted(delays)
+        pick = lambda q: delays[min(len(delays) - 1, int(q * len(delays)))]
+        print(f"{label:14} {name:34} {len(delays):5} messages  p50 {pick(0.5):6.3f} ms"
+              f"  p99 {pick(0.99):6.3f} ms  max {delays[-1]:6.3f} ms")
+    line("every message", every)
+    for code in sorted(by_code, key=lambda c: -len(by_code[c])):
+        if len(by_code[code]) >= 5:
+            line(f"code {code}", by_code[code])
+
+report("guest to host", guest, host)
+report("host to guest", host, guest)
+PY
+if [ -x "$BUILD/bench/net_bench" ]; then
+    "$BUILD/bench/net_bench" --benchmark_filter=BareSocketPingPongWoken 2>/dev/null |
+        grep -E "BareSocket" | sed 's/^/reference, a bare socket ping-pong: /'
+fi
