@@ -4,7 +4,8 @@
 // - a race start (startRace and buildBuffers) against filling two 30000 x 600 surfaces with one
 //   value, the course surfaces the race once held (goal: at most 1.5 times);
 // - the resident memory a whole solo race adds, against one such surface (72 MB);
-// - the race's pictures decoded directly against stb_image.
+// - the race's pictures decoded directly against stb_image;
+// - the keyed copy and the blend at each vector level, on short and long rows.
 // Run it in the run folder (or with TALVRIN_RUN_DIR set) so that the course and pictures load.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "platform/PixelRows.h"
 #include "race/Colours.h"
 #include "race/Race.h"
 #include "shell/Globals.h"
@@ -252,3 +254,41 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// The keyed copy and the blend at each level, on rows as short as the read-out's: a vector level
+// slower than the one below it (as AVX2 was, when its tail ran SSE code with dirty upper halves)
+// shows here.
+void BM_PixelRows(benchmark::State& state) {
+    const auto level = static_cast<PixelLevel>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const bool blend = state.range(2) != 0;
+    if (!pixelLevelSupported(level)) {
+        state.SkipWithError("level not supported here");
+        return;
+    }
+    const PixelLevel saved = pixelLevel();
+    setPixelLevel(level);
+    constexpr int ROWS = 64;
+    std::vector<Colour> d(static_cast<size_t>(width) * ROWS, rgb(10, 20, 30));
+    std::vector<Colour> s(d.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = i % 3 == 0 ? TILE_KEY : rgb(200, 100, int(i % 256));
+    for (auto _ : state) {
+        for (int y = 0; y < ROWS; ++y) {
+            Colour* row = d.data() + static_cast<size_t>(y) * width;
+            const Colour* from = s.data() + static_cast<size_t>(y) * width;
+            if (blend) {
+                blendRow(row, from, width, 150);
+            } else {
+                keyedRow(row, from, width, TILE_KEY);
+            }
+        }
+        benchmark::DoNotOptimize(d.data());
+    }
+    state.SetItemsProcessed(state.iterations() * ROWS * width);
+    setPixelLevel(saved);
+}
+BENCHMARK(BM_PixelRows)
+    ->ArgNames({"level", "width", "blend"})
+    ->ArgsProduct({{0, 1, 2}, {64, 290}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);

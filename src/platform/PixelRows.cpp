@@ -95,6 +95,9 @@ __attribute__((target("avx2"))) void blendRowAvx2(Colour* d, const Colour* s, in
         const __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colourBytes);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
     }
+    // The tail runs legacy SSE code: with the upper halves still dirty, every one of its
+    // instructions would pay for the state change.
+    _mm256_zeroupper();
     blendRowSse2(d + i, s + i, n - i, alpha);
 }
 
@@ -107,6 +110,7 @@ __attribute__((target("avx2"))) void keyedRowAvx2(Colour* d, const Colour* s, in
         const __m256i keep = _mm256_cmpeq_epi32(sv, k);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(sv, dv, keep));
     }
+    _mm256_zeroupper();
     keyedRowSse2(d + i, s + i, n - i, key);
 }
 
