@@ -133,7 +133,10 @@ if [ "$what" = test ]; then
 
   built=$(date +%s)
   say "build and pack took $((packed - started)) s, Wine's set-up $((built - packed)) s; running the tests"
-  (cd "$cross" && ctest --output-on-failure -j 4 -LE e2e)
+  # Wine itself now and then fails a process that passed (its PulseAudio driver asserts at the
+  # exit) or misses the focus a message box's OK needs: a test that fails under Wine runs once
+  # more.
+  (cd "$cross" && ctest --output-on-failure -j 4 -LE e2e --repeat until-pass:2)
   (cd "$cross" && ctest --output-on-failure -L e2e)
   say "tests took $(($(date +%s) - built)) s"
 fi
