@@ -1,4 +1,5 @@
-// Counts the frames a program presents through SDL's window surface, preloaded by
+// Counts the frames a program presents through SDL's window surface (each present asks for the
+// surface once, and may then send the screen no rows at all when nothing changed), preloaded by
 // bench/measure_program.sh: the count lives in the file named by TALVRIN_FRAME_COUNT_FILE (eight
 // bytes, mapped shared), so the script reads it while the program runs.
 #define _GNU_SOURCE
@@ -32,9 +33,9 @@ static void count(void) {
     if (counter != NULL) ++*counter;
 }
 
-int SDL_UpdateWindowSurface(void* window) {
-    static int (*real)(void*);
-    if (real == NULL) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+void* SDL_GetWindowSurface(void* window) {
+    static void* (*real)(void*);
+    if (real == NULL) real = (void* (*)(void*))dlsym(RTLD_NEXT, "SDL_GetWindowSurface");
     count();
     return real(window);
 }

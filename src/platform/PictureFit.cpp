@@ -76,6 +76,24 @@ __attribute__((target("avx2"))) size_t swapRedBlueAvx2(const uint32_t* from, uin
     return i;
 }
 
+__attribute__((target("avx2"))) size_t swapRedBlueChangedAvx2(const uint32_t* from, uint32_t* to,
+                                                              size_t count, bool& changed) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2,
+                                           1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i p = _mm256_shuffle_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)), order);
+        __m256i* at = reinterpret_cast<__m256i*>(to + i);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(p, _mm256_loadu_si256(at))) != -1) {
+            _mm256_storeu_si256(at, p);
+            changed = true;
+        }
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
 bool hasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -84,25 +102,61 @@ bool hasAvx2() {
 }  // namespace
 #endif
 
+namespace {
+
+uint32_t swapRedBlue1(uint32_t p) {
+    return (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+}
+
+#if defined(__SSE2__)
+// Four pixels at once by masks and shifts: SSE2 has no byte shuffle.
+__m128i swapRedBlue4(__m128i p) {
+    const __m128i greenAndTop = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i low = _mm_set1_epi32(0x000000FF);
+    return _mm_or_si128(_mm_and_si128(p, greenAndTop),
+                        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16),
+                                     _mm_and_si128(_mm_srli_epi32(p, 16), low)));
+}
+#endif
+
+}  // namespace
+
 void swapRedBlue(const uint32_t* from, uint32_t* to, size_t count) {
     size_t i = 0;
 #if defined(TALVRIN_X86_DISPATCH)
     if (hasAvx2()) i = swapRedBlueAvx2(from, to, count);
 #endif
 #if defined(__SSE2__)
-    const __m128i greenAndTop = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
-    const __m128i low = _mm_set1_epi32(0x000000FF);
     for (; i + 4 <= count; i += 4) {
-        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        __m128i kept = _mm_and_si128(p, greenAndTop);
-        __m128i red = _mm_slli_epi32(_mm_and_si128(p, low), 16);
-        __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 16), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_or_si128(kept, _mm_or_si128(red, blue)));
+                         swapRedBlue4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i))));
+    }
+#endif
+    for (; i < count; ++i) to[i] = swapRedBlue1(from[i]);
+}
+
+bool swapRedBlueChanged(const uint32_t* from, uint32_t* to, size_t count) {
+    bool changed = false;
+    size_t i = 0;
+#if defined(TALVRIN_X86_DISPATCH)
+    if (hasAvx2()) i = swapRedBlueChangedAvx2(from, to, count, changed);
+#endif
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = swapRedBlue4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        __m128i* at = reinterpret_cast<__m128i*>(to + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, _mm_loadu_si128(at))) != 0xFFFF) {
+            _mm_storeu_si128(at, p);
+            changed = true;
+        }
     }
 #endif
     for (; i < count; ++i) {
-        uint32_t p = from[i];
-        to[i] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+        const uint32_t p = swapRedBlue1(from[i]);
+        if (to[i] != p) {
+            to[i] = p;
+            changed = true;
+        }
     }
+    return changed;
 }

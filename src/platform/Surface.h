@@ -15,6 +15,14 @@ constexpr Colour rgb(int r, int g, int b) {
 // What a pixel read outside a surface yields (GetPixel's CLR_INVALID).
 constexpr Colour COLOUR_INVALID = 0xFFFFFFFF;
 
+// A place on a surface: left, top, width and height.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
 struct Surface {
     int width = 0;
     int height = 0;

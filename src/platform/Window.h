@@ -2,6 +2,7 @@
 // The one window and its messages. The backend turns the system's events into the window
 // messages below (the numbers are those of Windows) and hands them to the window procedure.
 #include <cstdint>
+#include <vector>
 
 #include "platform/Surface.h"
 
@@ -67,6 +68,9 @@ void invalidateWindow(WindowHandle window);
 
 // The window's 1000 x 600 picture for the paint under way; endPaint presents it.
 Surface& beginPaint(WindowHandle window);
+// Before endPaint: since the last paint the picture changed only inside these places. A present
+// may then look at no other pixel; without the call every pixel is looked at.
+void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places);
 void endPaint(WindowHandle window);
 // The window's picture outside a paint (GetDC); releasing it presents what was drawn.
 Surface& acquireWindowSurface(WindowHandle window);

@@ -365,3 +365,14 @@ void Ghost::drawRoomLines(Surface& room, int32_t map) {
         drawText(room, ROOM_TEXT_X, y, lastRaceLine(last).c_str(), ROOM_TEXT, false, 0);
     }
 }
+
+std::vector<PixelRect> Ghost::roomLinesPlaces() const {
+    std::vector<PixelRect> places{textPlace(ROOM_TEXT_X, ROOM_TEXT_Y, MENU_WIDTH),
+                                  textPlace(ROOM_TEXT_X, ROOM_TEXT_Y + ROOM_LINE, MENU_WIDTH)};
+    for (int32_t craft = 0; craft < ROOM_CRAFTS; ++craft) {
+        const Surface& picture =
+            menuScreen.craftPictures[static_cast<size_t>(craft) * ROOM_CRAFT_FRAMES];
+        places.push_back({RIVAL_BAY_X, RIVAL_BAY_Y, picture.width, picture.height});
+    }
+    return places;
+}

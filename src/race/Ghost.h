@@ -54,6 +54,8 @@ public:
     void finishRace(Race& race, Surface& paintSurface);
     // The room of a solo race draws the chosen course's best and the last race.
     void drawRoomLines(Surface& room, int32_t map);
+    // Every place drawRoomLines may draw on, so that a room can restore just those.
+    std::vector<PixelRect> roomLinesPlaces() const;
     void toggleShown() { shown = !shown; }
 
     bool replaying() const { return active; }

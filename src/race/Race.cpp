@@ -102,7 +102,7 @@ void Race::runFrame(Surface& paintSurface) {
     runLocalStepOrPan(paintSurface);
     drawDistance(paintSurface);
     drawExplosion();
-    copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backBuffer, 0, 0);
+    showFrame(paintSurface);
     // The camera moves after the copy, so each frame shows the camera of the step before.
     advanceCamera();
     advanceCounters();
@@ -175,6 +175,17 @@ void Race::runLocalStepOrPan(Surface& paintSurface) {
         cameraX = std::min(addSaturated(cameraX, PAN_STEP), target);
     } else {
         cameraX = std::max(addSaturated(cameraX, -PAN_STEP), target);
+    }
+}
+
+// The finished frame changes places with the paint surface's pixels instead of being copied:
+// the back buffer is composed afresh every frame, so what it gets back is never read.
+void Race::showFrame(Surface& paintSurface) {
+    if (paintSurface.width == backBuffer.width && paintSurface.height == backBuffer.height &&
+        paintSurface.pixels.size() == backBuffer.pixels.size()) {
+        std::swap(paintSurface.pixels, backBuffer.pixels);
+    } else {
+        copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, backBuffer, 0, 0);
     }
 }
 

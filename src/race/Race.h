@@ -132,6 +132,7 @@ private:
     void drawItemBoxes(Surface& paintSurface);
     void runRivalStep(Surface& paintSurface);
     void runLocalStepOrPan(Surface& paintSurface);
+    void showFrame(Surface& paintSurface);
     void advanceCamera();
     void reachGoal();
     void advanceCounters();

@@ -107,10 +107,6 @@ int32_t wrapIndex(int32_t value, int32_t count) {
 
 int32_t nextCount(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u); }
 
-void drawCopy(Surface& dst, const HighlightRect& at, const Surface& src, int32_t sx, int32_t sy) {
-    copyRect(dst, at.x, at.y, at.width, at.height, src, sx, sy);
-}
-
 // The network talk is drawn in free areas of the pictures, as panels like the rooms' own.
 constexpr Colour PANEL_FILL = rgb(24, 32, 58);
 constexpr Colour PANEL_EDGE = rgb(110, 140, 200);
@@ -135,10 +131,6 @@ constexpr Bounds READY_FACE{766, 867, 408, 439};
 Bounds foundHostBounds(size_t index) {
     const int32_t top = FOUND_TOP + static_cast<int32_t>(index) * (FOUND_HEIGHT + FOUND_GAP);
     return Bounds{JOIN_FIELD.left, JOIN_FIELD.right, top, top + FOUND_HEIGHT};
-}
-
-void drawPanel(Surface& dst, const Bounds& b, Colour fill) {
-    drawRectangle(dst, b.left, b.top, b.right, b.bottom, PANEL_EDGE, 2, fill);
 }
 
 const char* craftTitle(int32_t craft) {
@@ -213,20 +205,93 @@ void MenuScreen::load(InstanceHandle) {
     sideHighlights = loadPicture("./image/mouseclik.bmp");
     titleHighlights = loadPicture("./image/menu2.bmp");
     readyMark = loadPicture("./image/RoodReady.bmp");
+    // Pictures read again are new backgrounds, even at the same address.
+    ++loads;
 }
 
 void MenuScreen::beginFrame(const Surface& background) {
-    if (backBuffer.width != MENU_WIDTH || backBuffer.height != MENU_HEIGHT) {
-        backBuffer.create(MENU_WIDTH, MENU_HEIGHT);
-    } else if (background.width < MENU_WIDTH || background.height < MENU_HEIGHT) {
-        // A fresh buffer is black: without a full background the last frame must not show.
-        std::fill(backBuffer.pixels.begin(), backBuffer.pixels.end(), Colour{0});
+    const bool sized = backBuffer.width == MENU_WIDTH && backBuffer.height == MENU_HEIGHT &&
+                       backBuffer.pixels.size() == static_cast<size_t>(MENU_WIDTH) * MENU_HEIGHT;
+    const bool whole = background.width >= MENU_WIDTH && background.height >= MENU_HEIGHT &&
+                       background.pixels.size() >= static_cast<size_t>(background.width) *
+                                                       static_cast<size_t>(background.height);
+    if (!sized) backBuffer.create(MENU_WIDTH, MENU_HEIGHT);
+    if (sized && whole && composing.known && composing.background == &background &&
+        composing.backgroundLoad == loads) {
+        for (const PixelRect& r : composing.drawn) {
+            copyRect(backBuffer, r.x, r.y, r.w, r.h, background, r.x, r.y);
+        }
+    } else {
+        // A fresh buffer is black: without a full background an earlier frame must not show.
+        if (sized && !whole) {
+            std::fill(backBuffer.pixels.begin(), backBuffer.pixels.end(), Colour{0});
+        }
+        copyRect(backBuffer, 0, 0, MENU_WIDTH, MENU_HEIGHT, background, 0, 0);
     }
-    copyRect(backBuffer, 0, 0, MENU_WIDTH, MENU_HEIGHT, background, 0, 0);
+    composing.known = whole;
+    composing.background = &background;
+    composing.backgroundLoad = loads;
+    composing.drawn.clear();
 }
 
 void MenuScreen::presentFrame(Surface& paintSurface) {
-    copyRect(paintSurface, 0, 0, MENU_WIDTH, MENU_HEIGHT, backBuffer, 0, 0);
+    if (paintSurface.width == backBuffer.width && paintSurface.height == backBuffer.height &&
+        paintSurface.pixels.size() == backBuffer.pixels.size()) {
+        // What comes back is the menu's earlier frame only if the paint surface still held the
+        // pixels handed to it then, and nothing drew on them since.
+        const bool held = paintSurface.pixels.data() == shownPixels;
+        damageKnown = held && shown.known && composing.known &&
+                      shown.background == composing.background &&
+                      shown.backgroundLoad == composing.backgroundLoad;
+        damage.clear();
+        if (damageKnown) {
+            damage = shown.drawn;
+            damage.insert(damage.end(), composing.drawn.begin(), composing.drawn.end());
+        }
+        std::swap(paintSurface.pixels, backBuffer.pixels);
+        std::swap(composing, shown);
+        composing.known = composing.known && held;
+        shownPixels = paintSurface.pixels.data();
+    } else {
+        copyRect(paintSurface, 0, 0, MENU_WIDTH, MENU_HEIGHT, backBuffer, 0, 0);
+        shown.known = false;
+        shownPixels = nullptr;
+        damageKnown = false;
+    }
+}
+
+bool MenuScreen::frameDamage(std::vector<PixelRect>& places) const {
+    if (damageKnown) places = damage;
+    return damageKnown;
+}
+
+// Every drawing over a menu frame's background notes where it drew.
+void MenuScreen::copyOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy) {
+    mark(x, y, w, h);
+    copyRect(backBuffer, x, y, w, h, src, sx, sy);
+}
+
+void MenuScreen::keyedOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy,
+                           Colour key) {
+    mark(x, y, w, h);
+    copyKeyed(backBuffer, x, y, w, h, src, sx, sy, key);
+}
+
+void MenuScreen::highlightOnto(const HighlightRect& at, const Surface& src, int sx, int sy) {
+    copyOnto(at.x, at.y, at.width, at.height, src, sx, sy);
+}
+
+void MenuScreen::textOnto(int x, int y, const char* text, Colour colour, bool opaque,
+                          Colour background) {
+    const PixelRect r = textPlace(x, y, MENU_WIDTH);
+    mark(r.x, r.y, r.w, r.h);
+    drawText(backBuffer, x, y, text, colour, opaque, background);
+}
+
+void MenuScreen::boxOnto(int left, int top, int right, int bottom, Colour pen, int penWidth,
+                         Colour brush) {
+    mark(left, top, right - left, bottom - top);
+    drawRectangle(backBuffer, left, top, right, bottom, pen, penWidth, brush);
 }
 
 void MenuScreen::advanceAnimation(int32_t period) {
@@ -239,15 +304,15 @@ void MenuScreen::advanceAnimation(int32_t period) {
 
 void MenuScreen::drawTitle(Surface& paintSurface) {
     beginFrame(titleBackground);
-    copyRect(backBuffer, 181, 90, 638, 300, titleAnimation[wrapIndex(animFrame, 3)], 0, 0);
-    drawCopy(backBuffer, buttonHighlight, titleHighlights, buttonHighlight.x, 0);
+    copyOnto(181, 90, 638, 300, titleAnimation[wrapIndex(animFrame, 3)], 0, 0);
+    highlightOnto(buttonHighlight, titleHighlights, buttonHighlight.x, 0);
     presentFrame(paintSurface);
     advanceAnimation(TITLE_ANIMATION_PERIOD);
 }
 
 void MenuScreen::drawNetMenu(Surface& paintSurface) {
     beginFrame(netMenuBackground);
-    drawCopy(backBuffer, buttonHighlight, netMenuHighlights, 0, buttonHighlight.y);
+    highlightOnto(buttonHighlight, netMenuHighlights, 0, buttonHighlight.y);
     drawJoinPanel();
     presentFrame(paintSurface);
     caretCount = nextCount(caretCount);
@@ -258,31 +323,32 @@ void MenuScreen::drawJoinPanel() {
     if (netMenuBackground.empty()) {
         return;
     }
-    drawPanel(backBuffer, JOIN_PANEL, PANEL_FILL);
-    drawText(backBuffer, JOIN_FIELD.left, JOIN_PANEL.top + 6, "JOIN ADDRESS", TEXT_LABEL, false, 0);
-    drawPanel(backBuffer, JOIN_FIELD, FIELD_FILL);
+    boxOnto(JOIN_PANEL.left, JOIN_PANEL.top, JOIN_PANEL.right, JOIN_PANEL.bottom, PANEL_EDGE, 2,
+            PANEL_FILL);
+    textOnto(JOIN_FIELD.left, JOIN_PANEL.top + 6, "JOIN ADDRESS", TEXT_LABEL, false, 0);
+    boxOnto(JOIN_FIELD.left, JOIN_FIELD.top, JOIN_FIELD.right, JOIN_FIELD.bottom, PANEL_EDGE, 2,
+            FIELD_FILL);
     std::string shown = joinField.value();
     if (caretCount / 40 % 2 == 0) shown += "_";
-    drawText(backBuffer, JOIN_FIELD.left + 6, JOIN_FIELD.top + 5, shown.c_str(), TEXT_LIGHT, false,
-             0);
-    drawText(backBuffer, JOIN_FIELD.left, FOUND_TOP - 24, "HOSTS FOUND", TEXT_LABEL, false, 0);
+    textOnto(JOIN_FIELD.left + 6, JOIN_FIELD.top + 5, shown.c_str(), TEXT_LIGHT, false, 0);
+    textOnto(JOIN_FIELD.left, FOUND_TOP - 24, "HOSTS FOUND", TEXT_LABEL, false, 0);
     if (lanDiscovery.found.empty()) {
-        drawText(backBuffer, JOIN_FIELD.left + 6, FOUND_TOP + 4, "Searching...", TEXT_LABEL, false,
-                 0);
+        textOnto(JOIN_FIELD.left + 6, FOUND_TOP + 4, "Searching...", TEXT_LABEL, false, 0);
     }
     for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
         const FoundHost& host = lanDiscovery.found[i];
         const Bounds b = foundHostBounds(i);
-        drawPanel(backBuffer, b, FIELD_FILL);
+        boxOnto(b.left, b.top, b.right, b.bottom, PANEL_EDGE, 2, FIELD_FILL);
         const std::string where = joinText(dottedAddress(host.address), host.port);
-        drawText(backBuffer, b.left + 6, b.top + 4, where.c_str(), TEXT_LIGHT, false, 0);
+        textOnto(b.left + 6, b.top + 4, where.c_str(), TEXT_LIGHT, false, 0);
         const std::string craft = std::string("Host flies ") + craftTitle(host.craft);
-        drawText(backBuffer, b.left + 6, b.top + 24, craft.c_str(), TEXT_LABEL, false, 0);
+        textOnto(b.left + 6, b.top + 24, craft.c_str(), TEXT_LABEL, false, 0);
     }
 }
 
 void MenuScreen::drawRoom(Surface& paintSurface) {
     composeRoom(false);
+    for (const PixelRect& r : race.ghost.roomLinesPlaces()) mark(r.x, r.y, r.w, r.h);
     race.ghost.drawRoomLines(backBuffer, mapNumber);
     presentFrame(paintSurface);
     advanceAnimation(ROOM_ANIMATION_PERIOD);
@@ -303,7 +369,7 @@ void MenuScreen::composeRoom(bool withRival) {
     const int32_t frame = wrapIndex(animFrame, ROOM_CRAFT_FRAMES);
     if (chosenCraft >= 0 && chosenCraft < ROOM_CRAFTS) {
         const Surface& own = craftPictures[chosenCraft * ROOM_CRAFT_FRAMES + frame];
-        copyKeyed(backBuffer, OWN_CRAFT_X, CRAFT_Y, own.width, own.height, own, 0, 0, FLYER_KEY);
+        keyedOnto(OWN_CRAFT_X, CRAFT_Y, own.width, own.height, own, 0, 0, FLYER_KEY);
     }
     if (withRival) {
         Flyer& rival = race.rivalFlyer();
@@ -312,31 +378,29 @@ void MenuScreen::composeRoom(bool withRival) {
         const int32_t rivalCraft = rival.craftValue();
         if (rival.isConnected() && !rival.craftKnown) {
             const Surface& waiting = waitingRival[frame];
-            copyKeyed(backBuffer, RIVAL_CRAFT_X, CRAFT_Y, waiting.width, waiting.height, waiting, 0,
-                      0, FLYER_KEY);
+            keyedOnto(RIVAL_CRAFT_X, CRAFT_Y, waiting.width, waiting.height, waiting, 0, 0,
+                      FLYER_KEY);
         } else if (rival.isConnected() && rivalCraft >= 0 && rivalCraft < ROOM_CRAFTS) {
             const Surface& other = craftPictures[rivalCraft * ROOM_CRAFT_FRAMES + frame];
-            copyKeyed(backBuffer, RIVAL_CRAFT_X, CRAFT_Y, other.width, other.height, other, 0, 0,
-                      FLYER_KEY);
+            keyedOnto(RIVAL_CRAFT_X, CRAFT_Y, other.width, other.height, other, 0, 0, FLYER_KEY);
         }
         if (rival.isConnected() && rival.isReady()) {
-            copyRect(backBuffer, RIVAL_READY_X, READY_Y, READY_WIDTH, READY_HEIGHT, readyMark, 0,
-                     0);
+            copyOnto(RIVAL_READY_X, READY_Y, READY_WIDTH, READY_HEIGHT, readyMark, 0, 0);
         }
         if (ownReady) {
-            copyRect(backBuffer, OWN_READY_X, READY_Y, READY_WIDTH, READY_HEIGHT, readyMark, 0, 0);
+            copyOnto(OWN_READY_X, READY_Y, READY_WIDTH, READY_HEIGHT, readyMark, 0, 0);
         }
     }
-    copyKeyed(backBuffer, buttonHighlight.x, buttonHighlight.y + 65, buttonHighlight.width,
+    keyedOnto(buttonHighlight.x, buttonHighlight.y + 65, buttonHighlight.width,
               buttonHighlight.height, craftHighlights, 0, buttonHighlight.y, FLYER_KEY);
-    copyRect(backBuffer, sideHighlight.x + 10, sideHighlight.y + 401, sideHighlight.width,
-             sideHighlight.height, sideHighlights, 10, sideHighlight.y + 10);
-    drawCopy(backBuffer, mapHighlight, mapHighlights, mapHighlight.x - 133, 0);
+    copyOnto(sideHighlight.x + 10, sideHighlight.y + 401, sideHighlight.width, sideHighlight.height,
+             sideHighlights, 10, sideHighlight.y + 10);
+    highlightOnto(mapHighlight, mapHighlights, mapHighlight.x - 133, 0);
     // The map number may come from the host unchecked; only a tile of the strip is drawn.
     const int64_t previewX = (static_cast<int64_t>(mapNumber) - FIRST_MAP) * MAP_PREVIEW_SIZE_X;
     if (previewX >= 0 && previewX < mapPreviews.width) {
-        copyRect(backBuffer, MAP_PREVIEW_X, MAP_PREVIEW_Y, MAP_PREVIEW_SIZE_X, MAP_PREVIEW_SIZE_Y,
-                 mapPreviews, static_cast<int32_t>(previewX), 0);
+        copyOnto(MAP_PREVIEW_X, MAP_PREVIEW_Y, MAP_PREVIEW_SIZE_X, MAP_PREVIEW_SIZE_Y, mapPreviews,
+                 static_cast<int32_t>(previewX), 0);
     }
 }
 
@@ -384,23 +448,24 @@ void MenuScreen::drawMeetingPanel() {
                 break;
         }
     }
-    drawPanel(backBuffer, MEETING_PANEL, PANEL_FILL);
+    boxOnto(MEETING_PANEL.left, MEETING_PANEL.top, MEETING_PANEL.right, MEETING_PANEL.bottom,
+            PANEL_EDGE, 2, PANEL_FILL);
     int32_t y = MEETING_PANEL.top + 10;
     for (const std::string& line : lines) {
-        drawText(backBuffer, MEETING_PANEL.left + 10, y, line.c_str(), TEXT_LIGHT, false, 0);
+        textOnto(MEETING_PANEL.left + 10, y, line.c_str(), TEXT_LIGHT, false, 0);
         y += LINE_HEIGHT;
     }
     if (!news.empty()) {
         y += lines.empty() ? 0 : LINE_HEIGHT / 2;
         for (const std::string& line : wrapWords(news, MEETING_LINE_CHARS)) {
-            drawText(backBuffer, MEETING_PANEL.left + 10, y, line.c_str(), TEXT_NEWS, false, 0);
+            textOnto(MEETING_PANEL.left + 10, y, line.c_str(), TEXT_NEWS, false, 0);
             y += LINE_HEIGHT;
         }
     }
     // The host's connection-ended notice stays until the next meeting event.
     if (roomKind == ROOM_HOST && !netHost.closedNotice.empty()) {
-        drawText(backBuffer, NOTICE_X, netHost.closedNoticeY, netHost.closedNotice.c_str(),
-                 NOTICE_TEXT, true, NOTICE_BACKGROUND);
+        textOnto(NOTICE_X, netHost.closedNoticeY, netHost.closedNotice.c_str(), NOTICE_TEXT, true,
+                 NOTICE_BACKGROUND);
     }
 }
 
@@ -410,12 +475,11 @@ void MenuScreen::drawReadyLabel() {
     if (face == 0xFFFFFFFFu) {
         return;  // no picture, no button to label
     }
-    drawRectangle(backBuffer, READY_FACE.left, READY_FACE.top, READY_FACE.right, READY_FACE.bottom,
-                  face, 1, face);
+    boxOnto(READY_FACE.left, READY_FACE.top, READY_FACE.right, READY_FACE.bottom, face, 1, face);
     const char* label = readyClicks % 2 == 0 ? "READY" : "NOT READY";
     const int32_t width = static_cast<int32_t>(std::char_traits<char>::length(label)) * 8;
-    drawText(backBuffer, (READY_FACE.left + READY_FACE.right - width) / 2, READY_FACE.top + 8,
-             label, TEXT_LIGHT, false, 0);
+    textOnto((READY_FACE.left + READY_FACE.right - width) / 2, READY_FACE.top + 8, label,
+             TEXT_LIGHT, false, 0);
 }
 
 void MenuScreen::openNetMenu(const std::string& settingsAddress) {

@@ -83,9 +83,17 @@ public:
     int32_t readyClicks = 0;
     int32_t roomKind = 0;
     bool ownReady = false;
-    // One buffer kept for every menu paint instead of a new one per paint: the same picture,
-    // since each paint starts from a full background (or from black without one).
+    // The frame being composed. It trades places with the paint surface's pixels at the end of
+    // each frame, so it comes back holding an earlier frame; where that frame is known, only
+    // the places it drew over its background are restored, else the whole background (or black
+    // without one). Either way the picture is the same.
     Surface backBuffer;
+    // Anything but the menu drew on the paint surface after the menu's last frame (a page, a
+    // notice, another screen): the frame it holds is no longer the menu's.
+    void forgetShownFrame() { shown.known = false; }
+    // Where the last frame differs from the one before it, when the paint surface held that one
+    // and both lie on the same background; false when it is not known.
+    bool frameDamage(std::vector<PixelRect>& places) const;
 
     JoinField joinField;
     // "192.168.1.20, port 7777" for each address the host can be joined on.
@@ -98,6 +106,26 @@ public:
     int32_t caretCount = 0;
 
 private:
+    // A frame as a buffer holds it: the background it was composed on and what was drawn over.
+    struct FrameRecord {
+        bool known = false;
+        const Surface* background = nullptr;
+        uint32_t backgroundLoad = 0;
+        std::vector<PixelRect> drawn;
+    };
+    FrameRecord composing;  // the back buffer's
+    FrameRecord shown;      // the paint surface's, if it still holds the pixels handed to it
+    const Colour* shownPixels = nullptr;
+    uint32_t loads = 0;
+    bool damageKnown = false;
+    std::vector<PixelRect> damage;
+    void mark(int x, int y, int w, int h) { composing.drawn.push_back(PixelRect{x, y, w, h}); }
+    void copyOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy);
+    void keyedOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy, Colour key);
+    void highlightOnto(const HighlightRect& at, const Surface& src, int sx, int sy);
+    void textOnto(int x, int y, const char* text, Colour colour, bool opaque, Colour background);
+    void boxOnto(int left, int top, int right, int bottom, Colour pen, int penWidth, Colour brush);
+
     void beginFrame(const Surface& background);
     void presentFrame(Surface& paintSurface);
     void composeRoom(bool withRival);

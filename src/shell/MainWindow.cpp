@@ -237,6 +237,15 @@ void paintScreen(Surface& paintSurface) {
 
 void onPaint(WindowHandle window) {
     Surface& paintSurface = beginPaint(window);
+    // A screen of its own starts from its whole background; so does one after the host's
+    // notice of a guest that left, which is drawn straight onto the window.
+    if (netHost.closeLine != mainWindow.closeLineSeen ||
+        mainWindow.currentScreen != mainWindow.screenPainted) {
+        mainWindow.closeLineSeen = netHost.closeLine;
+        mainWindow.screenPainted = mainWindow.currentScreen;
+        menuScreen.forgetShownFrame();
+    }
+    bool menuAlone = false;
     if (mainWindow.rebuildRaceBuffers) {
         race.buildBuffers(paintSurface);
     }
@@ -249,6 +258,7 @@ void onPaint(WindowHandle window) {
         }
         mainWindow.pause.draw(paintSurface);
     } else {
+        menuAlone = isMenuScreen(mainWindow.currentScreen);
         paintScreen(paintSurface);
     }
     // A two-player race cannot wait: a page left open in a room closes as the race starts.
@@ -258,8 +268,15 @@ void onPaint(WindowHandle window) {
     }
     if (mainWindow.helpShown) {
         mainWindow.help.draw(paintSurface);
+        menuAlone = false;
     }
+    if (mainWindow.sound.noticeShowing()) menuAlone = false;
     mainWindow.sound.drawNotice(paintSurface);
+    // Only a frame the menu drew alone lets its next frame restore just the places it drew, and
+    // lets the present look only where it changed.
+    if (!menuAlone) menuScreen.forgetShownFrame();
+    std::vector<PixelRect> damage;
+    if (menuAlone && menuScreen.frameDamage(damage)) setPaintDamage(window, damage);
     endPaint(window);
 }
 

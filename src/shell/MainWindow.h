@@ -49,6 +49,9 @@ public:
     bool helpShown = false;
     bool paused = false;
     bool soloRace = false;
+    // The host's notice lines and the screen at the last paint.
+    int32_t closeLineSeen = 0;
+    int32_t screenPainted = -1;
 };
 
 intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -25,6 +25,7 @@ public:
     int outputVolume() const;
     // After a change, a line in the top right corner says the new level for a moment.
     void drawNotice(Surface& frame);
+    bool noticeShowing() const { return noticePaints > 0; }
 
 private:
     void changed();

@@ -206,6 +206,42 @@ TEST_F(ResizedWindow, PictureAtAWholeMultipleRepeatsEveryPixel) {
     }
 }
 
+// Once a picture is shown, a paint that names its damage is looked at only there; a picture
+// shown outside a paint since, or a paint that names none, is looked at everywhere.
+TEST_F(ResizedWindow, PresentsLookOnlyWhereThePaintSaysItChanged) {
+    paintPattern();
+    const uint32_t red = rgb(255, 0, 0);
+    const uint32_t green = rgb(0, 255, 0);
+    auto set = [](Surface& picture, int x, int y, Colour c) {
+        picture.pixels[static_cast<size_t>(y) * picture.width + x] = c;
+    };
+
+    Surface& picture = beginPaint(window);
+    set(picture, 5, 5, red);
+    set(picture, 40, 30, green);
+    setPaintDamage(window, {PixelRect{4, 4, 3, 3}});
+    endPaint(window);
+    EXPECT_EQ(shown(5, 5), red);
+    EXPECT_EQ(shown(40, 30), rgb(40 * 3, 30 * 5, 77)) << "outside the damage nothing is read";
+
+    Surface& outside = acquireWindowSurface(window);
+    set(outside, 50, 40, green);
+    releaseWindowSurface(window);
+    EXPECT_EQ(shown(50, 40), green);
+    EXPECT_EQ(shown(40, 30), green) << "a present outside a paint looks everywhere";
+
+    Surface& next = beginPaint(window);
+    set(next, 20, 20, red);
+    setPaintDamage(window, {PixelRect{0, 0, 2, 2}});
+    endPaint(window);
+    EXPECT_EQ(shown(20, 20), red) << "after a present outside a paint the damage is not trusted";
+
+    Surface& last = beginPaint(window);
+    set(last, 60, 45, red);
+    endPaint(window);
+    EXPECT_EQ(shown(60, 45), red);
+}
+
 TEST_F(ResizedWindow, WiderWindowShowsThePictureBetweenBlackBars) {
     resize(TEST_WIDTH + 40, TEST_HEIGHT);
     paintPattern();

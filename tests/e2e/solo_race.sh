@@ -36,10 +36,17 @@ race() {
     xdotool mousedown 1
     # The camera follows once the flyer passes x 480. A flyer that meets nothing moves 500
     # pixels a second, and one held at the top soon meets a wall: the screenshots are taken
-    # close together first and compared afterwards.
-    for i in $(seq 12); do shot "$GAME_WIN" "map$MAP-race-$i"; done
+    # close together, until the ground (which only the camera moves) is no longer the first
+    # one's, and compared afterwards.
+    shot "$GAME_WIN" "map$MAP-race-1"
+    LAST=1
+    for i in $(seq 2 80); do
+        shot "$GAME_WIN" "map$MAP-race-$i"
+        LAST=$i
+        same_region "map$MAP-race-$i" "map$MAP-race-1" 0 584 1000 16 || break
+    done
     SCROLLED=""
-    for i in $(seq 2 12); do
+    for i in $(seq 2 "$LAST"); do
         in_room "map$MAP-race-$i" && fail "the race on map $MAP ended before the course scrolled"
         d=$(course_shift "map$MAP-race-$((i - 1))" "map$MAP-race-$i")
         if [ "$d" -gt 0 ]; then

@@ -112,6 +112,34 @@ TEST(SwapRedBlue, EveryLengthAndEveryByte) {
     EXPECT_EQ(theirs, 0x00112233u);
 }
 
+// A present writes only what differs: the answer and the pixels for a picture already shown, one
+// pixel changed at each place (wide part, four-pixel part, tail) and a picture never shown.
+TEST(SwapRedBlue, ChangedPixelsAloneAreWrittenAndReported) {
+    for (size_t n : {0u, 1u, 4u, 7u, 8u, 9u, 12u, 17u, 1000u}) {
+        std::vector<uint32_t> picture(n);
+        for (size_t i = 0; i < n; ++i) picture[i] = 0x00010203u * static_cast<uint32_t>(i + 7);
+        std::vector<uint32_t> shown(n, 0xDEADBEEF);
+        std::vector<uint32_t> expected(n);
+        swapRedBlue(picture.data(), expected.data(), n);
+
+        EXPECT_EQ(swapRedBlueChanged(picture.data(), shown.data(), n), n > 0) << n;
+        EXPECT_EQ(shown, expected) << n;
+        EXPECT_FALSE(swapRedBlueChanged(picture.data(), shown.data(), n)) << n;
+        EXPECT_EQ(shown, expected) << n;
+
+        for (size_t at : {size_t{0}, n / 2, n - 1}) {
+            if (n == 0) break;
+            std::vector<uint32_t> changed = picture;
+            changed[at] ^= 0x00000001u;  // red, which lands in the other byte
+            std::vector<uint32_t> again = expected;
+            swapRedBlue(changed.data(), again.data(), n);
+            std::vector<uint32_t> target = expected;
+            EXPECT_TRUE(swapRedBlueChanged(changed.data(), target.data(), n)) << n << " " << at;
+            EXPECT_EQ(target, again) << n << " " << at;
+        }
+    }
+}
+
 TEST(ErrorBox, LongTextsBreakAtSpacesAndNeverInsideACharacter) {
     std::string words;
     for (int i = 0; i < 20; ++i) words += "address ";

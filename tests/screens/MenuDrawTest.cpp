@@ -331,3 +331,121 @@ TEST_F(NetRoomDraw, CraftFromThePeerOutsideTheRangeDrawsNoPicture) {
 }
 
 }  // namespace
+
+// A frame restores only what the frame its buffer holds drew over the background; it must come
+// out as a frame drawn on the whole background. The menu is drawn frame after frame into one
+// surface, as the window does, through hovers, typing, hosts found and room events, and each
+// frame is compared with one drawn by a copy of the menu that starts from nothing.
+TEST_F(NetRoomDraw, FramesRestoringWhatWasDrawnMatchWholeFrames) {
+    using Draw = void (MenuScreen::*)(Surface&);
+    const std::vector<FoundHost> savedFound = lanDiscovery.found;
+    const JoinState savedJoin = netGuest.joinState;
+    int frames = 0;
+    int framesWithDamage = 0;
+    auto frame = [&](Draw draw, const std::string& what) {
+        MenuScreen whole = menu;
+        whole.backBuffer.release();
+        Surface expected;
+        expected.create(1000, 600, rgb(1, 2, 3));
+        (whole.*draw)(expected);
+        const Surface before = shown;
+        (menu.*draw)(shown);
+        ++frames;
+        ASSERT_EQ(regionMismatch(shown, 0, 0, expected, 0, 0, 1000, 600), "")
+            << what << ", frame " << frames;
+        // What the frame says it changed must hold everything that did.
+        std::vector<PixelRect> damage;
+        if (!menu.frameDamage(damage)) return;
+        ++framesWithDamage;
+        std::vector<bool> inside(shown.pixels.size(), false);
+        for (const PixelRect& r : damage) {
+            for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, 600); ++y) {
+                for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, 1000); ++x) {
+                    inside[static_cast<size_t>(y) * 1000 + x] = true;
+                }
+            }
+        }
+        for (size_t i = 0; i < shown.pixels.size(); ++i) {
+            ASSERT_TRUE(inside[i] || shown.pixels[i] == before.pixels[i])
+                << what << ", frame " << frames << ": (" << i % 1000 << ", " << i / 1000
+                << ") changed outside the damage";
+        }
+    };
+    auto hoverEverywhere = [&](Draw draw, const std::string& what) {
+        for (int y = 20; y < 600; y += 90) {
+            for (int x = 30; x < 1000; x += 140) {
+                menu.onMouse(x, y, false, nullptr);
+                frame(draw, what + " hover " + std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    };
+
+    menu.menuPage = MENU_PAGE_TITLE;
+    hoverEverywhere(&MenuScreen::drawTitle, "title");
+
+    menu.menuPage = MENU_PAGE_NET;
+    menu.openNetMenu("10.0.0.7");
+    hoverEverywhere(&MenuScreen::drawNetMenu, "net menu");
+    for (char c : std::string("192.168.1.23:7")) {
+        menu.onNetMenuKey(WMSG_CHAR, static_cast<uintptr_t>(c));
+        frame(&MenuScreen::drawNetMenu, std::string("typed ") + c);
+    }
+    for (int i = 0; i < 45; ++i) frame(&MenuScreen::drawNetMenu, "caret");
+    lanDiscovery.found = {FoundHost{0x0A000002u, 7777, 1, 0}, FoundHost{0xC0A80105u, 7000, 2, 0}};
+    frame(&MenuScreen::drawNetMenu, "two hosts found");
+    lanDiscovery.found.resize(1);
+    frame(&MenuScreen::drawNetMenu, "one host left");
+    lanDiscovery.found.clear();
+    frame(&MenuScreen::drawNetMenu, "searching again");
+
+    menu.menuPage = MENU_PAGE_ROOM;
+    menu.roomKind = ROOM_SOLO;
+    hoverEverywhere(&MenuScreen::drawRoom, "solo room");
+    menu.onMouse(640, 346, true, nullptr);  // another craft
+    for (int i = 0; i < 12; ++i) frame(&MenuScreen::drawRoom, "craft flies");
+
+    menu.roomKind = ROOM_HOST;
+    menu.openMeeting({"10.0.0.2, port 7777", "192.168.1.5, port 7777"});
+    struct RoomEvent {
+        const char* what;
+        bool connected, ready, craftKnown, ownReady;
+        const char* note;
+        const char* closed;
+    };
+    const RoomEvent hostEvents[] = {
+        {"waiting", false, false, false, false, "", ""},
+        {"guest joined, no craft yet", true, false, false, false, "", ""},
+        {"guest's craft", true, false, true, false, "The guest joined", ""},
+        {"guest ready", true, true, true, true, "", ""},
+        {"guest gone", false, false, true, false, "The guest left", "2° guest gone"},
+        {"notice cleared", false, false, true, false, "", ""},
+    };
+    for (const RoomEvent& e : hostEvents) {
+        setRival(e.connected, e.ready, 2, e.craftKnown);
+        menu.ownReady = e.ownReady;
+        menu.meetingNote = e.note;
+        netHost.closedNotice = e.closed;
+        netHost.closedNoticeY = 40;
+        for (int i = 0; i < 6; ++i) frame(&MenuScreen::drawNetRoom, std::string("host: ") + e.what);
+    }
+    netHost.closedNotice.clear();
+
+    menu.roomKind = ROOM_GUEST;
+    const JoinState joinStates[] = {JoinState::Connecting, JoinState::Connected, JoinState::Failed,
+                                    JoinState::Connected};
+    for (JoinState state : joinStates) {
+        netGuest.joinState = state;
+        netGuest.joinStatus = "Could not reach 10.0.0.9 on port 7777: nobody answered";
+        netGuest.joinTarget = "10.0.0.9, port 7777";
+        setRival(state == JoinState::Connected, false, 0);
+        ++menu.readyClicks;
+        menu.ownReady = menu.readyClicks % 2 == 1;
+        for (int i = 0; i < 6; ++i) frame(&MenuScreen::drawNetRoom, "guest");
+    }
+    hoverEverywhere(&MenuScreen::drawNetRoom, "guest room");
+
+    // Frames of one screen after another of the same screen know their damage.
+    EXPECT_GT(framesWithDamage, frames / 2);
+    lanDiscovery.found = savedFound;
+    netGuest.joinState = savedJoin;
+}

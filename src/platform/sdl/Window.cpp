@@ -35,6 +35,16 @@ struct PlatformWindow {
     Surface surface;
     bool invalid = false;
     bool presentFailed = false;
+    // Whether the window's frame buffer and the screen hold the last picture presented, so that a
+    // present may send only the rows that changed. Exposure, a new size or a scaled present
+    // breaks it.
+    bool shownInPlace = false;
+    const void* shownPixels = nullptr;
+    // What the paint under way changed since the last paint, when the game says so; it holds
+    // only if that paint was also the last present (no picture shown outside a paint since).
+    std::vector<PixelRect> damage;
+    bool damageKnown = false;
+    bool lastPresentPainted = false;
     // A destroyed window stays as a tombstone: handles to it may still be held and used.
     bool alive = true;
 };
@@ -155,10 +165,57 @@ SDL_Surface* stagingFor(PlatformWindow& window, const SDL_Surface* target) {
     return staging;
 }
 
+// The picture into the frame buffer where it already holds the last picture: only pixels that
+// differ are written, and only inside the damage when there is one (else everywhere). The parts
+// that changed, one rectangle for each place (or for the rows of the whole picture).
+bool convertChangedPlaces(const Surface& picture, uint8_t* out, int pitch, uint32_t format,
+                          const std::vector<PixelRect>* damage, std::vector<SDL_Rect>& changed) {
+    const bool swap = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    if (!swap && format != SDL_PIXELFORMAT_XBGR8888 && format != SDL_PIXELFORMAT_ABGR8888) {
+        return false;
+    }
+    const size_t width = static_cast<size_t>(picture.width);
+    auto convert = [&](const PixelRect& place) {
+        const int x0 = std::max(place.x, 0);
+        const int y0 = std::max(place.y, 0);
+        const int x1 =
+            static_cast<int>(std::min<int64_t>(int64_t{place.x} + place.w, picture.width));
+        const int y1 =
+            static_cast<int>(std::min<int64_t>(int64_t{place.y} + place.h, picture.height));
+        if (x0 >= x1 || y0 >= y1) return;
+        const size_t n = static_cast<size_t>(x1 - x0);
+        int top = y1;
+        int bottom = y0;
+        for (int y = y0; y < y1; ++y) {
+            const Colour* from = picture.pixels.data() + width * y + x0;
+            auto* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * y) + x0;
+            bool rowChanged = false;
+            if (swap) {
+                rowChanged = swapRedBlueChanged(from, to, n);
+            } else if (std::memcmp(to, from, n * sizeof(Colour)) != 0) {
+                std::memcpy(to, from, n * sizeof(Colour));
+                rowChanged = true;
+            }
+            if (rowChanged) {
+                top = std::min(top, y);
+                bottom = y + 1;
+            }
+        }
+        if (top < bottom) changed.push_back(SDL_Rect{x0, top, x1 - x0, bottom - top});
+    };
+    if (damage == nullptr) {
+        convert(PixelRect{0, 0, picture.width, picture.height});
+    } else {
+        for (const PixelRect& place : *damage) convert(place);
+    }
+    return true;
+}
+
 // The window's own frame buffer (X11's shared-memory image): no GL, no texture upload. At the
-// picture's size the shuffle writes straight into it; any other size is scaled from a copy in
+// picture's size the shuffle writes straight into it, and once a picture is shown only the rows
+// that changed go to the screen, none when nothing did; any other size is scaled from a copy in
 // the window's format, nearest-neighbour at whole multiples and smooth otherwise.
-void present(PlatformWindow& window) {
+void present(PlatformWindow& window, const std::vector<PixelRect>* damage = nullptr) {
     if (!window.alive || window.sdl == nullptr || window.surface.empty() ||
         sdlbackend::shutDown()) {
         return;
@@ -169,20 +226,38 @@ void present(PlatformWindow& window) {
             std::fprintf(stderr, "Talvrin: the window cannot show pictures: %s\n", SDL_GetError());
             window.presentFailed = true;
         }
+        window.shownInPlace = false;
         return;
     }
     const Surface& picture = window.surface;
     FitRect fit = fitPicture(picture.width, picture.height, target->w, target->h);
-    fillBars(target, fit);
     uint32_t format = target->format->format;
     bool direct = fit.width == picture.width && fit.height == picture.height &&
                   target->format->BytesPerPixel == 4;
+    // A frame buffer SDL made anew holds none of our pixels.
+    bool inPlace = direct && window.shownInPlace && window.shownPixels == target->pixels;
+    if (!inPlace) fillBars(target, fit);
     if (direct) {
         if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
         auto* at = static_cast<uint8_t*>(target->pixels) +
                    static_cast<size_t>(fit.y) * target->pitch + static_cast<size_t>(fit.x) * 4;
-        convertPicture(picture, at, target->pitch, format);
+        std::vector<SDL_Rect> changed;
+        if (inPlace) {
+            inPlace = convertChangedPlaces(picture, at, target->pitch, format, damage, changed);
+        }
+        if (!inPlace) convertPicture(picture, at, target->pitch, format);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (inPlace) {
+            for (SDL_Rect& r : changed) {
+                r.x += fit.x;
+                r.y += fit.y;
+            }
+            if (!changed.empty()) {
+                SDL_UpdateWindowSurfaceRects(window.sdl, changed.data(),
+                                             static_cast<int>(changed.size()));
+            }
+            return;
+        }
     } else if (SDL_Surface* staging = stagingFor(window, target)) {
         convertPicture(picture, staging->pixels, staging->pitch, format);
         SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
@@ -193,7 +268,9 @@ void present(PlatformWindow& window) {
             SDL_SoftStretchLinear(staging, nullptr, target, &to);
         }
     }
-    SDL_UpdateWindowSurface(window.sdl);
+    bool shown = SDL_UpdateWindowSurface(window.sdl) == 0;
+    window.shownInPlace = shown && direct;
+    window.shownPixels = target->pixels;
 }
 
 void destroyWindow(WindowHandle window) {
@@ -325,6 +402,7 @@ void toggleFullscreen(PlatformWindow& window) {
     bool full = (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window.sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window.invalid = true;
+    window.shownInPlace = false;
 }
 
 void translate(const SDL_Event& event) {
@@ -337,6 +415,7 @@ void translate(const SDL_Event& event) {
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 window->invalid = true;
+                window->shownInPlace = false;
             }
             break;
         }
@@ -769,9 +848,18 @@ Surface& beginPaint(WindowHandle window) {
     return window->surface;
 }
 
+void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places) {
+    if (!alive(window)) return;
+    window->damage = places;
+    window->damageKnown = true;
+}
+
 void endPaint(WindowHandle window) {
     if (alive(window)) {
-        present(*window);
+        const bool useDamage = window->damageKnown && window->lastPresentPainted;
+        present(*window, useDamage ? &window->damage : nullptr);
+        window->damageKnown = false;
+        window->lastPresentPainted = true;
     }
 }
 
@@ -786,6 +874,7 @@ Surface& acquireWindowSurface(WindowHandle window) {
 void releaseWindowSurface(WindowHandle window) {
     if (alive(window)) {
         present(*window);
+        window->lastPresentPainted = false;
     }
 }
 
@@ -810,6 +899,7 @@ void runErrorBox(PlatformWindow& window, const char* text, const char* caption) 
         window.surface = under;
         drawErrorBox(window.surface, layout, caption, pressed);
         present(window);
+        window.lastPresentPainted = false;
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 500)) continue;
         switch (event.type) {

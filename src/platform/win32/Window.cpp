@@ -370,6 +370,10 @@ Surface& beginPaint(WindowHandle window) {
     return window->surface;
 }
 
+// A paint here also answers the system's own requests (a part of the window uncovered), which
+// the game's damage does not know of: the whole picture is drawn every time.
+void setPaintDamage(WindowHandle, const std::vector<PixelRect>&) {}
+
 void endPaint(WindowHandle window) {
     if (!alive(window) || window->paintDc == nullptr) {
         return;
