@@ -14,12 +14,30 @@ TALVRIN_SHOTS=${TALVRIN_SHOTS:-$(mktemp -d)}
 source "$(dirname "$0")/../tests/e2e/lib.bash"
 
 IMAGE=$RUN/image
-need_tools
+need_tools taskset
 start_xvfb 1100x1300
+
+# On one computer the kernel wakes a message's receiver on the sender's core, expecting the
+# sender to sleep next, and there it waits until the sender's frame is drawn; on two computers
+# it would not wait. Where there are cores enough, each program has two of its own and the
+# display and this script the rest.
+read -r -a CORES <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+HOST_ON=()
+GUEST_ON=()
+if [ "${#CORES[@]}" -ge 6 ]; then
+    HOST_ON=(taskset -c "${CORES[0]},${CORES[1]}")
+    GUEST_ON=(taskset -c "${CORES[2]},${CORES[3]}")
+    REST=$(IFS=,; echo "${CORES[*]:4}")
+    taskset -pc "$REST" "$XVFB_PID" >/dev/null
+    taskset -pc "$REST" $$ >/dev/null
+    PLACES="host on cores ${CORES[0]},${CORES[1]}, guest on ${CORES[2]},${CORES[3]}, the display on $REST"
+else
+    PLACES="all on the same ${#CORES[@]} cores"
+fi
 open_course_copy "$WORK/host"
 open_course_copy "$WORK/guest"
-launch HOST "$WORK/host" env TALVRIN_NET_TRACE="$WORK/host.trace" "$BIN"
-launch GUEST "$WORK/guest" env TALVRIN_NET_TRACE="$WORK/guest.trace" "$BIN"
+launch HOST "$WORK/host" "${HOST_ON[@]}" env TALVRIN_NET_TRACE="$WORK/host.trace" "$BIN"
+launch GUEST "$WORK/guest" "${GUEST_ON[@]}" env TALVRIN_NET_TRACE="$WORK/guest.trace" "$BIN"
 place "$HOST_WIN" 0 0
 place "$GUEST_WIN" 0 650
 
@@ -54,7 +72,7 @@ while [ "$SECONDS" -lt "$end" ]; do
     sleep 0.2
 done
 
-echo "== $(date -u +%FT%TZ), $(nproc) cores, a race of ${RACE_SECONDS} s"
+echo "== $(date -u +%FT%TZ), a race of ${RACE_SECONDS} s, $PLACES"
 python3 - "$WORK/guest.trace" "$WORK/host.trace" <<'PY'
 import collections, sys
 

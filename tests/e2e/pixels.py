@@ -164,21 +164,26 @@ def changed(a, b):
 
 
 def shift(a, b):
-    # Judged on every third pixel of the bottom rows, where only the course is drawn; -1 when
-    # no shift up to 600 explains them.
+    # Judged on pieces of 40 pixels of the bottom rows, where the course is drawn and now and
+    # then a flyer's gauge flying low: the smallest shift up to 600 under which nearly all pieces
+    # match, or -1 when none does.
     ia, ib = load(a), load(b)
     w, h = ia.width, ia.height
     rows = range(h - 30, h - 5)
-
-    def every_third(row, x, count):
-        return [row[3 * x + c::9][:count] for c in range(3)]
-
+    piece = 40 * 3
+    best, best_share = -1, 0.0
     for d in range(0, 601):
-        count = len(range(200, w - d, 3))
-        if all(every_third(ib.rows[y], 200, count) == every_third(ia.rows[y], 200 + d, count)
-               for y in rows):
-            return d
-    return -1
+        starts = range(200 * 3, (w - d) * 3 - piece + 1, piece)
+        if not starts:
+            break
+        alike = sum(ib.rows[y][x:x + piece] == ia.rows[y][x + 3 * d:x + 3 * d + piece]
+                    for y in rows for x in starts)
+        share = alike / (len(rows) * len(starts))
+        if share > best_share:
+            best, best_share = d, share
+        if share == 1.0:
+            break
+    return best if best_share >= 0.9 else -1
 
 
 def find(shot, sprites):

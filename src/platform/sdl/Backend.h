@@ -34,5 +34,7 @@ int winsockError(int systemError);
 
 // For the backend's own tests: the SDL window behind a window handle (null if there is none).
 SDL_Window* sdlWindowOf(WindowHandle window);
+// Whether the window's last present went through its own X11 image (X11Present.h).
+bool presentedThroughX11(WindowHandle window);
 
 }  // namespace sdlbackend

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,8 @@
 #include "platform/IconImage.h"
 #include "platform/PictureFit.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/FrameConvert.h"
+#include "platform/sdl/X11Present.h"
 
 // The program's icon, linked into the program from the generator's talvrin.ico. Weak: the tests
 // and tools built without it keep the desktop's icon.
@@ -31,6 +34,9 @@ struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     // The picture in the window's own pixel format, for presents that scale it.
     SDL_Surface* staging = nullptr;
+    // Our own X11 image for presents at the picture's size; null where there is none.
+    std::unique_ptr<X11Present> x11;
+    bool x11Tried = false;
     uint32_t sdlId = 0;
     Surface surface;
     bool invalid = false;
@@ -119,36 +125,10 @@ void post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lPar
     }
 }
 
-// Our 0x00BBGGRR rows into rows of the window's format: a byte shuffle for X11's usual
-// 0x00RRGGBB, a plain copy where the format is ours, SDL's general conversion for anything else.
-void convertPicture(const Surface& picture, void* to, int pitch, uint32_t format) {
-    const auto* from = picture.pixels.data();
-    auto* out = static_cast<uint8_t*>(to);
-    const size_t width = static_cast<size_t>(picture.width);
-    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-        for (int y = 0; y < picture.height; ++y) {
-            swapRedBlue(from + width * y, reinterpret_cast<uint32_t*>(out + pitch * y), width);
-        }
-    } else if (format == SDL_PIXELFORMAT_XBGR8888 || format == SDL_PIXELFORMAT_ABGR8888) {
-        for (int y = 0; y < picture.height; ++y) {
-            std::memcpy(out + pitch * y, from + width * y, width * sizeof(Colour));
-        }
-    } else {
-        SDL_ConvertPixels(picture.width, picture.height, SDL_PIXELFORMAT_XBGR8888, from,
-                          static_cast<int>(width * sizeof(Colour)), format, to, pitch);
-    }
-}
-
 void fillBars(SDL_Surface* target, const FitRect& fit) {
     uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
-    SDL_Rect bars[4] = {
-        {0, 0, target->w, fit.y},
-        {0, fit.y + fit.height, target->w, target->h - fit.y - fit.height},
-        {0, fit.y, fit.x, fit.height},
-        {fit.x + fit.width, fit.y, target->w - fit.x - fit.width, fit.height},
-    };
-    for (const SDL_Rect& bar : bars) {
-        if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
+    for (const SDL_Rect& bar : barsAround(fit, target->w, target->h)) {
+        SDL_FillRect(target, &bar, black);
     }
 }
 
@@ -165,49 +145,34 @@ SDL_Surface* stagingFor(PlatformWindow& window, const SDL_Surface* target) {
     return staging;
 }
 
-// The picture into the frame buffer where it already holds the last picture: only pixels that
-// differ are written, and only inside the damage when there is one (else everywhere). The parts
-// that changed, one rectangle for each place (or for the rows of the whole picture).
-bool convertChangedPlaces(const Surface& picture, uint8_t* out, int pitch, uint32_t format,
-                          const std::vector<PixelRect>* damage, std::vector<SDL_Rect>& changed) {
-    const bool swap = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-    if (!swap && format != SDL_PIXELFORMAT_XBGR8888 && format != SDL_PIXELFORMAT_ABGR8888) {
-        return false;
+// The picture may be written: the present thread has read the one handed over.
+void waitForPictureRead(PlatformWindow& window) {
+    if (window.x11 != nullptr) window.x11->idle();
+}
+
+// At the picture's size on X11 the present thread shows it (X11Present.h). False where there is
+// no such image, and SDL's frame buffer shows the picture.
+bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* damage) {
+    const Surface& picture = window.surface;
+    if (window.x11 != nullptr &&
+        (window.x11->width() != picture.width || window.x11->height() != picture.height)) {
+        window.x11.reset();
+        window.x11Tried = false;
     }
-    const size_t width = static_cast<size_t>(picture.width);
-    auto convert = [&](const PixelRect& place) {
-        const int x0 = std::max(place.x, 0);
-        const int y0 = std::max(place.y, 0);
-        const int x1 =
-            static_cast<int>(std::min<int64_t>(int64_t{place.x} + place.w, picture.width));
-        const int y1 =
-            static_cast<int>(std::min<int64_t>(int64_t{place.y} + place.h, picture.height));
-        if (x0 >= x1 || y0 >= y1) return;
-        const size_t n = static_cast<size_t>(x1 - x0);
-        int top = y1;
-        int bottom = y0;
-        for (int y = y0; y < y1; ++y) {
-            const Colour* from = picture.pixels.data() + width * y + x0;
-            auto* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * y) + x0;
-            bool rowChanged = false;
-            if (swap) {
-                rowChanged = swapRedBlueChanged(from, to, n);
-            } else if (std::memcmp(to, from, n * sizeof(Colour)) != 0) {
-                std::memcpy(to, from, n * sizeof(Colour));
-                rowChanged = true;
-            }
-            if (rowChanged) {
-                top = std::min(top, y);
-                bottom = y + 1;
-            }
-        }
-        if (top < bottom) changed.push_back(SDL_Rect{x0, top, x1 - x0, bottom - top});
-    };
-    if (damage == nullptr) {
-        convert(PixelRect{0, 0, picture.width, picture.height});
-    } else {
-        for (const PixelRect& place : *damage) convert(place);
+    if (!window.x11Tried) {
+        window.x11Tried = true;
+        window.x11 = X11Present::open(window.sdl, picture.width, picture.height);
     }
+    if (window.x11 == nullptr) return false;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.sdl, &width, &height);
+    FitRect fit = fitPicture(picture.width, picture.height, width, height);
+    if (fit.width != picture.width || fit.height != picture.height) return false;
+    const bool whole = !(window.shownInPlace && window.shownPixels == window.x11.get());
+    window.x11->show(picture, fit, width, height, whole, damage);
+    window.shownInPlace = true;
+    window.shownPixels = window.x11.get();
     return true;
 }
 
@@ -220,6 +185,8 @@ void present(PlatformWindow& window, const std::vector<PixelRect>* damage = null
         sdlbackend::shutDown()) {
         return;
     }
+    if (presentThroughX11(window, damage)) return;
+    waitForPictureRead(window);
     SDL_Surface* target = SDL_GetWindowSurface(window.sdl);
     if (target == nullptr) {
         if (!window.presentFailed) {
@@ -289,6 +256,8 @@ void destroyWindow(WindowHandle window) {
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
                                  [window](const Message& m) { return m.window == window; }),
                   s.queue.end());
+    // The present thread keeps a connection of its own, which outlives SDL's.
+    window->x11.reset();
     if (!sdlbackend::shutDown()) {
         SDL_FreeSurface(window->staging);
         if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
@@ -679,6 +648,11 @@ void discardSocketMessages(SocketHandle socket) {
 
 SDL_Window* sdlWindowOf(WindowHandle window) { return alive(window) ? window->sdl : nullptr; }
 
+bool presentedThroughX11(WindowHandle window) {
+    return alive(window) && window->x11 != nullptr && window->shownInPlace &&
+           window->shownPixels == window->x11.get();
+}
+
 }  // namespace sdlbackend
 
 InstanceHandle moduleInstance() {
@@ -845,6 +819,7 @@ Surface& beginPaint(WindowHandle window) {
         return state().noSurface;
     }
     window->invalid = false;
+    waitForPictureRead(*window);
     return window->surface;
 }
 
@@ -868,6 +843,7 @@ Surface& acquireWindowSurface(WindowHandle window) {
         state().noSurface.release();
         return state().noSurface;
     }
+    waitForPictureRead(*window);
     return window->surface;
 }
 
@@ -889,6 +865,7 @@ PlatformWindow* windowToShowBoxIn() {
 
 // The box is modal: until it is closed the game's messages wait, as behind the system's box.
 void runErrorBox(PlatformWindow& window, const char* text, const char* caption) {
+    waitForPictureRead(window);
     const Surface under = window.surface;
     ErrorBoxLayout layout = layoutErrorBox(under.width, under.height, text);
     SDL_ShowWindow(window.sdl);
@@ -896,6 +873,7 @@ void runErrorBox(PlatformWindow& window, const char* text, const char* caption) 
     bool pressed = false;
     bool open = true;
     while (open) {
+        waitForPictureRead(window);
         window.surface = under;
         drawErrorBox(window.surface, layout, caption, pressed);
         present(window);
@@ -937,6 +915,7 @@ void runErrorBox(PlatformWindow& window, const char* text, const char* caption) 
                 break;
         }
     }
+    waitForPictureRead(window);
     window.surface = under;
 }
 

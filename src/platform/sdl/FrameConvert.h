@@ -1,0 +1,21 @@
+#pragma once
+// Our pictures into a frame buffer of the window's pixel format, for every way the SDL backend
+// shows them.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/PictureFit.h"
+#include "platform/Surface.h"
+
+// The whole picture into rows of the format.
+void convertPicture(const Surface& picture, void* to, int pitch, uint32_t format);
+// The picture into a frame buffer that already holds the last picture: only pixels that differ
+// are written, and only inside the damage when there is one (else everywhere). The parts that
+// changed, one rectangle for each place (or for the rows of the whole picture). False for a
+// format it does not write in place.
+bool convertChangedPlaces(const Surface& picture, uint8_t* out, int pitch, uint32_t format,
+                          const std::vector<PixelRect>* damage, std::vector<SDL_Rect>& changed);
+// The bars around a picture at fit in a client area of the given size.
+std::vector<SDL_Rect> barsAround(const FitRect& fit, int width, int height);

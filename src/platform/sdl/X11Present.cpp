@@ -1,0 +1,302 @@
+#include "platform/sdl/X11Present.h"
+
+#include <SDL_syswm.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/sdl/FrameConvert.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+// Xlib and its shared-memory extension, from the libraries SDL loads itself: the program links
+// neither.
+struct Xlib {
+    decltype(&::XOpenDisplay) openDisplay = nullptr;
+    decltype(&::XCloseDisplay) closeDisplay = nullptr;
+    decltype(&::XGetWindowAttributes) getWindowAttributes = nullptr;
+    decltype(&::XCreateGC) createGC = nullptr;
+    decltype(&::XFreeGC) freeGC = nullptr;
+    decltype(&::XSync) sync = nullptr;
+    decltype(&::XFlush) flush = nullptr;
+    decltype(&::XSetErrorHandler) setErrorHandler = nullptr;
+    decltype(&::XSetForeground) setForeground = nullptr;
+    decltype(&::XFillRectangle) fillRectangle = nullptr;
+    decltype(&::XCheckTypedEvent) checkTypedEvent = nullptr;
+    decltype(&::XShmQueryExtension) shmQueryExtension = nullptr;
+    decltype(&::XShmGetEventBase) shmGetEventBase = nullptr;
+    decltype(&::XShmCreateImage) shmCreateImage = nullptr;
+    decltype(&::XShmAttach) shmAttach = nullptr;
+    decltype(&::XShmDetach) shmDetach = nullptr;
+    decltype(&::XShmPutImage) shmPutImage = nullptr;
+};
+
+template <typename F>
+bool load(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+    return function != nullptr;
+}
+
+const Xlib* xlib() {
+    static const Xlib* loaded = [] {
+        static Xlib x;
+        void* x11 = SDL_LoadObject("libX11.so.6");
+        void* xext = SDL_LoadObject("libXext.so.6");
+        if (x11 == nullptr || xext == nullptr) return static_cast<const Xlib*>(nullptr);
+        bool all = load(x11, "XOpenDisplay", x.openDisplay) &&
+                   load(x11, "XCloseDisplay", x.closeDisplay) &&
+                   load(x11, "XGetWindowAttributes", x.getWindowAttributes) &&
+                   load(x11, "XCreateGC", x.createGC) && load(x11, "XFreeGC", x.freeGC) &&
+                   load(x11, "XSync", x.sync) && load(x11, "XFlush", x.flush) &&
+                   load(x11, "XSetErrorHandler", x.setErrorHandler) &&
+                   load(x11, "XSetForeground", x.setForeground) &&
+                   load(x11, "XFillRectangle", x.fillRectangle) &&
+                   load(x11, "XCheckTypedEvent", x.checkTypedEvent) &&
+                   load(xext, "XShmQueryExtension", x.shmQueryExtension) &&
+                   load(xext, "XShmGetEventBase", x.shmGetEventBase) &&
+                   load(xext, "XShmCreateImage", x.shmCreateImage) &&
+                   load(xext, "XShmAttach", x.shmAttach) && load(xext, "XShmDetach", x.shmDetach) &&
+                   load(xext, "XShmPutImage", x.shmPutImage);
+        return all ? static_cast<const Xlib*>(&x) : nullptr;
+    }();
+    return loaded;
+}
+
+bool attachFailed = false;
+
+int noteAttachError(Display*, XErrorEvent*) {
+    attachFailed = true;
+    return 0;
+}
+
+uint32_t formatOf(const Visual* visual) {
+    if (visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF) {
+        return SDL_PIXELFORMAT_RGB888;
+    }
+    if (visual->red_mask == 0xFF && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF0000) {
+        return SDL_PIXELFORMAT_XBGR8888;
+    }
+    return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+}  // namespace
+
+struct X11Present::Parts {
+    const Xlib* x = nullptr;
+    Display* display = nullptr;
+    ::Window window = 0;
+    GC gc = nullptr;
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool attached = false;
+    uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
+    int completionType = 0;
+    // The server may still be reading the image last put: its completion event is not in yet.
+    bool putPending = false;
+
+    // The picture handed over, read by the thread alone until it is done with it.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool handedOver = false;
+    bool leaving = false;
+    const Surface* picture = nullptr;
+    FitRect fit;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool whole = false;
+    bool damageKnown = false;
+    std::vector<PixelRect> damage;
+    std::vector<SDL_Rect> places;
+    std::thread thread;
+
+    ~Parts() {
+        if (thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                leaving = true;
+            }
+            changed.notify_all();
+            thread.join();
+        }
+        if (display == nullptr) return;
+        if (attached) {
+            x->shmDetach(display, &shm);
+            x->sync(display, False);
+        }
+        if (image != nullptr) {
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+        if (shm.shmaddr != nullptr) shmdt(shm.shmaddr);
+        if (gc != nullptr) x->freeGC(display, gc);
+        x->closeDisplay(display);
+    }
+
+    // Before the pixels are written: the server has read the last put. Its completion has
+    // nearly always arrived by the next frame, so this seldom waits.
+    void serverDone() {
+        XEvent event;
+        while (putPending) {
+            if (x->checkTypedEvent(display, completionType, &event)) {
+                putPending = false;
+            } else {
+                x->sync(display, False);
+            }
+        }
+    }
+
+    void showHandedOver() {
+        serverDone();
+        auto* pixels = reinterpret_cast<uint8_t*>(image->data);
+        places.clear();
+        bool inPlace =
+            !whole && convertChangedPlaces(*picture, pixels, image->bytes_per_line, format,
+                                           damageKnown ? &damage : nullptr, places);
+        if (!inPlace) {
+            convertPicture(*picture, pixels, image->bytes_per_line, format);
+            places.assign(1, SDL_Rect{0, 0, picture->width, picture->height});
+            x->setForeground(display, gc, 0);
+            for (const SDL_Rect& bar : barsAround(fit, clientWidth, clientHeight)) {
+                x->fillRectangle(display, window, gc, bar.x, bar.y, static_cast<unsigned>(bar.w),
+                                 static_cast<unsigned>(bar.h));
+            }
+        }
+        for (size_t i = 0; i < places.size(); ++i) {
+            const SDL_Rect& r = places[i];
+            // One completion, for the last: the server handles a connection's requests in order.
+            const bool last = i + 1 == places.size();
+            x->shmPutImage(display, window, gc, image, r.x, r.y, fit.x + r.x, fit.y + r.y,
+                           static_cast<unsigned>(r.w), static_cast<unsigned>(r.h),
+                           last ? True : False);
+            putPending = putPending || last;
+        }
+        x->flush(display);
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            changed.wait(hold, [this] { return handedOver || leaving; });
+            if (leaving) return;
+            hold.unlock();
+            showHandedOver();
+            hold.lock();
+            handedOver = false;
+            changed.notify_all();
+        }
+    }
+};
+
+std::unique_ptr<X11Present> X11Present::open(SDL_Window* window, int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    const Xlib* x = xlib();
+    if (x == nullptr) return nullptr;
+    auto parts = std::make_unique<Parts>();
+    parts->x = x;
+    parts->window = info.info.x11.window;
+    // A connection of the thread's own: SDL's is used by the game's thread.
+    parts->display = x->openDisplay(DisplayString(info.info.x11.display));
+    Display* display = parts->display;
+    if (display == nullptr || !x->shmQueryExtension(display)) return nullptr;
+    parts->completionType = x->shmGetEventBase(display) + ShmCompletion;
+    XWindowAttributes attributes;
+    if (!x->getWindowAttributes(display, parts->window, &attributes)) return nullptr;
+    parts->format = formatOf(attributes.visual);
+    if (parts->format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
+    parts->image = x->shmCreateImage(
+        display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+        &parts->shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (parts->image == nullptr || parts->image->bits_per_pixel != 32 ||
+        parts->image->byte_order != LSBFirst) {
+        return nullptr;
+    }
+    const size_t bytes = static_cast<size_t>(parts->image->bytes_per_line) * height;
+    parts->shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (parts->shm.shmid < 0) return nullptr;
+    void* at = shmat(parts->shm.shmid, nullptr, 0);
+    if (at == reinterpret_cast<void*>(-1)) {
+        shmctl(parts->shm.shmid, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    parts->shm.shmaddr = static_cast<char*>(at);
+    parts->image->data = parts->shm.shmaddr;
+    parts->shm.readOnly = False;
+    // A server elsewhere cannot attach our memory: it answers with an error, not a crash.
+    attachFailed = false;
+    XErrorHandler previous = x->setErrorHandler(noteAttachError);
+    bool attached = x->shmAttach(display, &parts->shm) != 0;
+    x->sync(display, False);
+    x->setErrorHandler(previous);
+    // The segment goes once both sides have detached.
+    shmctl(parts->shm.shmid, IPC_RMID, nullptr);
+    if (!attached || attachFailed) return nullptr;
+    parts->attached = true;
+    parts->gc = x->createGC(display, parts->window, 0, nullptr);
+    if (parts->gc == nullptr) return nullptr;
+    Parts* started = parts.get();
+    parts->thread = std::thread([started] { started->run(); });
+    return std::unique_ptr<X11Present>(new X11Present(std::move(parts)));
+}
+
+X11Present::X11Present(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+X11Present::~X11Present() = default;
+
+int X11Present::width() const { return parts_->image->width; }
+
+int X11Present::height() const { return parts_->image->height; }
+
+void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidth, int clientHeight,
+                      bool whole, const std::vector<PixelRect>* damage) {
+    Parts& p = *parts_;
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&p] { return !p.handedOver; });
+    p.picture = &picture;
+    p.fit = fit;
+    p.clientWidth = clientWidth;
+    p.clientHeight = clientHeight;
+    p.whole = whole;
+    p.damageKnown = damage != nullptr;
+    if (damage != nullptr) p.damage = *damage;
+    p.handedOver = true;
+    hold.unlock();
+    p.changed.notify_all();
+}
+
+void X11Present::idle() {
+    Parts& p = *parts_;
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&p] { return !p.handedOver; });
+}
+
+#else
+
+// Without SDL's X11 driver there is no X11 window to show pictures in.
+struct X11Present::Parts {};
+
+std::unique_ptr<X11Present> X11Present::open(SDL_Window*, int, int) { return nullptr; }
+X11Present::X11Present(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+X11Present::~X11Present() = default;
+int X11Present::width() const { return 0; }
+int X11Present::height() const { return 0; }
+void X11Present::show(const Surface&, const FitRect&, int, int, bool,
+                      const std::vector<PixelRect>*) {}
+void X11Present::idle() {}
+
+#endif

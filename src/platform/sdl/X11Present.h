@@ -1,0 +1,41 @@
+#pragma once
+// The window's picture through an X11 shared-memory image of our own, shown by a thread of its
+// own on a connection of its own. SDL's frame buffer converts the picture and then waits for the
+// server to have copied it, a millisecond or more in each present, and a message arriving
+// meanwhile waits with it: here the game's thread hands the picture over and goes back to its
+// messages.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/PictureFit.h"
+#include "platform/Surface.h"
+
+class X11Present {
+public:
+    // Null where the window is not an X11 window, the server shares no memory with this
+    // process (a remote display), or its pixels are not 32-bit with 8-bit red, green and blue.
+    static std::unique_ptr<X11Present> open(SDL_Window* window, int width, int height);
+    ~X11Present();
+    X11Present(const X11Present&) = delete;
+    X11Present& operator=(const X11Present&) = delete;
+
+    int width() const;
+    int height() const;
+
+    // Starts showing the picture at fit in a client area of the given size: all of it with the
+    // bars when whole, else only the pixels that differ from the picture shown last, inside the
+    // damage when there is one. The picture must stay as it is until idle() returns.
+    void show(const Surface& picture, const FitRect& fit, int clientWidth, int clientHeight,
+              bool whole, const std::vector<PixelRect>* damage);
+    // Waits until the last picture handed over has been read.
+    void idle();
+
+    struct Parts;
+
+private:
+    explicit X11Present(std::unique_ptr<Parts> parts);
+    std::unique_ptr<Parts> parts_;
+};

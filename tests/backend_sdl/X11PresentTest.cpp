@@ -1,0 +1,235 @@
+// The window's picture on an X11 display, read back from the server: what the present thread
+// puts through its own shared image must be the picture, pixel for pixel, after whole presents,
+// presents of the damage alone, bars and a return from a scaled present. The x11 tests run these
+// under an Xvfb of their own; elsewhere SDL has no X11 window and they are not listed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "TestWindow.h"
+#include "platform/sdl/Backend.h"
+
+// Last: Xlib's macros (None, Bool) would clash with names in the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace platformtest;
+
+namespace {
+
+// Xlib's image reading, from the library SDL loaded: the tests link no Xlib either.
+struct ReadBack {
+    decltype(&::XGetImage) getImage = nullptr;
+    decltype(&::XSync) sync = nullptr;
+    bool loaded() const { return getImage != nullptr && sync != nullptr; }
+};
+
+ReadBack readBack() {
+    ReadBack r;
+    if (void* x11 = SDL_LoadObject("libX11.so.6")) {
+        r.getImage = reinterpret_cast<decltype(r.getImage)>(SDL_LoadFunction(x11, "XGetImage"));
+        r.sync = reinterpret_cast<decltype(r.sync)>(SDL_LoadFunction(x11, "XSync"));
+    }
+    return r;
+}
+
+class X11Window : public WindowFixture {
+protected:
+    void SetUp() override {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
+            GTEST_SKIP() << "needs SDL's X11 driver (the x11 tests run these under Xvfb)";
+        }
+        WindowFixture::SetUp();
+        sdlWindow = sdlbackend::sdlWindowOf(window);
+        ASSERT_NE(sdlWindow, nullptr);
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
+        x = readBack();
+        ASSERT_TRUE(x.loaded());
+        showWindow(window);
+        settle();
+    }
+
+    // Lets the window manager's and SDL's events about the window pass.
+    void settle() {
+        for (int i = 0; i < 10; ++i) {
+            pumpMessages(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    void resize(int w, int h) {
+        SDL_SetWindowSize(sdlWindow, w, h);
+        settle();
+    }
+
+    // The client area as the server holds it, as our colours.
+    Surface screen(int w, int h) {
+        Display* display = info.info.x11.display;
+        x.sync(display, False);
+        Surface out;
+        XImage* image = x.getImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(w),
+                                   static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        if (image == nullptr) return out;
+        out.create(w, h, 0);
+        for (int y = 0; y < h; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line);
+            for (int i = 0; i < w; ++i) {
+                const uint32_t p = row[i];
+                out.pixels[static_cast<size_t>(y) * w + i] =
+                    rgb(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            }
+        }
+        XDestroyImage(image);
+        return out;
+    }
+
+    // The picture shown at (x0, y0) of a client area of w x h with black around it, once the
+    // server has done what it was sent; the first pixel that differs otherwise.
+    ::testing::AssertionResult shows(const Surface& picture, int x0, int y0, int w, int h) {
+        std::string last;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        do {
+            Surface got = screen(w, h);
+            if (got.empty()) return ::testing::AssertionFailure() << "no image read back";
+            last.clear();
+            for (int y = 0; y < h && last.empty(); ++y) {
+                for (int i = 0; i < w; ++i) {
+                    const int px = i - x0;
+                    const int py = y - y0;
+                    const bool inside =
+                        px >= 0 && py >= 0 && px < picture.width && py < picture.height;
+                    const Colour want =
+                        inside ? picture.pixels[static_cast<size_t>(py) * picture.width + px]
+                               : rgb(0, 0, 0);
+                    const Colour seen = got.pixels[static_cast<size_t>(y) * w + i];
+                    if (seen != want) {
+                        last = "at " + std::to_string(i) + "," + std::to_string(y) + " shown " +
+                               std::to_string(seen) + ", wanted " + std::to_string(want);
+                        break;
+                    }
+                }
+            }
+            if (last.empty()) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return ::testing::AssertionFailure() << last;
+    }
+
+    static void paintPattern(Surface& picture, int seed) {
+        for (int y = 0; y < picture.height; ++y)
+            for (int i = 0; i < picture.width; ++i)
+                picture.pixels[static_cast<size_t>(y) * picture.width + i] =
+                    rgb(i * 3 + seed, y * 5 + seed, 77 + seed);
+    }
+
+    SDL_Window* sdlWindow = nullptr;
+    SDL_SysWMinfo info{};
+    ReadBack x;
+};
+
+TEST_F(X11Window, PicturesGoThroughTheWindowsOwnImage) {
+    Surface& picture = beginPaint(window);
+    paintPattern(picture, 0);
+    const Surface expected = picture;
+    endPaint(window);
+    EXPECT_TRUE(sdlbackend::presentedThroughX11(window));
+    EXPECT_TRUE(shows(expected, 0, 0, TEST_WIDTH, TEST_HEIGHT));
+}
+
+// Random rectangles change from frame to frame. With the damage named, pixels changed outside
+// it are not looked at until a present that names none; without damage everything is.
+TEST_F(X11Window, FramesOfChangedPlacesMatchThePicture) {
+    std::mt19937 random(7);
+    Surface shown;
+    {
+        Surface& picture = beginPaint(window);
+        paintPattern(picture, 0);
+        shown = picture;
+        endPaint(window);
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        const bool named = frame % 3 != 2;
+        Surface& picture = beginPaint(window);
+        std::vector<PixelRect> damage;
+        for (int k = 0; k < 3; ++k) {
+            PixelRect r{static_cast<int>(random() % TEST_WIDTH),
+                        static_cast<int>(random() % TEST_HEIGHT),
+                        1 + static_cast<int>(random() % 20), 1 + static_cast<int>(random() % 20)};
+            const Colour c = rgb(random() % 256, random() % 256, random() % 256);
+            for (int y = r.y; y < std::min(r.y + r.h, TEST_HEIGHT); ++y)
+                for (int i = r.x; i < std::min(r.x + r.w, TEST_WIDTH); ++i)
+                    picture.pixels[static_cast<size_t>(y) * TEST_WIDTH + i] = c;
+            damage.push_back(r);
+        }
+        if (named) setPaintDamage(window, damage);
+        const Surface now = picture;
+        endPaint(window);
+        // What the window holds: the picture inside the damage, else the last picture.
+        if (named) {
+            for (const PixelRect& r : damage)
+                for (int y = r.y; y < std::min(r.y + r.h, TEST_HEIGHT); ++y)
+                    for (int i = r.x; i < std::min(r.x + r.w, TEST_WIDTH); ++i)
+                        shown.pixels[static_cast<size_t>(y) * TEST_WIDTH + i] =
+                            now.pixels[static_cast<size_t>(y) * TEST_WIDTH + i];
+        } else {
+            shown = now;
+        }
+        if (frame % 10 == 9) {
+            ASSERT_TRUE(shows(shown, 0, 0, TEST_WIDTH, TEST_HEIGHT)) << "frame " << frame;
+        }
+    }
+    EXPECT_TRUE(sdlbackend::presentedThroughX11(window));
+}
+
+TEST_F(X11Window, TallerOrWiderWindowsShowThePictureBetweenBlackBars) {
+    struct Case {
+        int w, h, x0, y0;
+    };
+    for (const Case& c :
+         {Case{TEST_WIDTH + 40, TEST_HEIGHT, 20, 0}, Case{TEST_WIDTH, TEST_HEIGHT + 30, 0, 15}}) {
+        resize(c.w, c.h);
+        Surface& picture = beginPaint(window);
+        paintPattern(picture, c.x0);
+        const Surface expected = picture;
+        endPaint(window);
+        EXPECT_TRUE(sdlbackend::presentedThroughX11(window)) << c.w << "x" << c.h;
+        EXPECT_TRUE(shows(expected, c.x0, c.y0, c.w, c.h)) << c.w << "x" << c.h;
+    }
+}
+
+// A scaled present goes through SDL's frame buffer; back at the picture's size the own image
+// holds an older picture than the screen, so the whole picture is put again.
+TEST_F(X11Window, BackFromAScaledPresentTheWholePictureIsShown) {
+    {
+        Surface& picture = beginPaint(window);
+        paintPattern(picture, 0);
+        endPaint(window);
+    }
+    resize(TEST_WIDTH * 2, TEST_HEIGHT * 2);
+    {
+        Surface& picture = beginPaint(window);
+        paintPattern(picture, 40);
+        endPaint(window);
+        EXPECT_FALSE(sdlbackend::presentedThroughX11(window));
+    }
+    resize(TEST_WIDTH, TEST_HEIGHT);
+    Surface& picture = beginPaint(window);
+    paintPattern(picture, 40);
+    picture.pixels[0] = rgb(255, 0, 0);
+    setPaintDamage(window, {PixelRect{0, 0, 1, 1}});
+    const Surface expected = picture;
+    endPaint(window);
+    EXPECT_TRUE(sdlbackend::presentedThroughX11(window));
+    EXPECT_TRUE(shows(expected, 0, 0, TEST_WIDTH, TEST_HEIGHT));
+}
+
+}  // namespace
