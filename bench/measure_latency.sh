@@ -41,11 +41,6 @@ launch GUEST "$WORK/guest" "${GUEST_ON[@]}" env TALVRIN_NET_TRACE="$WORK/guest.t
 place "$HOST_WIN" 0 0
 place "$GUEST_WIN" 0 650
 
-in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
-not_in_room() { ! in_room "$1"; }
-on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
-on_net_menu() { shows "$1" "$IMAGE/멀티대기실1.bmp" 0 0 440 600; }
-rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 
 rest_pointer "$HOST_WIN"
 wait_screen "the title on the host" 15 "$HOST_WIN" host-title on_title

@@ -238,6 +238,16 @@ course_shift() { pixels shift "$@"; }
 # find_sprite IMAGE SPRITE...: "NAME X Y" of the first sprite the screenshot shows, or none.
 find_sprite() { pixels find "$@"; }
 
+# The screens of a meeting between two programs, on screenshots against the run folder's
+# pictures ($IMAGE); a script may judge them its own way instead.
+in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
+not_in_room() { ! in_room "$1"; }
+on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
+# The left of the menu, beside the join panel.
+on_net_menu() { shows "$1" "$IMAGE/멀티대기실1.bmp" 0 0 440 600; }
+# The rival's place in a room: the background until a connected rival's craft is drawn there.
+rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
+
 # screen_is WIN NAME CHECK [ARG...]: a screenshot NAME of the window passes CHECK NAME ARG...
 screen_is() {
     local win=$1 name=$2 check=$3

@@ -12,11 +12,6 @@ open_course_copy "$WORK/host"
 open_course_copy "$WORK/guest"
 IMAGE=$RUN/image
 
-in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
-not_in_room() { ! in_room "$1"; }
-on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
-# The rival's place in a room: the background until a connected rival's craft is drawn there.
-rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 no_rival() { in_room "$1" && [ "$(pixel "$1" 300 180)" = "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 
 # start_side NAME DIR Y: the program on the title, its window at height Y.

@@ -50,11 +50,6 @@ launch GUEST "$WORK/guest" ip netns exec "$NS_GUEST" "$BIN"
 place "$HOST_WIN" 0 0
 place "$GUEST_WIN" 0 650
 
-in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
-not_in_room() { ! in_room "$1"; }
-on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
-on_net_menu() { shows "$1" "$IMAGE/멀티대기실1.bmp" 0 0 440 600; }
-rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 # The first found host's box on the network menu, and the news lines of the meeting panel.
 host_found() { on_net_menu "$1" && [ "$(colour_in "$1" 462 332 144 40 0A0E1E)" -ge 2000 ]; }
 news_shown() { in_room "$1" && [ "$(colour_in "$1" 394 68 176 328 FFC860)" -ge 10 ]; }

@@ -13,11 +13,8 @@ open_course_copy "$WORK/host"
 open_course_copy "$WORK/guest"
 IMAGE=$RUN/image
 
-in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
 racing() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -lt 10 ]; }
-on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
 # The rival's craft, or its waiting silhouette, at 270,147; its ready mark at 280,83.
-rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 no_rival() { in_room "$1" && [ "$(pixel "$1" 300 180)" = "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 rival_ready() { in_room "$1" && [ "$(pixel "$1" 300 90)" != "$(pixel "$IMAGE/SELECT.bmp" 300 90)" ]; }
 

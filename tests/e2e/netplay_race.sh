@@ -16,13 +16,6 @@ launch GUEST "$WORK/guest"
 place "$HOST_WIN" 0 0
 place "$GUEST_WIN" 0 650
 
-in_room() { [ "$(samples "$1" "$IMAGE/SELECT.bmp")" -ge 40 ]; }
-not_in_room() { ! in_room "$1"; }
-on_title() { [ "$(samples "$1" "$IMAGE/menu.bmp")" -ge 30 ]; }
-# The left of the menu, beside the join panel.
-on_net_menu() { shows "$1" "$IMAGE/멀티대기실1.bmp" 0 0 440 600; }
-# The rival's place in a room: the background until a connected rival's craft is drawn there.
-rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 
 rest_pointer "$HOST_WIN"
 wait_screen "the title on the host" 15 "$HOST_WIN" host-title0 on_title
