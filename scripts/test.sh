@@ -27,9 +27,11 @@ stage_unit() {
         (cd "$build" && ctest --output-on-failure -j "$ctest_jobs")
 }
 
-# The unit and integration tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The unit and integration tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# at -O1: the whole races of the race and screen tests take minutes unoptimised.
 stage_sanitizers() {
     cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DTALVRIN_SANITIZE=ON \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
         -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
         cmake --build "$asan_build" -j "$jobs" &&
         (cd "$asan_build" && ctest --output-on-failure -j "$ctest_jobs" -LE e2e)
@@ -39,12 +41,19 @@ stage_sanitizers() {
 stage_fuzz() {
     CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTALVRIN_FUZZ=ON -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
-        cmake --build "$fuzz_build" -j "$jobs" &&
+        cmake --build "$fuzz_build" -j "$jobs" --target talvrin_fuzz_targets &&
         (cd "$fuzz_build" && ctest --output-on-failure -j "$ctest_jobs" -L fuzz)
 }
 
-# The Windows build's tests under Wine, cross-play with Linux included.
-stage_windows() { TALVRIN_WERROR=ON scripts/windows.sh test; }
+# The Windows build's tests under Wine, cross-play with Linux included. The run folder and the
+# Linux program come from the unit stage's build where there is one.
+stage_windows() {
+    if [ -f "$build/CMakeCache.txt" ]; then
+        TALVRIN_NATIVE_BUILD=$(cd "$build" && pwd) TALVRIN_WERROR=ON scripts/windows.sh test
+    else
+        TALVRIN_WERROR=ON scripts/windows.sh test
+    fi
+}
 
 failed=()
 summary=()

@@ -35,8 +35,11 @@ if [ ${#extra[@]} -gt 0 ]; then
 fi
 
 say "native build for the run folder ($native)"
-cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TESTS=OFF \
-  -DTALVRIN_BENCH=OFF >/dev/null
+# A native build named by the caller (the test command's own) is used as it is configured.
+if [ -z "${TALVRIN_NATIVE_BUILD:-}" ] || [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TESTS=OFF \
+    -DTALVRIN_BENCH=OFF >/dev/null
+fi
 native_targets=(talvrin_assets)
 [ "$what" = test ] && native_targets+=(talvrin)  # the Linux side of the cross-play test
 cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
