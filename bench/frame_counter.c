@@ -1,5 +1,7 @@
-// Counts the frames a program presents through SDL's window surface (each present asks for the
-// surface once, and may then send the screen no rows at all when nothing changed), preloaded by
+// Counts the frames a program presents (each present asks once for SDL's window surface, or for
+// the window's size where the game shows its picture through its own X11 image, and may then
+// send the screen no rows at all when nothing changed; a mouse event asks for the size too, and
+// the measured screens get few), preloaded by
 // bench/measure_program.sh: the count lives in the file named by TALVRIN_FRAME_COUNT_FILE (eight
 // bytes, mapped shared), so the script reads it while the program runs.
 #define _GNU_SOURCE
@@ -38,6 +40,13 @@ void* SDL_GetWindowSurface(void* window) {
     if (real == NULL) real = (void* (*)(void*))dlsym(RTLD_NEXT, "SDL_GetWindowSurface");
     count();
     return real(window);
+}
+
+void SDL_GetWindowSize(void* window, int* w, int* h) {
+    static void (*real)(void*, int*, int*);
+    if (real == NULL) real = (void (*)(void*, int*, int*))dlsym(RTLD_NEXT, "SDL_GetWindowSize");
+    count();
+    real(window, w, h);
 }
 
 void SDL_RenderPresent(void* renderer) {

@@ -274,6 +274,13 @@ void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidt
     p.whole = whole;
     p.damageKnown = damage != nullptr;
     if (damage != nullptr) p.damage = *damage;
+    // A picture that names its damage (a menu's) changed in few places, shown here at once as
+    // the thread would show them: waking the thread costs more, and menus are not in a hurry.
+    if (!whole && damage != nullptr) {
+        hold.unlock();
+        p.showHandedOver();
+        return;
+    }
     p.handedOver = true;
     hold.unlock();
     p.changed.notify_all();
