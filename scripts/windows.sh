@@ -47,8 +47,10 @@ cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
 tests=OFF
 [ "$what" = test ] && tests=ON
 say "cross build ($cross)"
+# -O2, as the Linux build: -O3 would only make the tests slower to compile.
 cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTALVRIN_HOST_RUN_DIR="$native/run" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DTALVRIN_HOST_RUN_DIR="$native/run" \
   -DTALVRIN_STB_DIR=/usr/include/stb -DTALVRIN_TESTS=$tests -DTALVRIN_BENCH=OFF \
   -DTALVRIN_WERROR="${TALVRIN_WERROR:-OFF}" \
   -DTALVRIN_WINDOWS_ZIP="$zip" >/dev/null
