@@ -25,9 +25,10 @@ public:
     int width() const;
     int height() const;
 
-    // Starts showing the picture at fit in a client area of the given size: all of it with the
-    // bars when whole, else only the pixels that differ from the picture shown last, inside the
-    // damage when there is one. The picture must stay as it is until idle() returns.
+    // Shows the picture at fit in a client area of the given size: all of it with the bars when
+    // whole, else only the pixels that differ from the picture shown last, inside the damage
+    // when there is one. A picture with damage is shown before this returns; any other is handed
+    // to the thread and must stay as it is until idle() returns.
     void show(const Surface& picture, const FitRect& fit, int clientWidth, int clientHeight,
               bool whole, const std::vector<PixelRect>* damage);
     // Waits until the last picture handed over has been read.
