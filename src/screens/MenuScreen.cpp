@@ -375,7 +375,7 @@ void MenuScreen::composeRoom(bool withRival) {
         Flyer& rival = race.rivalFlyer();
         // The craft comes from the peer: one outside 0-2 has no picture. Until the peer's
         // first craft message it has none, and a silhouette holds its place.
-        const int32_t rivalCraft = rival.craftValue();
+        const int32_t rivalCraft = rival.announcedCraft;
         if (rival.isConnected() && !rival.craftKnown) {
             const Surface& waiting = waitingRival[frame];
             keyedOnto(RIVAL_CRAFT_X, CRAFT_Y, waiting.width, waiting.height, waiting, 0, 0,
@@ -469,14 +469,14 @@ void MenuScreen::drawMeetingPanel() {
     }
 }
 
-// What a press will do: ready on an even count of presses, not ready on an odd one.
+// What a press will do.
 void MenuScreen::drawReadyLabel() {
     const Colour face = pixelAt(roomBackground, READY_FACE.left + 2, READY_FACE.top + 2);
     if (face == 0xFFFFFFFFu) {
         return;  // no picture, no button to label
     }
     boxOnto(READY_FACE.left, READY_FACE.top, READY_FACE.right, READY_FACE.bottom, face, 1, face);
-    const char* label = readyClicks % 2 == 0 ? "READY" : "NOT READY";
+    const char* label = readyButtonLabel();
     const int32_t width = static_cast<int32_t>(std::char_traits<char>::length(label)) * 8;
     textOnto((READY_FACE.left + READY_FACE.right - width) / 2, READY_FACE.top + 8, label,
              TEXT_LIGHT, false, 0);
@@ -520,6 +520,7 @@ int32_t MenuScreen::onNetMenuKey(uint32_t message, uintptr_t key) {
             return SCREEN_NET_MENU;
         case VKEY_RETURN:
             menuPage = MENU_PAGE_ROOM;
+            buttonHighlight = NO_HIGHLIGHT;
             return SCREEN_GUEST_ROOM;
         default:
             return SCREEN_NET_MENU;
@@ -563,16 +564,23 @@ int32_t MenuScreen::onNetMenuMouse(int32_t x, int32_t y, bool click) {
             continue;
         }
         buttonHighlight = button.highlight;
-        if (click) {
-            menuPage = button.screen == SCREEN_TITLE ? MENU_PAGE_TITLE : MENU_PAGE_ROOM;
+        if (click && button.screen == SCREEN_TITLE) {
+            menuPage = MENU_PAGE_TITLE;
+        } else if (click) {
+            // The room would draw this rectangle as a craft button's highlight.
+            menuPage = MENU_PAGE_ROOM;
+            buttonHighlight = NO_HIGHLIGHT;
         }
         return button.screen;
     }
     buttonHighlight = NO_HIGHLIGHT;
     for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
         if (click && inside(foundHostBounds(i), x, y)) {
+            // A found host is joined with its click; the field shows what is joined.
             const FoundHost& host = lanDiscovery.found[i];
             joinField.fill(joinText(dottedAddress(host.address), host.port));
+            menuPage = MENU_PAGE_ROOM;
+            return SCREEN_GUEST_ROOM;
         }
     }
     return SCREEN_NET_MENU;
@@ -641,10 +649,10 @@ int32_t MenuScreen::pressStart() {
             }
             return SCREEN_HOST_ROOM;
         case ROOM_GUEST:
-            // The press count decides, not the mark: after a reset at an odd count the next
-            // press sends false again.
-            ownReady = readyClicks % 2 == 0;
-            readyClicks += 1;
+            // A press does what the button says: the state is turned over from what it is now,
+            // so a reset (Back, the end of a race) never leaves a press that undoes itself.
+            ownReady = !ownReady;
+            readyClicks = nextCount(readyClicks);
             netGuest.send(MSG_READY);
             return SCREEN_GUEST_ROOM;
         default:
