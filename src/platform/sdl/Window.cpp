@@ -22,6 +22,7 @@
 #include "platform/PictureFit.h"
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/FrameConvert.h"
+#include "platform/sdl/X11Errors.h"
 #include "platform/sdl/X11Present.h"
 
 // The program's icon, linked into the program from the generator's talvrin.ico. Weak: the tests
@@ -53,6 +54,8 @@ struct PlatformWindow {
     bool lastPresentPainted = false;
     // A destroyed window stays as a tombstone: handles to it may still be held and used.
     bool alive = true;
+    // Destroyed from outside: nothing is drawn into it any more, its close is on its way.
+    bool lostOutside = false;
 };
 
 namespace {
@@ -98,6 +101,8 @@ struct WindowState {
     std::vector<Timer> timers;
     bool quitPosted = false;
     int quitCode = 0;
+    // The program ends with 1 whatever the game's quit says: the X server refused a request.
+    bool refused = false;
     Surface noSurface;
     // The X11 connection's descriptor, polled together with the sockets; NO_FD elsewhere.
     int displayFd = NO_FD;
@@ -181,7 +186,7 @@ bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* dam
 // that changed go to the screen, none when nothing did; any other size is scaled from a copy in
 // the window's format, nearest-neighbour at whole multiples and smooth otherwise.
 void present(PlatformWindow& window, const std::vector<PixelRect>* damage = nullptr) {
-    if (!window.alive || window.sdl == nullptr || window.surface.empty() ||
+    if (!window.alive || window.sdl == nullptr || window.surface.empty() || window.lostOutside ||
         sdlbackend::shutDown()) {
         return;
     }
@@ -260,7 +265,7 @@ void destroyWindow(WindowHandle window) {
     window->x11.reset();
     if (!sdlbackend::shutDown()) {
         SDL_FreeSurface(window->staging);
-        if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
+        x11errors::destroyWindow(window->sdl);
     }
     window->staging = nullptr;
     window->sdl = nullptr;
@@ -440,6 +445,9 @@ void translate(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_SYSWMEVENT:
+            x11errors::noteEvent(event.syswm.msg);
+            break;
         default:
             // SDL's quit event follows the last window's close request, which is posted above.
             break;
@@ -561,9 +569,33 @@ void waitForEvents(int64_t deadlineMs) {
     }
 }
 
+// The present thread is stopped and joined before anything else, then the window closes as by its
+// close button; a refusal ends every window, and the program with 1.
+void actOnX11Faults() {
+    SDL_Window* lost = nullptr;
+    for (;;) {
+        const x11errors::Fault fault = x11errors::takeFault(&lost);
+        if (fault == x11errors::Fault::NONE) return;
+        WindowState& s = state();
+        if (fault == x11errors::Fault::REFUSED) {
+            std::fprintf(stderr, "%s\n", x11errors::refusalLine());
+            std::fflush(stderr);
+            s.refused = true;
+        }
+        for (PlatformWindow* window : s.windows) {
+            if (!window->alive || window->sdl == nullptr) continue;
+            if (fault == x11errors::Fault::WINDOW_GONE && window->sdl != lost) continue;
+            window->x11.reset();
+            window->lostOutside = true;
+            post(window, WMSG_CLOSE, 0, 0);
+        }
+    }
+}
+
 bool nextMessage(Message& out, int64_t deadlineMs, PumpLimits* limits) {
     for (;;) {
         gatherEvents();
+        actOnX11Faults();
         if (takeNext(out, limits)) {
             return true;
         }
@@ -578,30 +610,6 @@ void dispatch(const Message& message) {
     if (alive(message.window) && message.window->proc != nullptr) {
         message.window->proc(message.window, message.message, message.wParam, message.lParam);
     }
-}
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-int displayGone(Display*) {
-    std::fprintf(stderr, "Talvrin: the connection to the display is lost\n");
-    std::fflush(stderr);
-    _exit(1);
-}
-#endif
-
-// Xlib ends the program when its connection to the display breaks, and SDL's shutdown at exit
-// then waits for ever on that connection: the program would hang instead of ending. It leaves at
-// once; the system closes its sockets.
-void leaveWhenTheDisplayGoes() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return;
-    // The one SDL has loaded; the program itself does not link Xlib.
-    void* xlib = SDL_LoadObject("libX11.so.6");
-    if (xlib == nullptr) return;
-    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
-    auto setHandler = reinterpret_cast<SetHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler"));
-    if (setHandler != nullptr) setHandler(displayGone);
-#endif
 }
 
 bool driverAskedFor(const char* driver) {
@@ -715,7 +723,7 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
         std::fprintf(stderr, "Talvrin: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
-    leaveWhenTheDisplayGoes();
+    x11errors::watch(sdlWindow);
     auto* window = new PlatformWindow();
     window->proc = windowClass->proc;
     window->sdl = sdlWindow;
@@ -748,7 +756,7 @@ int runMessageLoop() {
     for (;;) {
         nextMessage(message, FOREVER, nullptr);
         if (message.message == WMSG_QUIT) {
-            return static_cast<int>(message.wParam);
+            return state().refused ? 1 : static_cast<int>(message.wParam);
         }
         dispatch(message);
     }
@@ -873,6 +881,8 @@ void runErrorBox(PlatformWindow& window, const char* text, const char* caption) 
     bool pressed = false;
     bool open = true;
     while (open) {
+        actOnX11Faults();
+        if (window.lostOutside || state().refused) break;
         waitForPictureRead(window);
         window.surface = under;
         drawErrorBox(window.surface, layout, caption, pressed);
