@@ -387,18 +387,21 @@ void roomScene(Canvas& cv, RoomLit lit) {
         pen.box(c, 43, 43, 8, solid(on ? col(255, 205, 80) : col(12, 14, 28)));
         cv.draw(mapButtonView(map), static_cast<int>(x0) + 2, static_cast<int>(y0) + 2);
         if (on) pen.box(c, 40, 40, 6, solid(col(255, 250, 220, 0.22f)));
-        pen.box(V2{c.x, y1 - 9}, 40, 8, 2, solid(col(10, 14, 30, on ? 0.6f : 0.75f)));
-        TextStyle ml = label;
-        ml.cell = 2;
-        ml.fill = solid(on ? col(255, 240, 150) : col(235, 240, 255));
-        char name[16];
-        std::snprintf(name, sizeof name, "MAP %d", map);
-        drawTextCentred(pen, name, V2{c.x, y1 - 8.5f}, ml);
         if (on)
             pen.fill(
                 x0 - 3, y0 - 3, x1 + 3, y1 + 3,
                 [&](V2 q) { return std::fabs(sdBox(q, c, 42, 42, 8)) - 1.3f; },
                 solid(col(255, 214, 90)));
+    }
+
+    // what each course is like, under its button and clear of its highlight
+    for (int i = 0; i < 2; ++i) {
+        TextStyle ml = label;
+        ml.cell = 1.6f;
+        ml.outlineWidth = 1.1f;
+        const bool hard = MAP_OF_BUTTON[i] == 3;
+        ml.fill = solid(hard ? col(255, 170, 130) : col(170, 235, 170));
+        drawTextCentred(pen, hard ? "CAVE, HARD" : "SKY, EASY", V2{mapX[i] + 42, 472}, ml);
     }
 
     // the craft buttons and their names
