@@ -14,8 +14,8 @@ uint32_t bit(uint32_t button) { return 1u << button; }
 
 uint32_t padButtonsHeld(const PadReading& reading, uint32_t heldBefore) {
     constexpr uint32_t analog = 1u << PAD_LEFT_TRIGGER | 1u << PAD_RIGHT_TRIGGER |
-                                1u << PAD_STICK_UP | 1u << PAD_STICK_DOWN |
-                                1u << PAD_STICK_LEFT | 1u << PAD_STICK_RIGHT;
+                                1u << PAD_STICK_UP | 1u << PAD_STICK_DOWN | 1u << PAD_STICK_LEFT |
+                                1u << PAD_STICK_RIGHT;
     uint32_t held = reading.buttons & ~analog & ((1u << PAD_BUTTONS) - 1);
     struct Axis {
         uint32_t button;

@@ -26,8 +26,8 @@ std::string trimmed(const std::string& text) {
 
 void loadEntry(const std::string& file, const char* entry, const char* fallback,
                std::vector<KeyChoice>& keys, std::vector<std::string>& problems) {
-    const std::string text = readProfileString(KEYS_SECTION, entry, fallback, KEY_LIST_CHARS,
-                                               file.c_str());
+    const std::string text =
+        readProfileString(KEYS_SECTION, entry, fallback, KEY_LIST_CHARS, file.c_str());
     std::string unknown;
     if (trimmed(text).empty() || parseKeyList(text, keys, unknown)) {
         if (trimmed(text).empty()) parseKeyList(fallback, keys, unknown);

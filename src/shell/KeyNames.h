@@ -25,7 +25,7 @@ constexpr uintptr_t VKEY_LEFT = 37;
 constexpr uintptr_t VKEY_UP = 38;
 constexpr uintptr_t VKEY_RIGHT = 39;
 constexpr uintptr_t VKEY_DOWN = 40;
-constexpr intptr_t KEY_EXTENDED = 1 << 24;  // lParam: the right-hand Ctrl or Alt
+constexpr intptr_t KEY_EXTENDED = 1 << 24;   // lParam: the right-hand Ctrl or Alt
 constexpr uint32_t SCAN_RIGHT_SHIFT = 0x36;  // lParam bits 16..23 of the right Shift
 
 // "RCtrl", "Right Ctrl", "W", "Up", "Space", "Keypad 8"...: case, spaces and underscores do not

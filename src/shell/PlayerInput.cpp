@@ -50,9 +50,10 @@ void releaseClimb(uint32_t input) {
     }
 }
 
-// Each auto-repeat of a boost key tells the rival again, as the space bar always did.
-void pressBoost(uint32_t input, bool repeat) {
-    if (boostHeld.press(input) || repeat) {
+// Each key down of a boost key, auto-repeats included, tells the rival again, as the space bar
+// always did; a pad's button tells it once.
+void pressBoost(uint32_t input, bool everyPress) {
+    if (boostHeld.press(input) || everyPress) {
         applyRaceInput(race, RaceInput::KeyDown, VKEY_SPACE);
         notifyRival(MSG_BOOST);
     }
@@ -88,7 +89,7 @@ void flyKeyDown(uintptr_t key, intptr_t lParam) {
             pressClimb(inputOfKey(key));
             break;
         case FlyAction::Boost:
-            pressBoost(inputOfKey(key), repeat);
+            pressBoost(inputOfKey(key), true);
             break;
         case FlyAction::Item:
             if (!repeat) useItem();
@@ -315,6 +316,15 @@ bool onPlayerKeyDown(WindowHandle window, uintptr_t key, intptr_t lParam) {
 
 void onPlayerKeyUp(uintptr_t key, intptr_t lParam) {
     if (racing()) flyKeyUp(key, lParam);
+}
+
+void onPlayerSysKey(bool down, uintptr_t key, intptr_t lParam) {
+    if (!racing() || playerKeys.actionOf(key, lParam) == FlyAction::None) return;
+    if (!down) {
+        flyKeyUp(key, lParam);
+    } else if (!mainwindow::raceHeld()) {
+        flyKeyDown(key, lParam);
+    }
 }
 
 void onPadDown(WindowHandle window, uint32_t button) {

@@ -12,6 +12,8 @@ void loadPlayerKeys();
 // True when the key was the player's and is taken.
 bool onPlayerKeyDown(WindowHandle window, uintptr_t key, intptr_t lParam);
 void onPlayerKeyUp(uintptr_t key, intptr_t lParam);
+// Alt and keys held with it (Windows sends them apart); only a flying key of a race is taken.
+void onPlayerSysKey(bool down, uintptr_t key, intptr_t lParam);
 void onPadDown(WindowHandle window, uint32_t button);
 void onPadUp(uint32_t button);
 // The race's left button, one of the climb's holders.

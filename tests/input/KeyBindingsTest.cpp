@@ -71,11 +71,11 @@ struct MatchCase {
 // Windows gives both Ctrl keys one code and tells them apart by the extended bit, both Shift
 // keys by the scan code.
 const MatchCase MATCHES[] = {
-    {"RCtrl", 17, RIGHT_CTRL, true},    {"RCtrl", 17, LEFT_CTRL, false},
-    {"LCtrl", 17, LEFT_CTRL, true},     {"LCtrl", 17, RIGHT_CTRL, false},
-    {"Ctrl", 17, RIGHT_CTRL, true},     {"Ctrl", 17, LEFT_CTRL, true},
-    {"RShift", 16, RIGHT_SHIFT, true},  {"RShift", 16, LEFT_SHIFT, false},
-    {"LShift", 16, LEFT_SHIFT, true},   {"Up", 38, keyParam(0x48, true), true},
+    {"RCtrl", 17, RIGHT_CTRL, true},         {"RCtrl", 17, LEFT_CTRL, false},
+    {"LCtrl", 17, LEFT_CTRL, true},          {"LCtrl", 17, RIGHT_CTRL, false},
+    {"Ctrl", 17, RIGHT_CTRL, true},          {"Ctrl", 17, LEFT_CTRL, true},
+    {"RShift", 16, RIGHT_SHIFT, true},       {"RShift", 16, LEFT_SHIFT, false},
+    {"LShift", 16, LEFT_SHIFT, true},        {"Up", 38, keyParam(0x48, true), true},
     {"Up", 38, keyParam(0x48, false), true}, {"W", 'S', 1, false},
     {"RCtrl", 18, RIGHT_CTRL, false},
 };
@@ -124,9 +124,9 @@ KeyBindings fromFile(const std::string& content, std::vector<std::string>& probl
 TEST(KeyBindings, TheFileChoosesEachAction) {
     TempWorkDir folder;
     std::vector<std::string> problems;
-    const KeyBindings keys = fromFile(
-        "[Server]\nIP=1.2.3.4\n[keys]\nclimb = LShift\nBoost=Right Ctrl,B\nItem=Return\n",
-        problems);
+    const KeyBindings keys =
+        fromFile("[Server]\nIP=1.2.3.4\n[keys]\nclimb = LShift\nBoost=Right Ctrl,B\nItem=Return\n",
+                 problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(keys.actionOf(16, LEFT_SHIFT), FlyAction::Climb);
     EXPECT_EQ(keys.actionOf(16, RIGHT_SHIFT), FlyAction::None);
@@ -143,8 +143,7 @@ TEST(KeyBindings, TheFileChoosesEachAction) {
 TEST(KeyBindings, AnUnknownNameIsReportedOnceAndTheDefaultKept) {
     TempWorkDir folder;
     std::vector<std::string> problems;
-    const KeyBindings keys =
-        fromFile("[Keys]\nClimb=Up,Jetpack\nBoost=\nItem=Shift\n", problems);
+    const KeyBindings keys = fromFile("[Keys]\nClimb=Up,Jetpack\nBoost=\nItem=Shift\n", problems);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("Climb"), std::string::npos);
     EXPECT_NE(problems[0].find("\"Jetpack\""), std::string::npos);

@@ -11,7 +11,7 @@
 namespace {
 
 int32_t pageOf(int32_t screen) {
-    return screen == SCREEN_TITLE ? MENU_PAGE_TITLE
+    return screen == SCREEN_TITLE      ? MENU_PAGE_TITLE
            : screen == SCREEN_NET_MENU ? MENU_PAGE_NET
                                        : MENU_PAGE_ROOM;
 }
@@ -20,8 +20,7 @@ std::tuple<int, int, int, int, int, int, int, int, int, int, int, int> highlight
     const HighlightRect& b = menuScreen.buttonHighlight;
     const HighlightRect& s = menuScreen.sideHighlight;
     const HighlightRect& m = menuScreen.mapHighlight;
-    return {b.x, b.y, b.width, b.height, s.x, s.y, s.width, s.height,
-            m.x, m.y, m.width, m.height};
+    return {b.x, b.y, b.width, b.height, s.x, s.y, s.width, s.height, m.x, m.y, m.width, m.height};
 }
 
 // Every point the keys go to lies on a button of its screen, each on a button of its own: the

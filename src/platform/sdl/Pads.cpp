@@ -80,9 +80,9 @@ void closePad(SDL_JoystickID id, const PadPost& post) {
     update(*pad, post);
     SDL_GameControllerClose(pad->controller);
     auto& open = pads();
-    open.erase(std::remove_if(open.begin(), open.end(),
-                              [id](const OpenPad& p) { return p.id == id; }),
-               open.end());
+    open.erase(
+        std::remove_if(open.begin(), open.end(), [id](const OpenPad& p) { return p.id == id; }),
+        open.end());
 }
 
 // SDL's triggers read 0..32767 and its stick's y grows downwards.

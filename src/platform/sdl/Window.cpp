@@ -14,6 +14,7 @@
 
 #include "platform/IconImage.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
 
 // The program's icon, linked into the program from the generator's talvrin.ico. Weak: the tests
@@ -197,6 +198,7 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
                      SDL_GetError());
         return nullptr;
     }
+    sdlbackend::startPads();
     // SDL falls back to drawing off screen when no display answers; that is only wanted when
     // asked for by name, as the tests do.
     if (videoWithoutEvents() && !driverAskedFor(SDL_GetCurrentVideoDriver())) {

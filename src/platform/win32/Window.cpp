@@ -134,10 +134,10 @@ LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     // The pads are read with the frame's tick: what changed since comes before the tick.
     if (message == WM_TIMER) {
-        win32backend::windowPads().poll([window](uint32_t padMessage, uintptr_t button,
-                                                 intptr_t pad) {
-            if (alive(window)) window->proc(window, padMessage, button, pad);
-        });
+        win32backend::windowPads().poll(
+            [window](uint32_t padMessage, uintptr_t button, intptr_t pad) {
+                if (alive(window)) window->proc(window, padMessage, button, pad);
+            });
     }
     LRESULT result = window->proc(window, message, wParam, static_cast<intptr_t>(lParam));
     if (message == WM_NCDESTROY) {

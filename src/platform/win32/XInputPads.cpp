@@ -71,7 +71,8 @@ void XInputPads::poll(const std::function<void(uint32_t, uintptr_t, intptr_t)>& 
         }
         XINPUT_STATE state{};
         const bool connected = getState(user, &state) == ERROR_SUCCESS;
-        const uint32_t held = connected ? padButtonsHeld(padReadingOf(state.Gamepad), slot.held) : 0;
+        const uint32_t held =
+            connected ? padButtonsHeld(padReadingOf(state.Gamepad), slot.held) : 0;
         forEachPadChange(slot.held, held, [&](bool down, uint32_t button) {
             post(down ? WMSG_PAD_DOWN : WMSG_PAD_UP, button, static_cast<intptr_t>(user));
         });
