@@ -126,6 +126,7 @@ int32_t MenuScreen::onNetMenuKey(uint32_t message, uintptr_t key) {
             return SCREEN_NET_MENU;
         case VKEY_RETURN:
             menuPage = MENU_PAGE_ROOM;
+            buttonHighlight = NO_HIGHLIGHT;
             return SCREEN_GUEST_ROOM;
         default:
             return SCREEN_NET_MENU;
@@ -138,16 +139,23 @@ int32_t MenuScreen::onNetMenuMouse(int32_t x, int32_t y, bool click) {
             continue;
         }
         buttonHighlight = button.highlight;
-        if (click) {
-            menuPage = button.screen == SCREEN_TITLE ? MENU_PAGE_TITLE : MENU_PAGE_ROOM;
+        if (click && button.screen == SCREEN_TITLE) {
+            menuPage = MENU_PAGE_TITLE;
+        } else if (click) {
+            // The room would draw this rectangle as a craft button's highlight.
+            menuPage = MENU_PAGE_ROOM;
+            buttonHighlight = NO_HIGHLIGHT;
         }
         return button.screen;
     }
     buttonHighlight = NO_HIGHLIGHT;
     for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
         if (click && inside(foundHostBounds(i), x, y)) {
+            // A found host is joined with its click; the field shows what is joined.
             const FoundHost& host = lanDiscovery.found[i];
             joinField.fill(joinText(dottedAddress(host.address), host.port));
+            menuPage = MENU_PAGE_ROOM;
+            return SCREEN_GUEST_ROOM;
         }
     }
     return SCREEN_NET_MENU;

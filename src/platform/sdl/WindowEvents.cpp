@@ -1,11 +1,13 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/PictureFit.h"
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
+#include "platform/sdl/X11Errors.h"
 
 namespace sdlwindow {
 
@@ -246,9 +248,33 @@ void translate(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_SYSWMEVENT:
+            x11errors::noteEvent(event.syswm.msg);
+            break;
         default:
             // SDL's quit event follows the last window's close request, which is posted above.
             break;
+    }
+}
+
+void actOnX11Faults() {
+    SDL_Window* lost = nullptr;
+    for (;;) {
+        const x11errors::Fault fault = x11errors::takeFault(&lost);
+        if (fault == x11errors::Fault::NONE) return;
+        WindowState& s = state();
+        if (fault == x11errors::Fault::REFUSED) {
+            std::fprintf(stderr, "%s\n", x11errors::refusalLine());
+            std::fflush(stderr);
+            s.refused = true;
+        }
+        for (PlatformWindow* window : s.windows) {
+            if (!window->alive || window->sdl == nullptr) continue;
+            if (fault == x11errors::Fault::WINDOW_GONE && window->sdl != lost) continue;
+            window->x11.reset();
+            window->lostOutside = true;
+            post(window, WMSG_CLOSE, 0, 0);
+        }
     }
 }
 
