@@ -4,6 +4,7 @@
 #include "net/NetPeer.h"
 #include "platform/Paths.h"
 #include "shell/Globals.h"
+#include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 #include "sound/MusicTracks.h"
 
@@ -11,7 +12,9 @@ MainWindow::MainWindow() {
     netRole = ROLE_NONE;
     rebuildRaceBuffers = false;
     lobbyMusicOn = true;
-    if (OPEN_WINDOW_AT_START) {
+    // A replay is checked without a window.
+    std::string replay;
+    if (OPEN_WINDOW_AT_START && !replayCheckAsked(replay)) {
         open();
     }
 }
@@ -37,7 +40,17 @@ uint16_t MainWindow::registerWindowClassForProgram() {
 // has said why on standard error.
 int MainWindow::run() { return window != nullptr ? runMessageLoop() : 1; }
 
-int talvrinMain() { return mainWindow.run(); }
+int talvrinMain() {
+    std::string replay;
+    if (replayCheckAsked(replay)) {
+        if (replay.empty()) {
+            std::printf("talvrin: --check-replay needs the replay file to check\n");
+            return 2;
+        }
+        return checkReplayMain(replay);
+    }
+    return mainWindow.run();
+}
 
 void notifyRival(uint32_t kind) {
     if (!race.rivalFlyer().isConnected()) {
@@ -72,6 +85,8 @@ bool isMenuScreen(int32_t screen) {
 // The buffers need the paint's surface, so they are built by the next paint.
 void startRaceFromRoom(bool solo) {
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    race.journal.role = mainWindow.netRole;
+    race.journal.netMode = race.hostMode;
     mainWindow.rebuildRaceBuffers = true;
     mainWindow.soloRace = solo;
     mainWindow.paused = false;
@@ -97,6 +112,7 @@ void resumeRace() {
 void leaveRace() {
     resumeRace();
     race.endLift();
+    keepRaceReplay(false);
     race.releaseResources();
     mainWindow.currentScreen = SCREEN_SOLO_ROOM;
 }
@@ -176,6 +192,8 @@ void onCreate(WindowHandle window) {
     mainWindow.pause.load();
     mainWindow.sound.load(userSettingsFile());
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    // Only a race from a room is kept.
+    race.journal.open = false;
     setTimer(window, FRAME_TIMER_ID, FRAME_PERIOD_MS);
     mainWindow.currentScreen = SCREEN_TITLE;
 }
@@ -196,6 +214,7 @@ void paintScreen(Surface& paintSurface) {
                 race.runFrame(paintSurface);
             }
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
+            if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
             break;
         case SCREEN_NET_MENU:
             menuScreen.drawNetMenu(paintSurface);
