@@ -29,7 +29,7 @@ void ReplayPlayer::start(const Replay& kept, Surface& paintSurface) {
     race.setNetMode(j.netMode);
     menuScreen.setChosenMap(j.map);
     rival.setConnected(j.rivalConnected);
-    rival.setCraft(j.rivalCraft);
+    rival.announcedCraft = j.rivalCraft;
     race.rivalLiftHeld = j.rivalLiftHeld;
     race.ghost.setShown(j.ghostShown);
     race.ghost.flyNext(j.ghostFlew ? &j.ghostRun : nullptr);
@@ -118,7 +118,7 @@ void ReplayPlayer::finish() {
     menuScreen.setChosenMap(saved.map);
     rival.setConnected(saved.rivalConnected);
     rival.setReady(saved.rivalReady);
-    rival.setCraft(saved.rivalCraft);
+    rival.announcedCraft = saved.rivalCraft;
     rival.craftKnown = saved.rivalCraftKnown;
     race.ghost.setShown(saved.ghostShown);
     muteSends(false);

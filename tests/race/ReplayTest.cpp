@@ -174,7 +174,7 @@ TEST_F(Replays, ThePeersMessagesAndItsGoingArePlayedAtTheirPlace) {
     racetest::playAs(NET_MODE_HOST);
     muteSends(true);  // no network side is open in this test
     race.rivalFlyer().setConnected(true);
-    race.rivalFlyer().setCraft(2);
+    race.rivalFlyer().announcedCraft = 2;
     race.startRace(nullptr, 0);
     race.journal.role = ROLE_HOST;
     race.journal.netMode = NET_MODE_HOST;

@@ -172,7 +172,7 @@ TEST_F(ShellReplays, TheHostsRaceKeepsTheGuestsMessages) {
     menuScreen.menuPage = MENU_PAGE_ROOM;
     race.setNetMode(NET_MODE_HOST);
     race.rivalFlyer().setConnected(true);
-    race.rivalFlyer().setCraft(2);
+    race.rivalFlyer().announcedCraft = 2;
     race.rivalFlyer().setReady(true);
     click(ROOM_START_X, ROOM_START_Y);
     paint();
