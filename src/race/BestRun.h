@@ -52,7 +52,6 @@ constexpr size_t COURSE_MAP_MAX_FILE_BYTES = size_t{4} << 20;
 // Reads and writes the file, never throwing; a read of anything but a missing file that fails
 // says so in one line on standard error. A write goes to a temporary name that is then renamed
 // over the old file, so an interrupted save never leaves half a run; `why` says why it failed.
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
-                   size_t maxBytes = BEST_RUN_MAX_FILE_BYTES);
+bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes);
 bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
                         std::string* why = nullptr);
