@@ -26,6 +26,9 @@ constexpr uint32_t WMSG_MOUSEMOVE = 0x0200;
 constexpr uint32_t WMSG_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WMSG_LBUTTONUP = 0x0202;
 constexpr uint32_t WMSG_RBUTTONDOWN = 0x0204;
+// The wheel's turn in the high 16 bits of wParam (signed, 120 a notch, positive away from the
+// user); lParam the pointer's screen position.
+constexpr uint32_t WMSG_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WMSG_USER = 0x0400;
 
 constexpr uintptr_t VKEY_BACK = 8;

@@ -186,6 +186,11 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                 notifyRival(MSG_BOOST);
             }
             return 0;
+        case WMSG_MOUSEWHEEL:
+            if (addressFieldKeys()) {
+                menuScreen.onNetMenuWheel(static_cast<int16_t>((wParam >> 16) & 0xFFFF));
+            }
+            return 0;
         case WMSG_MOUSEMOVE:
             if (mainWindow.helpShown) {
                 return 0;
