@@ -125,6 +125,10 @@ public:
     // How far the list of hosts found is scrolled, and the discovery's arrivals it has seen.
     size_t foundScroll = 0;
     uint32_t foundArrivalsSeen = 0;
+    // Where the keys' focus is on the network menu: the field, which shows its caret only
+    // then, or a host found (its index), framed as a lit button; -1 for none.
+    bool fieldFocused = true;
+    int32_t hostFocused = -1;
 
 private:
     // A frame as a buffer holds it: the background it was composed on and what was drawn over.

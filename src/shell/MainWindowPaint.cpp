@@ -3,8 +3,10 @@
 
 #include "net/NetPeer.h"
 #include "shell/Globals.h"
+#include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 #include "sound/MusicTracks.h"
 
@@ -47,6 +49,7 @@ void paintScreen(Surface& paintSurface) {
                 race.runFrame(paintSurface);
             }
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
+            if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
             break;
         case SCREEN_NET_MENU:
             menuScreen.drawNetMenu(paintSurface);
@@ -96,6 +99,7 @@ void onPaint(WindowHandle window) {
         mainWindow.currentScreen != mainWindow.screenPainted) {
         mainWindow.closeLineSeen = netHost.closeLine;
         mainWindow.screenPainted = mainWindow.currentScreen;
+        forgetMenuFocus();
         menuScreen.forgetShownFrame();
     }
     bool menuAlone = false;

@@ -4,8 +4,10 @@
 #include "net/MessageKinds.h"
 #include "net/NetPeer.h"
 #include "shell/Globals.h"
+#include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 
 namespace mainwindow {
@@ -56,7 +58,10 @@ void enterNetRoom(WindowHandle window, int32_t screen) {
 }  // namespace
 
 void startRaceFromRoom(bool solo) {
+    forgetHeldInputs();
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    race.journal.role = mainWindow.netRole;
+    race.journal.netMode = race.hostMode;
     mainWindow.rebuildRaceBuffers = true;
     mainWindow.soloRace = solo;
     mainWindow.paused = false;
@@ -76,6 +81,7 @@ void resumeRace() {
 void leaveRace() {
     resumeRace();
     race.endLift();
+    keepRaceReplay(false);
     race.releaseResources();
     mainWindow.currentScreen = SCREEN_SOLO_ROOM;
 }
@@ -104,8 +110,7 @@ void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
             }
             break;
         case SCREEN_RACE:
-            applyRaceInput(race, RaceInput::LiftDown, 0);
-            notifyRival(MSG_LIFT);
+            onRaceMouseLift(true);
             break;
         case SCREEN_NET_MENU:
             leaveNetMenu(window, menuScreen.onMouse(x, y, true, window));
