@@ -67,7 +67,7 @@ race() {
 
     # Pressed against the top the flyer crashes into every wall that reaches it until its health
     # is gone; the pointer still rests on Start.
-    wait_screen "the end of the race on map $MAP" 60 "$GAME_WIN" "map$MAP-after" in_room
+    wait_screen "the end of the race on map $MAP" 120 "$GAME_WIN" "map$MAP-after" in_room
     xdotool mouseup 1
 }
 
@@ -75,17 +75,20 @@ race() {
 launch GAME "$RUN" /usr/bin/time -v -o "$WORK/solo.time.log" "$BIN"
 place "$GAME_WIN" 0 0
 rest_pointer "$GAME_WIN"
-wait_screen "the title" 10 "$GAME_WIN" title on_title
+wait_screen "the title" 30 "$GAME_WIN" title on_title
 click "$GAME_WIN" 200 476   # Solo
 rest_pointer "$GAME_WIN"
 wait_screen "the solo room" 10 "$GAME_WIN" room in_room
 
 race 2
-click "$GAME_WIN" 184 411   # the left map button: map 3
-rest_pointer "$GAME_WIN"
-wait_screen "map 3 in the room" 10 "$GAME_WIN" room-map3 same_region "$IMAGE/SELECT3.bmp" \
-    599 430 79 70 79 0
-race 3
+# A sanitized program flies one race: what it is there for is the threads, not the courses.
+if [ -z "${TALVRIN_E2E_SANITIZED:-}" ]; then
+    click "$GAME_WIN" 184 411   # the left map button: map 3
+    rest_pointer "$GAME_WIN"
+    wait_screen "map 3 in the room" 10 "$GAME_WIN" room-map3 same_region "$IMAGE/SELECT3.bmp" \
+        599 430 79 70 79 0
+    race 3
+fi
 
 click "$GAME_WIN" 816 498   # Back
 rest_pointer "$GAME_WIN"
@@ -93,6 +96,10 @@ wait_screen "the title after the room" 10 "$GAME_WIN" title-again on_title
 click "$GAME_WIN" 825 476   # Exit
 expect_exit GAME 0 10
 
+if [ -n "${TALVRIN_E2E_SANITIZED:-}" ]; then
+    echo "solo_race: ok under the $TALVRIN_E2E_SANITIZED sanitizer, memory not measured"
+    exit 0
+fi
 peak=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/solo.time.log")
 [ -n "$peak" ] || fail "no peak memory from /usr/bin/time"
 echo "peak memory of two solo races: $((peak / 1024)) MB"

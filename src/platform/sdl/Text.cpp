@@ -152,6 +152,14 @@ const Rendered* render(const char* utf8) {
 
 }  // namespace
 
+int textWidth(const char* utf8) {
+    TTF_Font* f = utf8 != nullptr && utf8[0] != '\0' ? font() : nullptr;
+    int width = 0;
+    int height = 0;
+    if (f == nullptr || TTF_SizeUTF8(f, utf8, &width, &height) != 0) return 0;
+    return width;
+}
+
 void drawText(Surface& dst, int x, int y, const char* utf8, Colour colour, bool opaque,
               Colour background) {
     if (utf8 == nullptr || utf8[0] == '\0' || dst.empty() ||
