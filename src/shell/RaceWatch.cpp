@@ -1,6 +1,8 @@
 #include "shell/RaceWatch.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -51,8 +53,8 @@ int32_t mapOfKept(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    return !path.empty() && readFileBytes(path, bytes);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::u8path(path), error);
 }
 
 bool soloRoom() { return mainWindow.currentScreen == SCREEN_SOLO_ROOM; }
