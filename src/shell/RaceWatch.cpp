@@ -1,11 +1,10 @@
 #include "shell/RaceWatch.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "shell/Globals.h"
@@ -53,8 +52,8 @@ int32_t mapOfKept(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::u8path(path), error);
+    std::string why;
+    return !path.empty() && checkFile(path, REPLAY_MOST_BYTES, why) == FileRead::Read;
 }
 
 bool soloRoom() { return mainWindow.currentScreen == SCREEN_SOLO_ROOM; }
