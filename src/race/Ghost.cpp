@@ -212,6 +212,7 @@ void Ghost::feed(Race& race) {
     targets.rivalItemPending = &rival.itemPending;
     targets.rivalOut = &rival.outOfRace;
     targets.localOut = &scratch.flag;
+    targets.peerAtGoal = &scratch.flag;
     targets.rivalConnected = &scratch.flag;
     targets.rivalHealth = &scratch.number;
     targets.chosenMap = &scratch.number;
@@ -332,19 +333,14 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
         cached.run = run;
     }
 
-    // The end line over the last frame, for a moment, before the room comes back.
+    // The end line over the last frame; the shell holds the picture for a moment before the
+    // room comes back.
     const std::string line = endLine(last);
     const int width = static_cast<int>(line.size()) * 10 * END_SCALE;
     const int x = (VIEW_WIDTH - width) / 2;
     const int y = VIEW_HEIGHT / 2 - 60;
-    const Colour colour = last.goal ? END_GOAL_TEXT : END_OUT_TEXT;
-    drawBigText(paintSurface, x, y, line, colour);
-    if (mainWindow.window != nullptr) {
-        Surface& screen = acquireWindowSurface(mainWindow.window);
-        if (&screen != &paintSurface) drawBigText(screen, x, y, line, colour);
-        releaseWindowSurface(mainWindow.window);
-    }
-    sleepMilliseconds(endPauseMs);
+    drawBigText(paintSurface, x, y, line, last.goal ? END_GOAL_TEXT : END_OUT_TEXT);
+    std::fprintf(stderr, "talvrin: the end line shows %s\n", line.c_str());
 }
 
 void Ghost::drawRoomLines(Surface& room, int32_t map) {

@@ -49,8 +49,8 @@ public:
     void reachedGoal(int32_t frameNo);
     // The rival's step of a frame of a solo race with a ghost.
     void runFrame(Race& race, Surface& paintSurface);
-    // The end of a solo race: its result, and a new best written at once. Shows the end line over
-    // the last frame for a moment.
+    // The end of a solo race: its result, and a new best written at once. Draws the end line over
+    // the last frame, which the shell then holds for endPauseMs.
     void finishRace(Race& race, Surface& paintSurface);
     // The room of a solo race draws the chosen course's best and the last race.
     void drawRoomLines(Surface& room, int32_t map);
@@ -75,7 +75,7 @@ public:
         bests.clear();
     }
 
-    // How long the end line stays; tests shorten it.
+    // How long the shell holds the end line; tests shorten it.
     int32_t endPauseMs = END_PAUSE_MS;
 
 private:
