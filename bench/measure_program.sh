@@ -1,21 +1,58 @@
 #!/usr/bin/env bash
-# The real program's CPU, peak memory, wake-ups and frame rate under Xvfb, each beside its
-# reference in the same run (a minimal SDL program showing 1000 x 600 at 100 fps through the
-# window's frame buffer and through SDL's default renderer).
-#   bench/measure_program.sh BUILD_DIR [SECONDS]
+# The real program's CPU, its X server's CPU, wake-ups and frame rate under Xvfb, each beside its
+# references measured at the same time: the game on a screen and, in the same rounds,
+# bench/minimal_window (100 fps through SDL's frame buffer) and bench/plain_present (a whole
+# 1000 x 600 picture written and presented every 10 ms through SDL's window surface). Every
+# program has an X server of its own, so each server's share is its own client's; each program
+# and its server share one core, and the cores turn between rounds.
+#   bench/measure_program.sh BUILD_DIR [--seconds S] [--rounds N] [--cores LIST]
+#                            [--display :N] [--only SCENARIO,...]
+# --seconds: length of one round (default 4); --rounds: rounds per scenario (default 5);
+# --cores: the cores to pin to, comma-separated (default the last three this script may use);
+# --display: one X server for all (the servers' shares are then not told apart).
+# Scenarios: title help room hidden race pause scaled. Every figure is min / median / max over
+# the rounds, and each ratio is taken within a round.
 # Runs in a private network namespace of its own, since the host's room listens on port 7777.
 set -euo pipefail
-BUILD=$(realpath "${1:?usage: measure_program.sh BUILD_DIR [SECONDS]}")
-SECONDS_EACH=${2:-5}
+usage="usage: measure_program.sh BUILD_DIR [--seconds S] [--rounds N] [--cores LIST] [--display :N] [--only LIST]"
+BUILD=$(realpath "${1:?$usage}")
+shift
+SECONDS_EACH=4
+ROUNDS=5
+CORE_LIST=""
+ONE_DISPLAY=""
+ONLY="title,help,room,hidden,race,pause,scaled"
+while [ $# -gt 0 ]; do
+    case $1 in
+        --seconds) SECONDS_EACH=$2; shift 2 ;;
+        --rounds) ROUNDS=$2; shift 2 ;;
+        --cores) CORE_LIST=$2; shift 2 ;;
+        --display) ONE_DISPLAY=$2; shift 2 ;;
+        --only) ONLY=$2; shift 2 ;;
+        *) echo "$usage" >&2; exit 2 ;;
+    esac
+done
 if [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
     export TALVRIN_OWN_NETWORK=1
     exec unshare -rn bash -c 'ip link set lo up 2>/dev/null || true; exec bash "$0" "$@"' \
-        "$0" "$BUILD" "$SECONDS_EACH"
+        "$0" "$BUILD" --seconds "$SECONDS_EACH" --rounds "$ROUNDS" --cores "$CORE_LIST" \
+        --display "$ONE_DISPLAY" --only "$ONLY"
 fi
 RUN=$BUILD/run
 GAME=$RUN/talvrin
-REFERENCE=$BUILD/bench/minimal_window
+MINIMAL=$BUILD/bench/minimal_window
+PLAIN=$BUILD/bench/plain_present
 COUNTER=$BUILD/bench/libframe_counter.so
+for f in "$GAME" "$MINIMAL" "$PLAIN" "$COUNTER"; do
+    [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
+done
+read -r -a ALLOWED <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+if [ -n "$CORE_LIST" ]; then
+    IFS=, read -r -a CORES <<<"$CORE_LIST"
+else
+    n=${#ALLOWED[@]}
+    CORES=("${ALLOWED[@]:$((n > 3 ? n - 3 : 0))}")
+fi
 WORK=$(mktemp -d)
 PIDS=()
 cleanup() {
@@ -23,114 +60,227 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-PIDS+=("$!")
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+unset SDL_VIDEODRIVER
 TICKS=$(getconf CLK_TCK)
+# The race's run folder: open sky, so a flyer kept at mid-height lasts the whole measure (the
+# frame composes and presents the same pixels' worth as on a course of rock).
+cp -r "$RUN" "$WORK/sky"
+rm -f "$WORK/sky/talvrin"
+printf '0 200' >"$WORK/sky/TileMap/TileMap2.txt"
+printf '0 200' >"$WORK/sky/TileMap/TileMap3.txt"
 
-# start NAME [taskset prefix...] -- COMMAND...: sets PID and WIN.
-start() {
-    local name=$1
-    shift
+# Per player P: P_PID, P_DISPLAY, P_SERVER (pid of its X server, or empty), P_WIN.
+NAMES=()
+
+new_display() {
+    local name=$1 file=$WORK/$1.display
+    if [ -n "$ONE_DISPLAY" ]; then
+        printf -v "${name}_DISPLAY" '%s' "$ONE_DISPLAY"
+        printf -v "${name}_SERVER" '%s' ""
+        return
+    fi
+    : >"$file"
+    Xvfb -displayfd 3 -screen 0 2100x1300x24 -nolisten tcp -noreset 3>"$file" >/dev/null 2>&1 &
+    local server=$!
+    PIDS+=("$server")
+    for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.05; done
+    printf -v "${name}_DISPLAY" ':%s' "$(head -n 1 "$file")"
+    printf -v "${name}_SERVER" '%s' "$server"
+}
+
+# player NAME DIR COMMAND...: starts it on a display of its own and waits for its window.
+player() {
+    local name=$1 dir=$2 pid win display
+    shift 2
+    new_display "$name"
+    display=${name}_DISPLAY
+    display=${!display}
     : >"$WORK/$name.frames"
-    (cd "$RUN" && exec env LD_PRELOAD="$COUNTER" TALVRIN_FRAME_COUNT_FILE="$WORK/$name.frames" \
-        "$@" >"$WORK/$name.log" 2>&1) &
-    PID=$!
-    PIDS+=("$PID")
-    WIN=""
-    for _ in $(seq 100); do
-        WIN=$(xdotool search --all --pid "$PID" --onlyvisible --name '.' 2>/dev/null | head -n 1 || true)
-        [ -n "$WIN" ] && break
+    (cd "$dir" && exec env DISPLAY="$display" LD_PRELOAD="$COUNTER" \
+        TALVRIN_FRAME_COUNT_FILE="$WORK/$name.frames" "$@" >"$WORK/$name.log" 2>&1) &
+    pid=$!
+    PIDS+=("$pid")
+    win=""
+    for _ in $(seq 150); do
+        win=$(DISPLAY=$display xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null |
+            head -n 1 || true)
+        [ -n "$win" ] && break
         sleep 0.1
     done
-    [ -n "$WIN" ] || { echo "$name: no window" >&2; exit 1; }
-    xdotool windowmove "$WIN" 0 0
+    [ -n "$win" ] || { echo "$name: no window" >&2; exit 1; }
+    DISPLAY=$display xdotool windowmove "$win" 0 0
+    printf -v "${name}_PID" '%s' "$pid"
+    printf -v "${name}_WIN" '%s' "$win"
+    NAMES+=("$name")
 }
 
-frames_of() { od -An -tu8 "$WORK/$1.frames" 2>/dev/null | tr -d ' ' || echo 0; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+on() { local d=${1}_DISPLAY; DISPLAY=${!d} "${@:2}"; }
+win() { local w=${1}_WIN; echo "${!w}"; }
+click() { on "$1" xdotool mousemove --window "$(win "$1")" "$2" "$3" click 1; sleep 0.4; }
+key() { on "$1" xdotool key --window "$(win "$1")" "$2"; sleep 0.3; }
+
+to_title() { sleep 3; }     # the intro
+to_race() {
+    to_title
+    click "$1" 200 476      # Solo
+    click "$1" 816 423      # Start
+    on "$1" xdotool mousemove --window "$(win "$1")" 500 300
+    # Climb and fall in turn: the flyer stays near the middle of the sky.
+    (
+        while :; do
+            on "$1" xdotool mousedown 1; sleep 0.12
+            on "$1" xdotool mouseup 1; sleep 0.18
+        done
+    ) 2>/dev/null &
+    LIFT=$!
+    PIDS+=("$LIFT")
+    sleep 1
+}
+
+stop_all() {
+    local name pid
+    for name in "${NAMES[@]}"; do
+        pid=${name}_PID
+        kill "${!pid}" 2>/dev/null || true
+        pid=${name}_SERVER
+        [ -n "${!pid}" ] && kill "${!pid}" 2>/dev/null || true
+    done
+    for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    NAMES=()
+}
+
+ticks_of() { [ -n "$1" ] && awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 switches() {
-    cat /proc/"$1"/task/*/status | awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {n += $2} END {print n}'
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {n += $2} END {print n + 0}'
 }
-main_switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/task/$1/status"; }
+frames_of() { od -An -tu8 "$WORK/$1.frames" 2>/dev/null | tr -d ' ' | grep . || echo 0; }
 
-# measure NAME LABEL: CPU (% of a core), wake-ups a second (all threads, and the main thread's
-# voluntary sleeps), frames a second and peak resident memory over SECONDS_EACH.
+# measure SCENARIO: ROUNDS rounds of SECONDS_EACH, all players at once, cores turned each round;
+# writes one line per player and round to $WORK/rows.
 measure() {
-    local name=$1 label=$2 c0 s0 m0 f0 t0 c1 s1 m1 f1 t1 peak
-    c0=$(cpu_ticks "$PID"); s0=$(switches "$PID"); m0=$(main_switches "$PID"); f0=$(frames_of "$name")
-    t0=$(date +%s.%N)
-    sleep "$SECONDS_EACH"
-    c1=$(cpu_ticks "$PID"); s1=$(switches "$PID"); m1=$(main_switches "$PID"); f1=$(frames_of "$name")
-    t1=$(date +%s.%N)
-    peak=$(awk '/^VmHWM/ {print $2}' "/proc/$PID/status")
-    awk -v l="$label" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v m=$((m1 - m0)) -v f=$((f1 - f0)) \
-        -v t0="$t0" -v t1="$t1" -v hz="$TICKS" -v peak="$peak" 'BEGIN {
-        d = t1 - t0
-        printf "%-44s cpu %5.1f %%  wake-ups %6.0f/s (main thread %6.0f/s)  %6.1f fps  peak %4d MB\n",
-            l, 100 * c / hz / d, s / d, m / d, f / d, peak / 1024
-    }'
+    local scenario=$1 round i name pid server core a b
+    for round in $(seq "$ROUNDS"); do
+        i=0
+        for name in "${NAMES[@]}"; do
+            core=${CORES[$(((i + round) % ${#CORES[@]}))]}
+            pid=${name}_PID
+            taskset -a -p -c "$core" "${!pid}" >/dev/null
+            server=${name}_SERVER
+            [ -n "${!server}" ] && taskset -a -p -c "$core" "${!server}" >/dev/null
+            i=$((i + 1))
+        done
+        sleep 0.5
+        declare -A c0 x0 s0 f0
+        for name in "${NAMES[@]}"; do
+            pid=${name}_PID; server=${name}_SERVER
+            c0[$name]=$(ticks_of "${!pid}"); x0[$name]=$(ticks_of "${!server}")
+            s0[$name]=$(switches "${!pid}"); f0[$name]=$(frames_of "$name")
+        done
+        a=$(date +%s.%N)
+        sleep "$SECONDS_EACH"
+        b=$(date +%s.%N)
+        for name in "${NAMES[@]}"; do
+            pid=${name}_PID; server=${name}_SERVER
+            echo "$scenario $round $name $a $b $(($(ticks_of "${!pid}") - c0[$name])) \
+$(($(ticks_of "${!server}") - x0[$name])) $(($(switches "${!pid}") - s0[$name])) \
+$(($(frames_of "$name") - f0[$name])) $(awk '/^VmHWM/ {print $2}' "/proc/${!pid}/status")" \
+                >>"$WORK/rows"
+        done
+    done
 }
 
-stop() { kill "$PID" 2>/dev/null || true; wait "$PID" 2>/dev/null || true; }
+wanted() { [[ ",$ONLY," == *",$1,"* ]]; }
 
-click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; sleep 0.3; }
+echo "== $(date -u +%FT%TZ), $(nproc) cores, cores ${CORES[*]}, $ROUNDS rounds of ${SECONDS_EACH} s, $(uname -r)"
+: >"$WORK/rows"
 
-echo "== $(date -u +%FT%TZ), $(nproc) cores, ${SECONDS_EACH} s each, $(uname -r)"
-start ref-surface "$REFERENCE" surface
-sleep 1
-measure ref-surface "reference: window frame buffer"
-stop
-start ref-renderer "$REFERENCE" renderer
-sleep 1
-measure ref-renderer "reference: SDL's default renderer"
-stop
+if wanted title; then
+    player game "$RUN" "$GAME"; player minimal "$RUN" "$MINIMAL" surface; player plain "$RUN" "$PLAIN"
+    to_title game
+    measure title; stop_all
+fi
+if wanted help; then
+    player game "$RUN" "$GAME"; player plain "$RUN" "$PLAIN"
+    to_title game; key game F1
+    measure help; stop_all
+fi
+if wanted room; then
+    player game "$RUN" "$GAME"; player plain "$RUN" "$PLAIN"
+    to_title game; click game 500 476; click game 812 153   # Network, Host
+    on game xdotool mousemove --window "$(win game)" 20 20
+    measure room; stop_all
+fi
+if wanted hidden; then
+    player game "$RUN" "$GAME"; player plain "$RUN" "$PLAIN"
+    to_title game; on game xdotool windowunmap "$(win game)"
+    measure hidden; stop_all
+fi
+if wanted race; then
+    player game "$WORK/sky" "$GAME"; player minimal "$RUN" "$MINIMAL" surface
+    player plain "$RUN" "$PLAIN"
+    to_race game
+    measure race; stop_all
+fi
+if wanted pause; then
+    player game "$WORK/sky" "$GAME"; player minimal "$RUN" "$MINIMAL" surface
+    player plain "$RUN" "$PLAIN"
+    to_race game
+    kill "$LIFT"; on game xdotool mouseup 1
+    key game Escape
+    on game xdotool mousemove --window "$(win game)" 20 20
+    measure pause; stop_all
+fi
+if wanted scaled; then
+    player game "$WORK/sky" "$GAME"; player scaled "$WORK/sky" "$GAME"
+    on scaled xdotool windowsize "$(win scaled)" 2000 1200
+    to_race game; to_race scaled
+    measure scaled; stop_all
+fi
 
-start title "$GAME"
-sleep 2.5   # the intro
-measure title "game: title"
-stop
-
-start room "$GAME"
-sleep 2.5
-click 500 476   # Network
-click 812 153   # Host
-sleep 1
-measure room "game: host's room (listening)"
-stop
-
-start race "$GAME"
-sleep 2.5
-click 200 476   # Solo
-click 816 423   # Start
-sleep 0.5
-xdotool mousemove --window "$WIN" 500 300 mousedown 1
-# Short: the flyer held against the ceiling is out within a few seconds.
-SAVED=$SECONDS_EACH
-SECONDS_EACH=2
-measure race "game: solo race (2 s, left button held)"
-SECONDS_EACH=$SAVED
-xdotool mouseup 1
-stop
-
-# Three busy processes on the core the program runs on.
-CORE=$(( $(nproc) - 1 ))
-busy=()
-for _ in 1 2 3; do
-    taskset -c "$CORE" sh -c 'while :; do :; done' &
-    busy+=("$!")
-    PIDS+=("$!")
-done
-start ref-busy taskset -c "$CORE" "$REFERENCE" surface
-sleep 1
-measure ref-busy "reference, 3 busy processes on its core"
-stop
-start title-busy taskset -c "$CORE" "$GAME"
-sleep 3
-measure title-busy "game: title, 3 busy processes on its core"
-stop
-for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
+python3 - "$WORK/rows" "$TICKS" <<'PY'
+import collections, statistics, sys
+rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
+hz = float(sys.argv[2])
+refs = {"title": ["minimal", "plain"], "help": ["plain"], "room": ["plain"], "hidden": ["plain"],
+        "race": ["minimal", "plain"], "pause": ["minimal", "plain"], "scaled": ["game"]}
+label = {"game": "game", "minimal": "minimal_window", "plain": "plain present",
+         "scaled": "game at 2000 x 1200"}
+what = {"title": "the title", "help": "the help page over the title", "room": "the host's room, idle",
+        "hidden": "the title, window unmapped", "race": "a solo race", "pause": "a paused race",
+        "scaled": "a solo race, 1000 x 600 beside 2000 x 1200"}
+data = collections.defaultdict(dict)  # scenario -> round -> name -> figures
+for s, r, name, a, b, c, x, sw, f, peak in rows:
+    d = float(b) - float(a)
+    data[s].setdefault(r, {})[name] = dict(cpu=100 * int(c) / hz / d, server=100 * int(x) / hz / d,
+                                           wake=int(sw) / d, fps=int(f) / d, peak=int(peak) / 1024)
+def mmm(v):
+    return f"{min(v):6.2f} / {statistics.median(v):6.2f} / {max(v):6.2f}"
+for s in ["title", "help", "room", "hidden", "race", "pause", "scaled"]:
+    if s not in data:
+        continue
+    rounds = data[s]
+    print(f"-- {what[s]} (min / median / max over {len(rounds)} rounds)")
+    names = list(next(iter(rounds.values())).keys())
+    for n in names:
+        get = lambda k: [rounds[r][n][k] for r in rounds if n in rounds[r]]
+        print(f"   {label[n]:22} cpu {mmm(get('cpu'))} %   its X server {mmm(get('server'))} %"
+              f"   {statistics.median(get('fps')):6.1f} fps  {statistics.median(get('wake')):6.0f} wake-ups/s"
+              f"  peak {max(get('peak')):4.0f} MB")
+    subject = "scaled" if s == "scaled" else "game"
+    for ref in refs[s]:
+        for k, t in [("cpu", "cpu"), ("both", "cpu + X server")]:
+            v = []
+            for r in rounds:
+                g, e = rounds[r].get(subject), rounds[r].get(ref)
+                if not g or not e:
+                    continue
+                top = g["cpu"] + (g["server"] if k == "both" else 0)
+                bottom = e["cpu"] + (e["server"] if k == "both" else 0)
+                if bottom > 0:
+                    v.append(top / bottom)
+            if v:
+                print(f"   ratio {label[subject]} / {label[ref]:16} ({t:14}) {mmm(v)}")
+PY

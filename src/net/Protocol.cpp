@@ -10,16 +10,16 @@ namespace {
 constexpr int32_t INT_LOW = std::numeric_limits<int32_t>::min();
 constexpr int32_t INT_HIGH = std::numeric_limits<int32_t>::max();
 
-constexpr FieldSpec NONE{};
+constexpr FieldRange NONE{};
 // Any byte: a flag reads as set when it is not 0.
-constexpr FieldSpec FLAG{Field::Byte, 0, 255};
+constexpr FieldRange FLAG{Field::Byte, 0, 255};
 // A constant whose only meaning is its value: the start is "go" (0) and the leave "gone" (0).
 // Any other value, which no program sends, would stall a running race at its start gate or
 // bring back a rival that has left, so it is refused.
-constexpr FieldSpec ZERO{Field::Byte, 0, 0};
+constexpr FieldRange ZERO{Field::Byte, 0, 0};
 // Peer numbers go in as they are: the flyer and the screens range-check them where they index
 // anything, and the arithmetic on positions and health saturates.
-constexpr FieldSpec NUMBER{Field::Int, INT_LOW, INT_HIGH};
+constexpr FieldRange NUMBER{Field::Int, INT_LOW, INT_HIGH};
 
 uint8_t flag(bool value) { return value ? 1 : 0; }
 
@@ -115,7 +115,7 @@ int32_t fieldBytes(Field field) {
 // its range.
 bool readFields(const MessageRow& row, Packet& packet, FieldValues& values) {
     for (int32_t i = 0; i < MAX_FIELDS; ++i) {
-        const FieldSpec& spec = row.fields[i];
+        const FieldRange& spec = row.fields[i];
         switch (spec.type) {
             case Field::Byte: {
                 uint8_t value = 0;
@@ -200,7 +200,7 @@ int32_t payloadBytes(uint32_t kind) {
         return 0;
     }
     int32_t total = 0;
-    for (const FieldSpec& field : row->fields) {
+    for (const FieldRange& field : row->fields) {
         total += fieldBytes(field.type);
     }
     return total;

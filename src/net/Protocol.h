@@ -57,7 +57,7 @@ struct ReceiveTargets {
 
 // One field of a payload and the values a receiver accepts in it; a message with a field
 // outside its range is skipped whole.
-struct FieldSpec {
+struct FieldRange {
     Field type = Field::None;
     int32_t low = 0;
     int32_t high = 0;
@@ -66,7 +66,7 @@ struct FieldSpec {
 struct MessageRow {
     int16_t hostCode;
     int16_t guestCode;
-    std::array<FieldSpec, MAX_FIELDS> fields;
+    std::array<FieldRange, MAX_FIELDS> fields;
     // The payload values the sender puts in.
     FieldValues (*contents)(NetSide sender, const SendValues& game);
     // What the receiver does with the fields, read and range-checked.

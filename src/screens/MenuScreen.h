@@ -56,6 +56,8 @@ public:
     int32_t chosenMap() const { return mapNumber; }
     void setChosenMap(int32_t map) { mapNumber = map; }
     int32_t chosenCraftValue() const { return chosenCraft; }
+    // The guest's Ready button says what a press will do.
+    const char* readyButtonLabel() const { return ownReady ? "NOT READY" : "READY"; }
 
     int32_t paintCount = 0;
     int32_t animFrame = 0;
@@ -80,6 +82,7 @@ public:
     Surface mapHighlights;
     Surface mapPreviews;
     bool hostStartSent = false;
+    // The guest's presses of Ready; the state itself is ownReady.
     int32_t readyClicks = 0;
     int32_t roomKind = 0;
     bool ownReady = false;

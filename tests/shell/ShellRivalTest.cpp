@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "../screens/TempWorkDir.h"
+#include "TestWindow.h"
 #include "LoopbackPeer.h"
 #include "ShellFixture.h"
 
@@ -129,6 +130,69 @@ TEST_F(GuestSession, BackSendsLeaveThenCloses) {
     EXPECT_TRUE(nextIs(host, GUEST_LEAVE, 0));
     EXPECT_TRUE(host.closedByGame()) << "no craft after the leave message, then the close";
     EXPECT_EQ(mainWindow.netRole, ROLE_GUEST) << "the role is never reset";
+}
+
+// Race after race: a race's end resets the guest's Ready, and the first press after it makes
+// the guest ready again (its button reads READY); the host's craft, announced before the first
+// race, is still the one the room shows.
+TEST_F(GuestSession, AfterEachRaceOnePressMakesTheGuestReady) {
+    constexpr int16_t HOST_START = 6, HOST_OUT = 8;
+    auto hostSends = [&](int16_t code, std::vector<uint8_t> payload) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(code), 0,
+                                   static_cast<uint8_t>(payload.size()), 0};
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        ASSERT_EQ(socketSend(host.connection, bytes.data(), static_cast<int>(bytes.size())),
+                  static_cast<int>(bytes.size()));
+    };
+    auto paintUntil = [&](int32_t screen) {
+        for (int i = 0; i < 400 && mainWindow.currentScreen != screen; ++i) {
+            pumpMessages(1);
+            paint();
+        }
+        return mainWindow.currentScreen == screen;
+    };
+    race.resultPauseMs = 0;
+    hostSends(HOST_CRAFT, {2, 0, 0, 0});
+    ASSERT_TRUE(platformtest::pumpUntil([] { return race.rivalFlyer().craftKnown; }));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_STREQ(menuScreen.readyButtonLabel(), "READY");
+        click(START_X, START_Y);
+        EXPECT_TRUE(nextIs(host, GUEST_READY, 1));
+        EXPECT_TRUE(nextIs(host, GUEST_CRAFT, 0));
+        EXPECT_STREQ(menuScreen.readyButtonLabel(), "NOT READY");
+        // The host starts; both pass the gate; both flyers go out.
+        hostSends(HOST_READY, {1});
+        ASSERT_TRUE(paintUntil(SCREEN_RACE));
+        hostSends(HOST_START, {0});
+        hostSends(HOST_OUT, {1});
+        race.localFlyer().health = 0;
+        ASSERT_TRUE(paintUntil(SCREEN_GUEST_ROOM));
+        EXPECT_FALSE(menuScreen.ownReady);
+        EXPECT_EQ(race.rivalFlyer().announcedCraft, 2);
+        WireMessage sentInTheRace;
+        while (host.read(sentInTheRace, 50)) {
+        }
+    }
+    race.resultPauseMs = RESULT_PAUSE_MS;
+    race.releaseResources();
+}
+
+// A host found on the LAN is joined with one click, and the field shows what was joined.
+TEST_F(ShellTest, AClickOnAFoundHostJoinsIt) {
+    TempWorkDir folder;  // the joined address is kept in a Config.ini of its own
+    LoopbackPeer host;
+    ASSERT_TRUE(host.listen());
+    mainWindow.currentScreen = SCREEN_NET_MENU;
+    menuScreen.menuPage = MENU_PAGE_NET;
+    lanDiscovery.found = {FoundHost{LOOPBACK, host.port, 1, lanDiscovery.ticks}};
+    click(534, 353);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_GUEST_ROOM);
+    EXPECT_EQ(mainWindow.netRole, ROLE_GUEST);
+    EXPECT_EQ(menuScreen.joinField.value(), "127.0.0.1:" + std::to_string(host.port));
+    ASSERT_TRUE(host.accept(window));
+    EXPECT_TRUE(platformtest::pumpUntil([] { return race.rivalFlyer().isConnected(); }));
+    netGuest.close();
 }
 
 // The host's room, with a connection handed to the host side directly: joining through the

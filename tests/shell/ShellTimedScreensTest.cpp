@@ -151,7 +151,7 @@ TEST_F(GuestRace, TheResultIsHeldWhileTheLoopRuns) {
     fakeNow += RESULT_PAUSE_MS - 1;
     runFrames(5);
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_RESULT);
-    EXPECT_EQ(race.rivalFlyer().craftValue(), 3) << "the sockets are read during the picture";
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 3) << "the sockets are read during the picture";
     EXPECT_TRUE(windowPicture().pixels == shown.pixels) << "the picture is held as it was";
     fakeNow += 1;
     runFrames(3);

@@ -92,7 +92,7 @@ uint32_t formatOf(const Visual* visual) {
 
 }  // namespace
 
-struct X11Present::Parts {
+struct X11Present::Connection {
     const Xlib* x = nullptr;
     Display* display = nullptr;
     ::Window window = 0;
@@ -120,7 +120,7 @@ struct X11Present::Parts {
     std::vector<SDL_Rect> places;
     std::thread thread;
 
-    ~Parts() {
+    ~Connection() {
         if (thread.joinable()) {
             {
                 std::lock_guard<std::mutex> hold(lock);
@@ -144,16 +144,17 @@ struct X11Present::Parts {
     }
 
     // Before the pixels are written: the server has read the last put. Its completion has
-    // nearly always arrived by the next frame, so this seldom waits.
+    // nearly always arrived by the next frame, so this seldom waits. The server sends it while
+    // it handles the put, before it answers a later sync: none after the sync means the put was
+    // refused (a window destroyed from outside), and none will ever come.
     void serverDone() {
+        if (!putPending) return;
         XEvent event;
-        while (putPending) {
-            if (x->checkTypedEvent(display, completionType, &event)) {
-                putPending = false;
-            } else {
-                x->sync(display, False);
-            }
+        if (!x->checkTypedEvent(display, completionType, &event)) {
+            x->sync(display, False);
+            x->checkTypedEvent(display, completionType, &event);
         }
+        putPending = false;
     }
 
     void showHandedOver() {
@@ -207,64 +208,65 @@ std::unique_ptr<X11Present> X11Present::open(SDL_Window* window, int width, int 
     }
     const Xlib* x = xlib();
     if (x == nullptr) return nullptr;
-    auto parts = std::make_unique<Parts>();
-    parts->x = x;
-    parts->window = info.info.x11.window;
+    auto connection = std::make_unique<Connection>();
+    connection->x = x;
+    connection->window = info.info.x11.window;
     // A connection of the thread's own: SDL's is used by the game's thread.
-    parts->display = x->openDisplay(DisplayString(info.info.x11.display));
-    Display* display = parts->display;
+    connection->display = x->openDisplay(DisplayString(info.info.x11.display));
+    Display* display = connection->display;
     if (display == nullptr || !x->shmQueryExtension(display)) return nullptr;
-    parts->completionType = x->shmGetEventBase(display) + ShmCompletion;
+    connection->completionType = x->shmGetEventBase(display) + ShmCompletion;
     XWindowAttributes attributes;
-    if (!x->getWindowAttributes(display, parts->window, &attributes)) return nullptr;
-    parts->format = formatOf(attributes.visual);
-    if (parts->format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
-    parts->image = x->shmCreateImage(
+    if (!x->getWindowAttributes(display, connection->window, &attributes)) return nullptr;
+    connection->format = formatOf(attributes.visual);
+    if (connection->format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
+    connection->image = x->shmCreateImage(
         display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
-        &parts->shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (parts->image == nullptr || parts->image->bits_per_pixel != 32 ||
-        parts->image->byte_order != LSBFirst) {
+        &connection->shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (connection->image == nullptr || connection->image->bits_per_pixel != 32 ||
+        connection->image->byte_order != LSBFirst) {
         return nullptr;
     }
-    const size_t bytes = static_cast<size_t>(parts->image->bytes_per_line) * height;
-    parts->shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (parts->shm.shmid < 0) return nullptr;
-    void* at = shmat(parts->shm.shmid, nullptr, 0);
+    const size_t bytes = static_cast<size_t>(connection->image->bytes_per_line) * height;
+    connection->shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (connection->shm.shmid < 0) return nullptr;
+    void* at = shmat(connection->shm.shmid, nullptr, 0);
     if (at == reinterpret_cast<void*>(-1)) {
-        shmctl(parts->shm.shmid, IPC_RMID, nullptr);
+        shmctl(connection->shm.shmid, IPC_RMID, nullptr);
         return nullptr;
     }
-    parts->shm.shmaddr = static_cast<char*>(at);
-    parts->image->data = parts->shm.shmaddr;
-    parts->shm.readOnly = False;
+    connection->shm.shmaddr = static_cast<char*>(at);
+    connection->image->data = connection->shm.shmaddr;
+    connection->shm.readOnly = False;
     // A server elsewhere cannot attach our memory: it answers with an error, not a crash.
     attachFailed = false;
     XErrorHandler previous = x->setErrorHandler(noteAttachError);
-    bool attached = x->shmAttach(display, &parts->shm) != 0;
+    bool attached = x->shmAttach(display, &connection->shm) != 0;
     x->sync(display, False);
     x->setErrorHandler(previous);
     // The segment goes once both sides have detached.
-    shmctl(parts->shm.shmid, IPC_RMID, nullptr);
+    shmctl(connection->shm.shmid, IPC_RMID, nullptr);
     if (!attached || attachFailed) return nullptr;
-    parts->attached = true;
-    parts->gc = x->createGC(display, parts->window, 0, nullptr);
-    if (parts->gc == nullptr) return nullptr;
-    Parts* started = parts.get();
-    parts->thread = std::thread([started] { started->run(); });
-    return std::unique_ptr<X11Present>(new X11Present(std::move(parts)));
+    connection->attached = true;
+    connection->gc = x->createGC(display, connection->window, 0, nullptr);
+    if (connection->gc == nullptr) return nullptr;
+    Connection* started = connection.get();
+    connection->thread = std::thread([started] { started->run(); });
+    return std::unique_ptr<X11Present>(new X11Present(std::move(connection)));
 }
 
-X11Present::X11Present(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+X11Present::X11Present(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
 
 X11Present::~X11Present() = default;
 
-int X11Present::width() const { return parts_->image->width; }
+int X11Present::width() const { return connection_->image->width; }
 
-int X11Present::height() const { return parts_->image->height; }
+int X11Present::height() const { return connection_->image->height; }
 
 void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidth, int clientHeight,
                       bool whole, const std::vector<PixelRect>* damage) {
-    Parts& p = *parts_;
+    Connection& p = *connection_;
     std::unique_lock<std::mutex> hold(p.lock);
     p.changed.wait(hold, [&p] { return !p.handedOver; });
     p.picture = &picture;
@@ -287,7 +289,7 @@ void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidt
 }
 
 void X11Present::idle() {
-    Parts& p = *parts_;
+    Connection& p = *connection_;
     std::unique_lock<std::mutex> hold(p.lock);
     p.changed.wait(hold, [&p] { return !p.handedOver; });
 }
@@ -295,10 +297,11 @@ void X11Present::idle() {
 #else
 
 // Without SDL's X11 driver there is no X11 window to show pictures in.
-struct X11Present::Parts {};
+struct X11Present::Connection {};
 
 std::unique_ptr<X11Present> X11Present::open(SDL_Window*, int, int) { return nullptr; }
-X11Present::X11Present(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+X11Present::X11Present(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
 X11Present::~X11Present() = default;
 int X11Present::width() const { return 0; }
 int X11Present::height() const { return 0; }

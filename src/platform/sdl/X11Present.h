@@ -34,9 +34,10 @@ public:
     // Waits until the last picture handed over has been read.
     void idle();
 
-    struct Parts;
+    // The display connection of its own, the shared image and the thread that shows it.
+    struct Connection;
 
 private:
-    explicit X11Present(std::unique_ptr<Parts> parts);
-    std::unique_ptr<Parts> parts_;
+    explicit X11Present(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> connection_;
 };

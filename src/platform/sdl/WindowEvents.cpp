@@ -1,0 +1,236 @@
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/PictureFit.h"
+#include "platform/sdl/Backend.h"
+#include "platform/sdl/WindowState.h"
+#include "platform/sdl/X11Errors.h"
+
+namespace sdlwindow {
+
+namespace {
+
+constexpr uint32_t WMSG_RBUTTONUP = 0x0205;
+constexpr uintptr_t MK_LBUTTON = 0x0001;
+constexpr uintptr_t MK_RBUTTON = 0x0002;
+constexpr uintptr_t MK_SHIFT = 0x0004;
+constexpr uintptr_t MK_CONTROL = 0x0008;
+constexpr uintptr_t MK_MBUTTON = 0x0010;
+
+PlatformWindow* windowById(uint32_t id) {
+    for (PlatformWindow* window : state().windows) {
+        if (window->alive && window->sdlId == id) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+struct KeyCode {
+    SDL_Keycode key;
+    uintptr_t virtualKey;
+};
+
+constexpr KeyCode KEY_CODES[] = {
+    {SDLK_BACKSPACE, 8},      {SDLK_TAB, 9},
+    {SDLK_RETURN, 13},        {SDLK_KP_ENTER, 13},
+    {SDLK_LSHIFT, 16},        {SDLK_RSHIFT, 16},
+    {SDLK_LCTRL, 17},         {SDLK_RCTRL, 17},
+    {SDLK_LALT, 18},          {SDLK_RALT, 18},
+    {SDLK_PAUSE, 19},         {SDLK_CAPSLOCK, 20},
+    {SDLK_ESCAPE, 27},        {SDLK_SPACE, 32},
+    {SDLK_PAGEUP, 33},        {SDLK_PAGEDOWN, 34},
+    {SDLK_END, 35},           {SDLK_HOME, 36},
+    {SDLK_LEFT, 37},          {SDLK_UP, 38},
+    {SDLK_RIGHT, 39},         {SDLK_DOWN, 40},
+    {SDLK_PRINTSCREEN, 44},   {SDLK_INSERT, 45},
+    {SDLK_DELETE, 46},        {SDLK_LGUI, 91},
+    {SDLK_RGUI, 92},          {SDLK_APPLICATION, 93},
+    {SDLK_KP_0, 96},          {SDLK_KP_1, 97},
+    {SDLK_KP_2, 98},          {SDLK_KP_3, 99},
+    {SDLK_KP_4, 100},         {SDLK_KP_5, 101},
+    {SDLK_KP_6, 102},         {SDLK_KP_7, 103},
+    {SDLK_KP_8, 104},         {SDLK_KP_9, 105},
+    {SDLK_KP_MULTIPLY, 106},  {SDLK_KP_PLUS, 107},
+    {SDLK_KP_MINUS, 109},     {SDLK_KP_PERIOD, 110},
+    {SDLK_KP_DIVIDE, 111},    {SDLK_NUMLOCKCLEAR, 144},
+    {SDLK_SCROLLLOCK, 145},   {SDLK_SEMICOLON, 186},
+    {SDLK_EQUALS, 187},       {SDLK_COMMA, 188},
+    {SDLK_MINUS, 189},        {SDLK_PERIOD, 190},
+    {SDLK_SLASH, 191},        {SDLK_BACKQUOTE, 192},
+    {SDLK_LEFTBRACKET, 219},  {SDLK_BACKSLASH, 220},
+    {SDLK_RIGHTBRACKET, 221}, {SDLK_QUOTE, 222},
+};
+
+// Windows virtual-key codes, by the key's meaning on the user's layout as Windows gives them.
+uintptr_t virtualKey(const SDL_Keysym& key) {
+    SDL_Keycode code = key.sym;
+    if (code >= 'a' && code <= 'z') return static_cast<uintptr_t>(code - 'a' + 'A');
+    if (code >= '0' && code <= '9') return static_cast<uintptr_t>(code);
+    if (code >= SDLK_F1 && code <= SDLK_F12) return static_cast<uintptr_t>(112 + code - SDLK_F1);
+    for (const KeyCode& known : KEY_CODES) {
+        if (known.key == code) return known.virtualKey;
+    }
+    // A letter or digit key whose symbol is not ASCII on this layout: go by its place.
+    SDL_Scancode place = key.scancode;
+    if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) {
+        return static_cast<uintptr_t>('A' + place - SDL_SCANCODE_A);
+    }
+    if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) {
+        return static_cast<uintptr_t>('1' + place - SDL_SCANCODE_1);
+    }
+    if (place == SDL_SCANCODE_0) return '0';
+    return 0;
+}
+
+uintptr_t mouseKeyState(uint32_t buttons) {
+    uintptr_t state = 0;
+    if (buttons & SDL_BUTTON_LMASK) state |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) state |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK) state |= MK_MBUTTON;
+    SDL_Keymod mods = SDL_GetModState();
+    if (mods & KMOD_SHIFT) state |= MK_SHIFT;
+    if (mods & KMOD_CTRL) state |= MK_CONTROL;
+    return state;
+}
+
+}  // namespace
+
+intptr_t picturePosition(const PlatformWindow* window, int x, int y) {
+    if (window == nullptr || window->sdl == nullptr || window->surface.empty()) {
+        return packMousePosition(x, y);
+    }
+    int clientWidth = 0;
+    int clientHeight = 0;
+    SDL_GetWindowSize(window->sdl, &clientWidth, &clientHeight);
+    const Surface& picture = window->surface;
+    FitRect fit = fitPicture(picture.width, picture.height, clientWidth, clientHeight);
+    PicturePoint point = clientToPicture(fit, picture.width, picture.height, x, y);
+    return packMousePosition(point.x, point.y);
+}
+
+bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
+    if (key.keysym.sym == SDLK_F11) return true;
+    bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+    return enter && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+void toggleFullscreen(PlatformWindow& window) {
+    if (window.sdl == nullptr) return;
+    bool full = (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window.sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window.invalid = true;
+    window.shownInPlace = false;
+}
+
+void translate(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT: {
+            PlatformWindow* window = windowById(event.window.windowID);
+            if (window == nullptr) break;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                post(window, WMSG_CLOSE, 0, 0);
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                window->invalid = true;
+                window->shownInPlace = false;
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            PlatformWindow* window = windowById(event.motion.windowID);
+            post(window, WMSG_MOUSEMOVE, mouseKeyState(event.motion.state),
+                 picturePosition(window, event.motion.x, event.motion.y));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            PlatformWindow* window = windowById(event.button.windowID);
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            uint32_t message = 0;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                message = down ? WMSG_LBUTTONDOWN : WMSG_LBUTTONUP;
+            } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                message = down ? WMSG_RBUTTONDOWN : WMSG_RBUTTONUP;
+            }
+            if (message != 0) {
+                post(window, message, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)),
+                     picturePosition(window, event.button.x, event.button.y));
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            PlatformWindow* window = windowById(event.key.windowID);
+            if (window != nullptr && isFullscreenToggle(event.key)) {
+                if (event.type == SDL_KEYDOWN && !event.key.repeat) toggleFullscreen(*window);
+                break;
+            }
+            uintptr_t key = virtualKey(event.key.keysym);
+            if (key == 0) break;
+            // lParam as Windows fills it: repeat count 1, bit 30 the previous state, bit 31 up.
+            uint32_t bits = 1;
+            if (event.type == SDL_KEYUP) {
+                bits |= 0xC0000000u;
+            } else if (event.key.repeat) {
+                bits |= 0x40000000u;
+            }
+            post(window, event.type == SDL_KEYDOWN ? WMSG_KEYDOWN : WMSG_KEYUP, key,
+                 static_cast<intptr_t>(bits));
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            PlatformWindow* window = windowById(event.text.windowID);
+            // One message per character, as Windows sends it; only plain ASCII is passed on,
+            // the game types nothing else.
+            for (const char* c = event.text.text; *c != '\0'; ++c) {
+                const auto code = static_cast<unsigned char>(*c);
+                if (code >= 32 && code < 127) post(window, WMSG_CHAR, code, 1);
+            }
+            break;
+        }
+        case SDL_SYSWMEVENT:
+            x11errors::noteEvent(event.syswm.msg);
+            break;
+        default:
+            // SDL's quit event follows the last window's close request, which is posted above.
+            break;
+    }
+}
+
+void actOnX11Faults() {
+    SDL_Window* lost = nullptr;
+    for (;;) {
+        const x11errors::Fault fault = x11errors::takeFault(&lost);
+        if (fault == x11errors::Fault::NONE) return;
+        WindowState& s = state();
+        if (fault == x11errors::Fault::REFUSED) {
+            std::fprintf(stderr, "%s\n", x11errors::refusalLine());
+            std::fflush(stderr);
+            s.refused = true;
+        }
+        for (PlatformWindow* window : s.windows) {
+            if (!window->alive || window->sdl == nullptr) continue;
+            if (fault == x11errors::Fault::WINDOW_GONE && window->sdl != lost) continue;
+            window->x11.reset();
+            window->lostOutside = true;
+            post(window, WMSG_CLOSE, 0, 0);
+        }
+    }
+}
+
+void gatherEvents() {
+    if (videoRunning()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            translate(event);
+        }
+    }
+    if (sdlbackend::socketsWatched()) {
+        sdlbackend::pollSockets(0, NO_FD);
+    }
+}
+
+}  // namespace sdlwindow

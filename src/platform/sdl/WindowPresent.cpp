@@ -1,0 +1,132 @@
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/PictureFit.h"
+#include "platform/sdl/Backend.h"
+#include "platform/sdl/FrameConvert.h"
+#include "platform/sdl/WindowState.h"
+
+namespace sdlwindow {
+
+namespace {
+
+void fillBars(SDL_Surface* target, const FitRect& fit) {
+    uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+    for (const SDL_Rect& bar : barsAround(fit, target->w, target->h)) {
+        SDL_FillRect(target, &bar, black);
+    }
+}
+
+SDL_Surface* stagingFor(PlatformWindow& window, const SDL_Surface* target) {
+    uint32_t format = target->format->format;
+    SDL_Surface* staging = window.staging;
+    if (staging == nullptr || staging->format->format != format ||
+        staging->w != window.surface.width || staging->h != window.surface.height) {
+        SDL_FreeSurface(staging);
+        staging = SDL_CreateRGBSurfaceWithFormat(0, window.surface.width, window.surface.height,
+                                                 SDL_BITSPERPIXEL(format), format);
+        window.staging = staging;
+    }
+    return staging;
+}
+
+// At the picture's size on X11 the present thread shows it (X11Present.h). False where there is
+// no such image, and SDL's frame buffer shows the picture.
+bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* damage) {
+    const Surface& picture = window.surface;
+    if (window.x11 != nullptr &&
+        (window.x11->width() != picture.width || window.x11->height() != picture.height)) {
+        window.x11.reset();
+        window.x11Tried = false;
+    }
+    if (!window.x11Tried) {
+        window.x11Tried = true;
+        window.x11 = X11Present::open(window.sdl, picture.width, picture.height);
+    }
+    if (window.x11 == nullptr) return false;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.sdl, &width, &height);
+    FitRect fit = fitPicture(picture.width, picture.height, width, height);
+    if (fit.width != picture.width || fit.height != picture.height) return false;
+    const bool whole = !(window.shownInPlace && window.shownPixels == window.x11.get());
+    window.x11->show(picture, fit, width, height, whole, damage);
+    window.shownInPlace = true;
+    window.shownPixels = window.x11.get();
+    return true;
+}
+
+}  // namespace
+
+void waitForPictureRead(PlatformWindow& window) {
+    if (window.x11 != nullptr) window.x11->idle();
+}
+
+// The window's own frame buffer (X11's shared-memory image): no GL, no texture upload. At the
+// picture's size the shuffle writes straight into it, and once a picture is shown only the rows
+// that changed go to the screen, none when nothing did; any other size is scaled from a copy in
+// the window's format, nearest-neighbour at whole multiples and smooth otherwise.
+void present(PlatformWindow& window, const std::vector<PixelRect>* damage) {
+    if (!window.alive || window.sdl == nullptr || window.surface.empty() || window.lostOutside ||
+        sdlbackend::shutDown()) {
+        return;
+    }
+    if (presentThroughX11(window, damage)) return;
+    waitForPictureRead(window);
+    SDL_Surface* target = SDL_GetWindowSurface(window.sdl);
+    if (target == nullptr) {
+        if (!window.presentFailed) {
+            std::fprintf(stderr, "Talvrin: the window cannot show pictures: %s\n", SDL_GetError());
+            window.presentFailed = true;
+        }
+        window.shownInPlace = false;
+        return;
+    }
+    const Surface& picture = window.surface;
+    FitRect fit = fitPicture(picture.width, picture.height, target->w, target->h);
+    uint32_t format = target->format->format;
+    bool direct = fit.width == picture.width && fit.height == picture.height &&
+                  target->format->BytesPerPixel == 4;
+    // A frame buffer SDL made anew holds none of our pixels.
+    bool inPlace = direct && window.shownInPlace && window.shownPixels == target->pixels;
+    if (!inPlace) fillBars(target, fit);
+    if (direct) {
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        auto* at = static_cast<uint8_t*>(target->pixels) +
+                   static_cast<size_t>(fit.y) * target->pitch + static_cast<size_t>(fit.x) * 4;
+        std::vector<SDL_Rect> changed;
+        if (inPlace) {
+            inPlace = convertChangedPlaces(picture, at, target->pitch, format, damage, changed);
+        }
+        if (!inPlace) convertPicture(picture, at, target->pitch, format);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (inPlace) {
+            for (SDL_Rect& r : changed) {
+                r.x += fit.x;
+                r.y += fit.y;
+            }
+            if (!changed.empty()) {
+                SDL_UpdateWindowSurfaceRects(window.sdl, changed.data(),
+                                             static_cast<int>(changed.size()));
+            }
+            return;
+        }
+    } else if (SDL_Surface* staging = stagingFor(window, target)) {
+        convertPicture(picture, staging->pixels, staging->pitch, format);
+        SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
+        if (wholeMultiple(fit, picture.width, picture.height) ||
+            staging->format->BytesPerPixel != 4) {
+            SDL_SoftStretch(staging, nullptr, target, &to);
+        } else {
+            SDL_SoftStretchLinear(staging, nullptr, target, &to);
+        }
+    }
+    bool shown = SDL_UpdateWindowSurface(window.sdl) == 0;
+    window.shownInPlace = shown && direct;
+    window.shownPixels = target->pixels;
+}
+
+}  // namespace sdlwindow

@@ -1,0 +1,242 @@
+#include "screens/MenuScreen.h"
+
+#include <string>
+#include <vector>
+
+#include "net/Discovery.h"
+#include "platform/Text.h"
+#include "screens/MenuLayout.h"
+#include "shell/Globals.h"
+#include "shell/ScreenState.h"
+
+using namespace menu;
+
+namespace {
+
+constexpr std::array<MenuButton, 3> NET_MENU_BUTTONS{{
+    {{690, 935, 100, 206}, {622, 90, 330, 150}, SCREEN_HOST_ROOM},
+    {{750, 930, 290, 360}, {622, 280, 310, 100}, SCREEN_GUEST_ROOM},
+    {{760, 935, 453, 528}, {622, 440, 310, 100}, SCREEN_TITLE},
+}};
+
+// Left of the network menu's buttons and their highlights, under the flying craft.
+constexpr Bounds JOIN_PANEL{452, 616, 238, 526};
+constexpr Bounds JOIN_FIELD{459, 609, 266, 292};
+constexpr int32_t FOUND_TOP = 330;
+constexpr int32_t FOUND_HEIGHT = 46;
+constexpr int32_t FOUND_GAP = 4;
+// Between the room's left panels and its craft panel.
+constexpr Bounds MEETING_PANEL{392, 572, 66, 398};
+constexpr size_t MEETING_LINE_CHARS = 23;
+
+Bounds foundHostBounds(size_t index) {
+    const int32_t top = FOUND_TOP + static_cast<int32_t>(index) * (FOUND_HEIGHT + FOUND_GAP);
+    return Bounds{JOIN_FIELD.left, JOIN_FIELD.right, top, top + FOUND_HEIGHT};
+}
+
+const char* craftTitle(int32_t craft) {
+    switch (craft) {
+        case 0:
+            return "FALCON";
+        case 1:
+            return "COMET";
+        default:
+            return "WYVERN";
+    }
+}
+
+// Words to lines of at most `width` characters; a longer word stands on a line of its own.
+std::vector<std::string> wrapWords(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+void MenuScreen::drawNetMenu(Surface& paintSurface) {
+    beginFrame(netMenuBackground);
+    highlightOnto(buttonHighlight, netMenuHighlights, 0, buttonHighlight.y);
+    drawJoinPanel();
+    presentFrame(paintSurface);
+    caretCount = nextCount(caretCount);
+}
+
+// Without its picture a screen draws nothing, and so nothing is drawn over it.
+void MenuScreen::drawJoinPanel() {
+    if (netMenuBackground.empty()) {
+        return;
+    }
+    boxOnto(JOIN_PANEL.left, JOIN_PANEL.top, JOIN_PANEL.right, JOIN_PANEL.bottom, PANEL_EDGE, 2,
+            PANEL_FILL);
+    textOnto(JOIN_FIELD.left, JOIN_PANEL.top + 6, "JOIN ADDRESS", TEXT_LABEL, false, 0);
+    boxOnto(JOIN_FIELD.left, JOIN_FIELD.top, JOIN_FIELD.right, JOIN_FIELD.bottom, PANEL_EDGE, 2,
+            FIELD_FILL);
+    std::string shown = joinField.value();
+    if (caretCount / 40 % 2 == 0) shown += "_";
+    textOnto(JOIN_FIELD.left + 6, JOIN_FIELD.top + 5, shown.c_str(), TEXT_LIGHT, false, 0);
+    textOnto(JOIN_FIELD.left, FOUND_TOP - 24, "HOSTS FOUND", TEXT_LABEL, false, 0);
+    if (lanDiscovery.found.empty()) {
+        textOnto(JOIN_FIELD.left + 6, FOUND_TOP + 4, "Searching...", TEXT_LABEL, false, 0);
+    }
+    for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
+        const FoundHost& host = lanDiscovery.found[i];
+        const Bounds b = foundHostBounds(i);
+        boxOnto(b.left, b.top, b.right, b.bottom, PANEL_EDGE, 2, FIELD_FILL);
+        const std::string where = joinText(dottedAddress(host.address), host.port);
+        textOnto(b.left + 6, b.top + 4, where.c_str(), TEXT_LIGHT, false, 0);
+        const std::string craft = std::string("Host flies ") + craftTitle(host.craft);
+        textOnto(b.left + 6, b.top + 24, craft.c_str(), TEXT_LABEL, false, 0);
+    }
+}
+
+void MenuScreen::openNetMenu(const std::string& settingsAddress) {
+    joinField.reset(settingsAddress);
+}
+
+int32_t MenuScreen::onNetMenuKey(uint32_t message, uintptr_t key) {
+    if (message == WMSG_CHAR) {
+        joinField.type(static_cast<uint32_t>(key));
+        return SCREEN_NET_MENU;
+    }
+    switch (key) {
+        case VKEY_BACK:
+            joinField.erase();
+            return SCREEN_NET_MENU;
+        case VKEY_ESCAPE:
+            joinField.undo();
+            return SCREEN_NET_MENU;
+        case VKEY_RETURN:
+            menuPage = MENU_PAGE_ROOM;
+            buttonHighlight = NO_HIGHLIGHT;
+            return SCREEN_GUEST_ROOM;
+        default:
+            return SCREEN_NET_MENU;
+    }
+}
+
+int32_t MenuScreen::onNetMenuMouse(int32_t x, int32_t y, bool click) {
+    for (const MenuButton& button : NET_MENU_BUTTONS) {
+        if (!inside(button.bounds, x, y)) {
+            continue;
+        }
+        buttonHighlight = button.highlight;
+        if (click && button.screen == SCREEN_TITLE) {
+            menuPage = MENU_PAGE_TITLE;
+        } else if (click) {
+            // The room would draw this rectangle as a craft button's highlight.
+            menuPage = MENU_PAGE_ROOM;
+            buttonHighlight = NO_HIGHLIGHT;
+        }
+        return button.screen;
+    }
+    buttonHighlight = NO_HIGHLIGHT;
+    for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
+        if (click && inside(foundHostBounds(i), x, y)) {
+            // A found host is joined with its click; the field shows what is joined.
+            const FoundHost& host = lanDiscovery.found[i];
+            joinField.fill(joinText(dottedAddress(host.address), host.port));
+            menuPage = MENU_PAGE_ROOM;
+            return SCREEN_GUEST_ROOM;
+        }
+    }
+    return SCREEN_NET_MENU;
+}
+
+void MenuScreen::openMeeting(const std::vector<std::string>& hostingOn) {
+    hostingLines = hostingOn;
+    meetingNote.clear();
+    rivalSeen = race.rivalFlyer().isConnected();
+    rivalReadySeen = false;
+}
+
+void MenuScreen::followMeeting(bool rivalConnected, bool rivalReady) {
+    if (rivalConnected != rivalSeen) {
+        meetingNote = rivalConnected          ? ""
+                      : roomKind == ROOM_HOST ? "The guest left"
+                                              : "The host left";
+        if (rivalConnected) netHost.closedNotice.clear();
+    } else if (rivalConnected && rivalReady != rivalReadySeen) {
+        meetingNote.clear();
+    }
+    rivalSeen = rivalConnected;
+    rivalReadySeen = rivalConnected && rivalReady;
+}
+
+void MenuScreen::drawMeetingPanel() {
+    if (roomBackground.empty()) {
+        return;
+    }
+    std::vector<std::string> lines;
+    std::string news = meetingNote;
+    Flyer& rival = race.rivalFlyer();
+    if (roomKind == ROOM_HOST) {
+        lines.push_back("Hosting on");
+        for (const std::string& line : hostingLines) lines.push_back(line);
+        lines.push_back("");
+        lines.push_back(!rival.isConnected() ? "Waiting for a guest"
+                        : rival.isReady()    ? "Guest is ready"
+                                             : "Guest joined");
+    } else {
+        switch (netGuest.joinState) {
+            case JoinState::Connecting:
+                lines = wrapWords(netGuest.joinStatus, MEETING_LINE_CHARS);
+                break;
+            case JoinState::Failed:
+                news = netGuest.joinStatus;
+                break;
+            case JoinState::Connected:
+                lines.push_back("Joined");
+                lines.push_back(netGuest.joinTarget);
+                if (ownReady && rival.isConnected()) {
+                    lines.push_back("");
+                    for (const std::string& line :
+                         wrapWords("Waiting for the host to start", MEETING_LINE_CHARS)) {
+                        lines.push_back(line);
+                    }
+                }
+                if (!netGuest.saveNotice.empty()) {
+                    lines.push_back("");
+                    for (const std::string& line :
+                         wrapWords(netGuest.saveNotice, MEETING_LINE_CHARS)) {
+                        lines.push_back(line);
+                    }
+                }
+                break;
+            case JoinState::Idle:
+                break;
+        }
+    }
+    boxOnto(MEETING_PANEL.left, MEETING_PANEL.top, MEETING_PANEL.right, MEETING_PANEL.bottom,
+            PANEL_EDGE, 2, PANEL_FILL);
+    int32_t y = MEETING_PANEL.top + 10;
+    for (const std::string& line : lines) {
+        textOnto(MEETING_PANEL.left + 10, y, line.c_str(), TEXT_LIGHT, false, 0);
+        y += LINE_HEIGHT;
+    }
+    if (!news.empty()) {
+        y += lines.empty() ? 0 : LINE_HEIGHT / 2;
+        for (const std::string& line : wrapWords(news, MEETING_LINE_CHARS)) {
+            textOnto(MEETING_PANEL.left + 10, y, line.c_str(), TEXT_NEWS, false, 0);
+            y += LINE_HEIGHT;
+        }
+    }
+    // The host's connection-ended notice stays until the next meeting event.
+    if (roomKind == ROOM_HOST && !netHost.closedNotice.empty()) {
+        textOnto(NOTICE_X, netHost.closedNoticeY, netHost.closedNotice.c_str(), NOTICE_TEXT, true,
+                 NOTICE_BACKGROUND);
+    }
+}

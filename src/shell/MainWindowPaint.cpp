@@ -1,0 +1,156 @@
+#include <string>
+#include <vector>
+
+#include "net/NetPeer.h"
+#include "shell/Globals.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowSteps.h"
+#include "shell/ScreenState.h"
+#include "sound/MusicTracks.h"
+
+namespace mainwindow {
+
+namespace {
+
+// A flyer's raceStatus answers 6 once it is out of the race.
+constexpr int32_t FLYER_OUT = SCREEN_SOLO_ROOM;
+
+// The title and the race start their track only after the room track, the rooms only after
+// another one: each track starts once, on the first paint of a screen that wants it.
+void playUnlessLobbyMusic(const std::string& track) {
+    if (mainWindow.lobbyMusicOn) {
+        playTrack(track.c_str());
+    }
+    mainWindow.lobbyMusicOn = false;
+}
+
+void playLobbyMusic() {
+    if (!mainWindow.lobbyMusicOn) {
+        playTrack(TRACK_ROOM);
+    }
+    mainWindow.lobbyMusicOn = true;
+}
+
+void paintScreen(Surface& paintSurface) {
+    Flyer& rival = race.rivalFlyer();
+    if (mainWindow.netRole != ROLE_NONE) {
+        menuScreen.followMeeting(rival.isConnected(), rival.isReady());
+    }
+    switch (mainWindow.currentScreen) {
+        case SCREEN_TITLE:
+            playUnlessLobbyMusic(TRACK_TITLE);
+            menuScreen.drawTitle(paintSurface);
+            break;
+        case SCREEN_RACE:
+            playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
+            if (mainWindow.soloRace || !race.atStartGate()) {
+                mainWindow.gateOpenedAt = -1;
+            } else if (startGateOverdue()) {
+                leaveStartGate(true);
+                break;
+            }
+            if (race.localFlyer().raceStatus() != FLYER_OUT || rival.raceStatus() != FLYER_OUT) {
+                race.runFrame(paintSurface);
+            }
+            if (!mainWindow.soloRace && race.atStartGate()) drawStartGate(paintSurface);
+            mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
+            if (mainWindow.currentScreen == SCREEN_RESULT) noteRaceEnd();
+            // The end line of a solo race stays over its last frame for a moment.
+            if (mainWindow.soloRace && mainWindow.currentScreen == SCREEN_SOLO_ROOM &&
+                race.ghost.endPauseMs > 0) {
+                holdPicture(race.ghost.endPauseMs, false, SCREEN_SOLO_ROOM);
+                mainWindow.currentScreen = SCREEN_RESULT;
+            }
+            break;
+        case SCREEN_NET_MENU:
+            menuScreen.drawNetMenu(paintSurface);
+            break;
+        case SCREEN_EXIT:
+            postQuitMessage(0);
+            break;
+        case SCREEN_SOLO_ROOM:
+            playLobbyMusic();
+            menuScreen.drawRoom(paintSurface);
+            break;
+        case SCREEN_HOST_ROOM:
+            playLobbyMusic();
+            menuScreen.drawNetRoom(paintSurface);
+            if (rival.isReady() && menuScreen.hostStartSent) {
+                rival.setReady(false);
+                menuScreen.hostStartSent = false;
+                startRaceFromRoom(false);
+                mainWindow.currentScreen = SCREEN_RACE;
+            }
+            break;
+        case SCREEN_GUEST_ROOM:
+            playLobbyMusic();
+            menuScreen.drawNetRoom(paintSurface);
+            if (rival.isReady()) {
+                rival.setReady(false);
+                startRaceFromRoom(false);
+                mainWindow.currentScreen = SCREEN_RACE;
+            }
+            break;
+        case SCREEN_RESULT:
+            paintResult(paintSurface);
+            break;
+        default:
+            // 5 and anything else: the window keeps its last picture.
+            break;
+    }
+}
+
+}  // namespace
+
+void onPaint(WindowHandle window) {
+    Surface& paintSurface = beginPaint(window);
+    // A held picture stays as it is: nothing is drawn and nothing presented.
+    if (pictureHeld()) {
+        setPaintDamage(window, {});
+        endPaint(window);
+        return;
+    }
+    // A screen of its own starts from its whole background; so does one after the host's
+    // notice of a guest that left, which is drawn straight onto the window.
+    if (netHost.closeLine != mainWindow.closeLineSeen ||
+        mainWindow.currentScreen != mainWindow.screenPainted) {
+        mainWindow.closeLineSeen = netHost.closeLine;
+        mainWindow.screenPainted = mainWindow.currentScreen;
+        menuScreen.forgetShownFrame();
+    }
+    bool menuAlone = false;
+    if (mainWindow.rebuildRaceBuffers) {
+        race.buildBuffers(paintSurface);
+    }
+    mainWindow.rebuildRaceBuffers = false;
+    if (introPlaying()) {
+        mainWindow.intro.draw(paintSurface);
+    } else if (mainWindow.currentScreen == SCREEN_RACE && mainWindow.paused) {
+        if (!mainWindow.pause.frozen()) {
+            mainWindow.pause.freeze(paintSurface);
+        }
+        mainWindow.pause.draw(paintSurface);
+    } else {
+        menuAlone = isMenuScreen(mainWindow.currentScreen);
+        paintScreen(paintSurface);
+    }
+    // A two-player race cannot wait: a page left open in a room closes as the race starts.
+    if (mainWindow.currentScreen == SCREEN_RACE && !mainWindow.soloRace) {
+        mainWindow.helpShown = false;
+        mainWindow.paused = false;
+    }
+    if (mainWindow.helpShown) {
+        mainWindow.help.draw(paintSurface);
+        menuAlone = false;
+    }
+    if (mainWindow.sound.noticeShowing()) menuAlone = false;
+    mainWindow.sound.drawNotice(paintSurface);
+    // Only a frame the menu drew alone lets its next frame restore just the places it drew, and
+    // lets the present look only where it changed.
+    if (!menuAlone) menuScreen.forgetShownFrame();
+    std::vector<PixelRect> damage;
+    if (menuAlone && menuScreen.frameDamage(damage)) setPaintDamage(window, damage);
+    endPaint(window);
+}
+
+}  // namespace mainwindow
