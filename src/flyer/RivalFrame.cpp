@@ -50,7 +50,7 @@ void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface
     if (!stalled)
         positionX = addSaturated(positionX, speedBonus + (boostHeld ? BOOST_STEP : WALK_STEP));
     drawn.advance(frameStartX, positionX);
-    traceRivalDrawn(drawn.x, positionX);
+    traceRivalDrawn(drawn.x, frameStartX, positionX);
 
     const Surface* picture;
     if (rivalCrashed) {

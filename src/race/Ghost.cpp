@@ -340,7 +340,7 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
     const int x = (VIEW_WIDTH - width) / 2;
     const int y = VIEW_HEIGHT / 2 - 60;
     drawBigText(paintSurface, x, y, line, last.goal ? END_GOAL_TEXT : END_OUT_TEXT);
-    std::fprintf(stderr, "talvrin: the end line shows %s\n", line.c_str());
+    std::fprintf(stderr, "talvrin: the end line shows: %s\n", line.c_str());
 }
 
 void Ghost::drawRoomLines(Surface& room, int32_t map) {

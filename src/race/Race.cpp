@@ -265,7 +265,7 @@ void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {
     const bool win = outcome == RaceOutcome::Win;
     copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, win ? 0 : RESULT_LOSE_X,
              0);
-    std::fprintf(stderr, "talvrin: the result shows %s\n", win ? "WIN" : "LOSE");
+    std::fprintf(stderr, "talvrin: the result shows: %s\n", win ? "win" : "lose");
 }
 
 int32_t Race::endTwoPlayerRace() {
