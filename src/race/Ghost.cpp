@@ -340,7 +340,9 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
     const int x = (VIEW_WIDTH - width) / 2;
     const int y = VIEW_HEIGHT / 2 - 60;
     drawBigText(paintSurface, x, y, line, last.goal ? END_GOAL_TEXT : END_OUT_TEXT);
-    std::fprintf(stderr, "talvrin: the end line shows: %s\n", line.c_str());
+    // Scripts wait for this line instead of catching the moment on a screenshot.
+    std::printf("talvrin: the end line shows: %s\n", line.c_str());
+    std::fflush(stdout);
 }
 
 void Ghost::drawRoomLines(Surface& room, int32_t map) {

@@ -265,7 +265,9 @@ void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {
     const bool win = outcome == RaceOutcome::Win;
     copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, win ? 0 : RESULT_LOSE_X,
              0);
-    std::fprintf(stderr, "talvrin: the result shows: %s\n", win ? "win" : "lose");
+    // Scripts wait for this line instead of catching the moment on a screenshot.
+    std::printf("talvrin: the result shows: %s\n", win ? "win" : "lose");
+    std::fflush(stdout);
 }
 
 int32_t Race::endTwoPlayerRace() {

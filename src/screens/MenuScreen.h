@@ -107,6 +107,10 @@ public:
     bool rivalReadySeen = false;
     // The field's caret blinks with its own count; the animations keep theirs.
     int32_t caretCount = 0;
+    // Where the keys' focus is on the network menu: the field, which shows its caret only
+    // then, or a host found (its index), framed as a lit button; -1 for none.
+    bool fieldFocused = true;
+    int32_t hostFocused = -1;
 
 private:
     // A frame as a buffer holds it: the background it was composed on and what was drawn over.

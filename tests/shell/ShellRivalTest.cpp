@@ -4,6 +4,7 @@
 #include "TestWindow.h"
 #include "LoopbackPeer.h"
 #include "ShellFixture.h"
+#include "shell/PlayerInput.h"
 
 namespace {
 
@@ -285,3 +286,168 @@ TEST_F(HostSession, BackSendsLeaveAndNoCraftAfterIt) {
 }
 
 }  // namespace
+
+// The player's keys and a pad fly as the mouse does and send what the mouse sends.
+namespace flying {
+
+constexpr int16_t GUEST_ITEM = 22;
+constexpr intptr_t PRESS = 1;
+constexpr intptr_t REPEAT = 1 | 0x40000000;
+constexpr intptr_t RELEASE = static_cast<intptr_t>(1u | 0xC0000000u);
+constexpr intptr_t RIGHT = 1 << 24;  // the extended bit: the right Ctrl
+constexpr uintptr_t UP = 38, CTRL = 17, SPACE = 32;
+
+struct Input {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+struct Sent {
+    int16_t code;
+    int value;
+};
+
+struct Row {
+    const char* name;
+    std::vector<Input> inputs;
+    std::vector<Sent> sent;
+    bool liftAfter;
+    bool boostAfter;
+    int itemsUsed;
+};
+
+const Input MOUSE_DOWN{WMSG_LBUTTONDOWN, 0, packMousePosition(300, 300)};
+const Input MOUSE_UP{WMSG_LBUTTONUP, 0, packMousePosition(300, 300)};
+Input keyDown(uintptr_t key, intptr_t bits = PRESS) { return {WMSG_KEYDOWN, key, bits}; }
+Input keyUp(uintptr_t key, intptr_t bits = 0) { return {WMSG_KEYUP, key, RELEASE | bits}; }
+Input padDown(uint32_t button) { return {WMSG_PAD_DOWN, button, 0}; }
+Input padUp(uint32_t button) { return {WMSG_PAD_UP, button, 0}; }
+
+const Row ROWS[] = {
+    {"mouse", {MOUSE_DOWN, MOUSE_UP}, {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}}, false, false, 0},
+    {"Up held, repeats send nothing",
+     {keyDown(UP), keyDown(UP, REPEAT), keyDown(UP, REPEAT)},
+     {{GUEST_LIFT, 1}},
+     true,
+     false,
+     0},
+    {"Up then let go",
+     {keyDown(UP), keyDown(UP, REPEAT), keyUp(UP)},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+    {"W", {keyDown('W'), keyUp('W')}, {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}}, false, false, 0},
+    {"key and mouse: one climb until both are up",
+     {keyDown('W'), MOUSE_DOWN, keyUp('W')},
+     {{GUEST_LIFT, 1}},
+     true,
+     false,
+     0},
+    {"mouse and key: the last one up ends it",
+     {MOUSE_DOWN, keyDown(UP), MOUSE_UP, keyUp(UP)},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+    {"Up and W",
+     {keyDown(UP), keyDown('W'), keyUp(UP), keyUp('W')},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+    {"Space, each repeat tells again",
+     {keyDown(SPACE), keyDown(SPACE, REPEAT), keyUp(SPACE)},
+     {{GUEST_BOOST, 1}, {GUEST_BOOST, 1}, {GUEST_BOOST, 0}},
+     false,
+     false,
+     0},
+    {"right Ctrl uses an item once however long held",
+     {keyDown(CTRL, PRESS | RIGHT), keyDown(CTRL, REPEAT | RIGHT), keyUp(CTRL, RIGHT)},
+     {{GUEST_ITEM, 4}},
+     false,
+     false,
+     1},
+    {"X uses an item", {keyDown('X'), keyUp('X')}, {{GUEST_ITEM, 4}}, false, false, 1},
+    {"right click uses an item",
+     {{WMSG_RBUTTONDOWN, 0, packMousePosition(300, 300)}},
+     {{GUEST_ITEM, 4}},
+     false,
+     false,
+     1},
+    {"left Ctrl is any other key",
+     {keyDown(CTRL, PRESS), keyUp(CTRL)},
+     {{GUEST_BOOST, 0}, {GUEST_BOOST, 0}},
+     false,
+     false,
+     0},
+    {"pad A", {padDown(PAD_A), padUp(PAD_A)}, {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}}, false, false, 0},
+    {"pad A and the right trigger are one climb",
+     {padDown(PAD_A), padDown(PAD_RIGHT_TRIGGER), padUp(PAD_A)},
+     {{GUEST_LIFT, 1}},
+     true,
+     false,
+     0},
+    {"pad and mouse",
+     {padDown(PAD_RIGHT_TRIGGER), MOUSE_DOWN, padUp(PAD_RIGHT_TRIGGER), MOUSE_UP},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+    {"pad B and the right shoulder boost",
+     {padDown(PAD_B), padDown(PAD_RIGHT_SHOULDER), padUp(PAD_B)},
+     {{GUEST_BOOST, 1}},
+     false,
+     true,
+     0},
+    {"pad B let go",
+     {padDown(PAD_B), padUp(PAD_B)},
+     {{GUEST_BOOST, 1}, {GUEST_BOOST, 0}},
+     false,
+     false,
+     0},
+    {"pad X", {padDown(PAD_X), padUp(PAD_X)}, {{GUEST_ITEM, 4}}, false, false, 1},
+    {"pad Start does not pause a two-player race", {padDown(PAD_START)}, {}, false, false, 0},
+    {"focus lost while climbing and boosting",
+     {keyDown(UP), padDown(PAD_B), {WMSG_KILLFOCUS, 0, 0}},
+     {{GUEST_LIFT, 1}, {GUEST_BOOST, 1}, {GUEST_LIFT, 0}, {GUEST_BOOST, 0}},
+     false,
+     false,
+     0},
+    {"minimised while climbing",
+     {keyDown(UP), {WMSG_SIZE, SIZE_MINIMISED, 0}},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+};
+
+}  // namespace flying
+
+TEST_F(GuestSession, KeysAndPadFlyAsTheMouseAndSendTheSame) {
+    using namespace flying;
+    for (const Row& row : ROWS) {
+        SCOPED_TRACE(row.name);
+        mainWindow.currentScreen = SCREEN_RACE;
+        mainWindow.soloRace = false;
+        forgetHeldInputs();
+        race.liftHeld = false;
+        race.localFlyer().boosting = false;
+        race.localFlyer().itemSlots = {4, ITEM_NONE};
+        for (const Input& input : row.inputs) send(input.message, input.wParam, input.lParam);
+        for (const Sent& sent : row.sent) EXPECT_TRUE(nextIs(host, sent.code, sent.value));
+        EXPECT_TRUE(host.nothingWaiting());
+        EXPECT_EQ(race.liftHeld, row.liftAfter);
+        EXPECT_EQ(race.localFlyer().boosting, row.boostAfter);
+        EXPECT_EQ(race.localFlyer().itemSlots[0] == ITEM_NONE ? 1 : 0, row.itemsUsed);
+        EXPECT_FALSE(mainWindow.paused);
+        // Whatever was held is let go before the next row.
+        send(WMSG_KILLFOCUS);
+        while (!host.nothingWaiting()) {
+            WireMessage drained;
+            host.read(drained);
+        }
+    }
+    mainWindow.currentScreen = SCREEN_GUEST_ROOM;
+}

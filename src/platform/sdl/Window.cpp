@@ -12,6 +12,7 @@
 
 #include "platform/IconImage.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
 #include "platform/sdl/X11Errors.h"
 
@@ -171,6 +172,7 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
                      SDL_GetError());
         return nullptr;
     }
+    sdlbackend::startPads();
     // SDL falls back to drawing off screen when no display answers; that is only wanted when
     // asked for by name, as the tests do.
     if (videoWithoutEvents() && !driverAskedFor(SDL_GetCurrentVideoDriver())) {
