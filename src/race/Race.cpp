@@ -103,6 +103,7 @@ void Race::runFrame(Surface& paintSurface) {
     checkCollision(paintSurface);
     runRivalStep(paintSurface);
     runLocalStepOrPan(paintSurface);
+    ghost.drawLabelOnTop(*this);
     drawDistance(paintSurface);
     drawExplosion();
     showFrame(paintSurface);
