@@ -6,6 +6,7 @@
 #include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 #include "sound/MusicTracks.h"
 
@@ -55,6 +56,7 @@ void paintScreen(Surface& paintSurface) {
             }
             if (!mainWindow.soloRace && race.atStartGate()) drawStartGate(paintSurface);
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
+            if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
             if (mainWindow.currentScreen == SCREEN_RESULT) noteRaceEnd();
             // The end line of a solo race stays over its last frame for a moment.
             if (mainWindow.soloRace && mainWindow.currentScreen == SCREEN_SOLO_ROOM &&
