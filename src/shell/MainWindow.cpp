@@ -208,6 +208,11 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
         case WMSG_KEYUP:
             onPlayerKeyUp(wParam, lParam);
             return 0;
+        case WMSG_MOUSEWHEEL:
+            if (addressFieldKeys()) {
+                menuScreen.onNetMenuWheel(static_cast<int16_t>((wParam >> 16) & 0xFFFF));
+            }
+            return 0;
         case WMSG_SYSKEYDOWN:
         case WMSG_SYSKEYUP:
             onPlayerSysKey(message == WMSG_SYSKEYDOWN, wParam, lParam);

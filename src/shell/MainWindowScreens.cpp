@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ void pauseRace() {
 }
 
 void resumeRace() {
+    if (mainWindow.paused) {
+        std::printf("talvrin: the race goes on\n");
+        std::fflush(stdout);
+    }
     mainWindow.paused = false;
     mainWindow.pause.unfreeze();
 }
