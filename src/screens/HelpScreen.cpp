@@ -25,12 +25,17 @@ const char* const PLAIN_LINES[] = {
 
 }  // namespace
 
-void HelpScreen::load() { page = loadPicture(HELP_PICTURE); }
+void HelpScreen::load() {
+    page = loadPicture(HELP_PICTURE);
+    shown = false;
+}
 
-void HelpScreen::draw(Surface& paintSurface) const {
+bool HelpScreen::draw(Surface& paintSurface) {
+    if (shown) return false;
+    shown = true;
     if (!page.empty()) {
         copyRect(paintSurface, 0, 0, page.width, page.height, page, 0, 0);
-        return;
+        return true;
     }
     drawRectangle(paintSurface, 0, 0, paintSurface.width, paintSurface.height, rgb(24, 28, 46), 1,
                   rgb(24, 28, 46));
@@ -39,6 +44,7 @@ void HelpScreen::draw(Surface& paintSurface) const {
         drawText(paintSurface, 60, y, line, rgb(232, 238, 255), false, 0);
         y += 26;
     }
+    return true;
 }
 
 bool HelpScreen::onHelpButton(int x, int y) {

@@ -13,8 +13,15 @@ constexpr int HELP_BUTTON_BOTTOM = 68;
 class HelpScreen {
 public:
     void load();
-    void draw(Surface& paintSurface) const;
+    // Draws the page, unless the paint surface still holds it as it was drawn last; true when
+    // it drew.
+    bool draw(Surface& paintSurface);
+    // Something else drew on the paint surface, or it is to be drawn whole again.
+    void forgetShown() { shown = false; }
     static bool onHelpButton(int x, int y);
 
     Surface page;
+
+private:
+    bool shown = false;
 };

@@ -19,6 +19,7 @@ constexpr ButtonRect PAUSE_BUTTONS[] = {
 void PauseScreen::load() {
     panel = loadPicture(PAUSE_PICTURE);
     panelLit = loadPicture(PAUSE_LIT_PICTURE);
+    shownLit = NOT_SHOWN;
 }
 
 void PauseScreen::freeze(const Surface& lastFrame) {
@@ -27,14 +28,18 @@ void PauseScreen::freeze(const Surface& lastFrame) {
     black.create(frame.width, frame.height);
     blendConstant(frame, 0, 0, frame.width, frame.height, black, 0, 0, PAUSE_DIM_ALPHA);
     lit = PAUSE_NOTHING;
+    shownLit = NOT_SHOWN;
 }
 
 void PauseScreen::unfreeze() {
     frame.release();
     lit = PAUSE_NOTHING;
+    shownLit = NOT_SHOWN;
 }
 
-void PauseScreen::draw(Surface& paintSurface) const {
+bool PauseScreen::draw(Surface& paintSurface) {
+    if (shownLit == lit) return false;
+    shownLit = lit;
     copyRect(paintSurface, 0, 0, frame.width, frame.height, frame, 0, 0);
     if (panel.empty()) {
         // Without its pictures the pause still says what it is and where to click.
@@ -45,7 +50,7 @@ void PauseScreen::draw(Surface& paintSurface) const {
                  0);
         drawText(paintSurface, PAUSE_X + 140, PAUSE_Y + 185, "Leave to the room",
                  rgb(255, 255, 255), false, 0);
-        return;
+        return true;
     }
     copyKeyed(paintSurface, PAUSE_X, PAUSE_Y, panel.width, panel.height, panel, 0, 0, PAUSE_KEY);
     for (const ButtonRect& b : PAUSE_BUTTONS) {
@@ -58,6 +63,7 @@ void PauseScreen::draw(Surface& paintSurface) const {
                       b.top - margin, PAUSE_KEY);
         }
     }
+    return true;
 }
 
 int32_t PauseScreen::onMouse(int x, int y) {

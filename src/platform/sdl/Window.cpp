@@ -242,6 +242,8 @@ void showWindow(WindowHandle window) {
     window->invalid = true;
 }
 
+bool windowShowing(WindowHandle window) { return alive(window) && !window->unseen; }
+
 intptr_t defaultWindowProc(WindowHandle window, uint32_t message, uintptr_t, intptr_t) {
     if (message == WMSG_CLOSE) {
         destroyWindow(window);

@@ -74,6 +74,10 @@ void present(PlatformWindow& window, const std::vector<PixelRect>* damage) {
         sdlbackend::shutDown()) {
         return;
     }
+    if (window.unseen) {
+        window.shownInPlace = false;
+        return;
+    }
     if (presentThroughX11(window, damage)) return;
     waitForPictureRead(window);
     SDL_Surface* target = SDL_GetWindowSurface(window.sdl);

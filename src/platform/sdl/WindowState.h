@@ -35,6 +35,8 @@ struct PlatformWindow {
     std::vector<PixelRect> damage;
     bool damageKnown = false;
     bool lastPresentPainted = false;
+    // Hidden or minimised: nothing is presented until it shows again, and then all of it.
+    bool unseen = false;
     // A destroyed window stays as a tombstone: handles to it may still be held and used.
     bool alive = true;
 };
