@@ -72,9 +72,7 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     itemBoxPicture = loadPicture("./image/item.bmp");
 
     localFlyer().beginRace(craft);
-    // beginRace resets craft to 0, so the peer's choice is read first.
-    const int32_t rivalCraft = rivalFlyer().craftValue();
-    rivalFlyer().beginRace(rivalCraft);
+    rivalFlyer().beginRace(rivalFlyer().announcedCraft);
 
     // The one clock read of the rules: the seed of this race's item draws.
     itemDraws.seed(static_cast<uint32_t>(clockSeconds()));

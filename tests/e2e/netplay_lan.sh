@@ -72,8 +72,7 @@ rest_pointer "$HOST_WIN"
 wait_screen "the host's room" 10 "$HOST_WIN" host-room-addresses in_room
 
 wait_screen "the host found by the guest's search" 15 "$GUEST_WIN" guest-net-found host_found
-click "$GUEST_WIN" 530 350  # the found host fills the field
-click "$GUEST_WIN" 840 325  # Join
+click "$GUEST_WIN" 530 350  # the found host: its click joins it
 wait_log GUEST "IP:$HOST_IP Port:7777" 10
 wait_screen "the guest in the host's room" 15 "$HOST_WIN" host-room-met rival_shown
 # The guest keeps the address once its own side of the connect is through.
@@ -96,8 +95,7 @@ results_seen() {
 }
 race_once() {
     local booster=$1 winner=$2 loser=$3 round=$4
-    click "$GUEST_WIN" 816 423  # Ready
-    [ "$round" -gt 1 ] && click "$GUEST_WIN" 816 423
+    click "$GUEST_WIN" 816 423  # Ready, once in every round
     click "$HOST_WIN" 816 423   # Start
     wait_screen "round $round: the race on the host" 10 "$HOST_WIN" "race$round-host" not_in_room
     point_at "$booster"

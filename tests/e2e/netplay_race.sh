@@ -57,10 +57,7 @@ results_seen() {
 
 race_once() {
     local booster=$1 winner=$2 loser=$3 round=$4
-    click "$GUEST_WIN" 816 423  # Ready
-    # The guest's Ready goes by the count of its presses, which a race does not reset: after a
-    # race the first press sends "not ready" and the second "ready".
-    [ "$round" -gt 1 ] && click "$GUEST_WIN" 816 423
+    click "$GUEST_WIN" 816 423  # Ready, once in every round
     click "$HOST_WIN" 816 423   # Start
     wait_screen "round $round: the race on the host" 10 "$HOST_WIN" "race$round-host" not_in_room
     point_at "$booster"

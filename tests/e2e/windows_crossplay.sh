@@ -88,8 +88,7 @@ meeting() {
     rest_pointer "$GUEST_WIN"
     # The guest finds the host on the LAN and joins it by a click on the found host.
     wait_screen "the host found by the guest's search" 15 "$GUEST_WIN" "$tag-net-guest" host_found
-    click "$GUEST_WIN" 530 350  # the found host fills the field
-    click "$GUEST_WIN" 840 325  # Join
+    click "$GUEST_WIN" 530 350  # the found host: its click joins it
     wait_log GUEST "IP:127.0.0.1 Port:7777" 10
     # The host draws its rival once it has taken the guest's connection.
     rest_pointer "$HOST_WIN"
