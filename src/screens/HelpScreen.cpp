@@ -36,9 +36,14 @@ void HelpScreen::setKeys(const std::string& climb, const std::string& boost,
     shown = false;
 }
 
-bool HelpScreen::draw(Surface& paintSurface) {
+bool HelpScreen::drawUnlessShown(Surface& paintSurface) {
     if (shown) return false;
     shown = true;
+    draw(paintSurface);
+    return true;
+}
+
+void HelpScreen::draw(Surface& paintSurface) const {
     if (!page.empty()) {
         copyRect(paintSurface, 0, 0, page.width, page.height, page, 0, 0);
         for (size_t row = 0; row < keys.size(); ++row) {
@@ -46,7 +51,7 @@ bool HelpScreen::draw(Surface& paintSurface) {
                      HELP_KEY_ROW_Y + static_cast<int>(row) * HELP_KEY_ROW_STEP, keys[row].c_str(),
                      HELP_KEY_COLOUR, false, 0);
         }
-        return true;
+        return;
     }
     drawRectangle(paintSurface, 0, 0, paintSurface.width, paintSurface.height, rgb(24, 28, 46), 1,
                   rgb(24, 28, 46));
@@ -61,7 +66,6 @@ bool HelpScreen::draw(Surface& paintSurface) {
         drawText(paintSurface, 60, y, line, rgb(232, 238, 255), false, 0);
         y += 26;
     }
-    return true;
 }
 
 bool HelpScreen::onHelpButton(int x, int y) {

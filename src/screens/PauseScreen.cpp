@@ -37,9 +37,14 @@ void PauseScreen::unfreeze() {
     shownLit = NOT_SHOWN;
 }
 
-bool PauseScreen::draw(Surface& paintSurface) {
+bool PauseScreen::drawUnlessShown(Surface& paintSurface) {
     if (shownLit == lit) return false;
     shownLit = lit;
+    draw(paintSurface);
+    return true;
+}
+
+void PauseScreen::draw(Surface& paintSurface) const {
     copyRect(paintSurface, 0, 0, frame.width, frame.height, frame, 0, 0);
     if (panel.empty()) {
         // Without its pictures the pause still says what it is and where to click.
@@ -50,7 +55,7 @@ bool PauseScreen::draw(Surface& paintSurface) {
                  0);
         drawText(paintSurface, PAUSE_X + 140, PAUSE_Y + 185, "Leave to the room",
                  rgb(255, 255, 255), false, 0);
-        return true;
+        return;
     }
     copyKeyed(paintSurface, PAUSE_X, PAUSE_Y, panel.width, panel.height, panel, 0, 0, PAUSE_KEY);
     for (const ButtonRect& b : PAUSE_BUTTONS) {
@@ -63,7 +68,6 @@ bool PauseScreen::draw(Surface& paintSurface) {
                       b.top - margin, PAUSE_KEY);
         }
     }
-    return true;
 }
 
 int32_t PauseScreen::onMouse(int x, int y) {

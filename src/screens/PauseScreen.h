@@ -30,9 +30,10 @@ public:
     void freeze(const Surface& lastFrame);
     void unfreeze();
     bool frozen() const { return !frame.empty(); }
+    void draw(Surface& paintSurface) const;
     // Draws the pause, unless the paint surface still holds it as it was drawn last; true when
     // it drew.
-    bool draw(Surface& paintSurface);
+    bool drawUnlessShown(Surface& paintSurface);
     // Something else drew on the paint surface, or it is to be drawn whole again.
     void forgetShown() { shownLit = NOT_SHOWN; }
     // The button under the point, lit; with a click it is also the player's choice.

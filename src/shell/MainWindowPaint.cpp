@@ -125,7 +125,7 @@ void onPaint(WindowHandle window) {
         if (!mainWindow.pause.frozen()) {
             mainWindow.pause.freeze(paintSurface);
         }
-        if (!covered) pauseDrew = mainWindow.pause.draw(paintSurface);
+        if (!covered) pauseDrew = mainWindow.pause.drawUnlessShown(paintSurface);
     } else {
         menuAlone = isMenuScreen(mainWindow.currentScreen);
         menuScreen.unseen = covered;
@@ -143,7 +143,7 @@ void onPaint(WindowHandle window) {
         mainWindow.help.forgetShown();
     }
     if (mainWindow.helpShown) {
-        if (seen) helpDrew = mainWindow.help.draw(paintSurface);
+        if (seen) helpDrew = mainWindow.help.drawUnlessShown(paintSurface);
         menuAlone = false;
     }
     const bool notice = mainWindow.sound.noticeShowing();
