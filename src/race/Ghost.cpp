@@ -230,6 +230,15 @@ void Ghost::feed(Race& race) {
     }
 }
 
+void Ghost::drawLabelOnTop(Race& race) {
+    Flyer& rival = race.rivalFlyer();
+    if (!active || !shown || rival.outOfRace || race.backBuffer.empty()) return;
+    const int64_t rx = static_cast<int64_t>(rival.positionX) - race.cameraX + rival.drawOffsetX;
+    if (rx < -100 || rx > VIEW_WIDTH) return;
+    drawText(race.backBuffer, static_cast<int>(rx) - 5, rival.positionY + 10, rival.replicaLabel,
+             rgb(255, 255, 255), false, 0);
+}
+
 void Ghost::runFrame(Race& race, Surface& paintSurface) {
     if (!active) return;
     feed(race);
@@ -336,7 +345,9 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
     const std::string line = endLine(last);
     const int width = static_cast<int>(line.size()) * 10 * END_SCALE;
     const int x = (VIEW_WIDTH - width) / 2;
-    const int y = VIEW_HEIGHT / 2 - 60;
+    // Clear of the flyer: below it when it flies in the upper half, above it otherwise.
+    const int flyerMiddle = race.localFlyer().positionY + 42;
+    const int y = flyerMiddle < VIEW_HEIGHT / 2 ? 420 : 100;
     const Colour colour = last.goal ? END_GOAL_TEXT : END_OUT_TEXT;
     drawBigText(paintSurface, x, y, line, colour);
     if (mainWindow.window != nullptr) {
@@ -344,6 +355,9 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
         if (&screen != &paintSurface) drawBigText(screen, x, y, line, colour);
         releaseWindowSurface(mainWindow.window);
     }
+    // Scripts wait for this line instead of catching the moment on a screenshot.
+    std::printf("talvrin: the end line shows: %s\n", line.c_str());
+    std::fflush(stdout);
     sleepMilliseconds(endPauseMs);
 }
 

@@ -49,6 +49,9 @@ public:
     void reachedGoal(int32_t frameNo);
     // The rival's step of a frame of a solo race with a ghost.
     void runFrame(Race& race, Surface& paintSurface);
+    // The ghost's "Best" over everything the local flyer drew: the player's own sprite and
+    // gauge would hide it whenever the two fly close.
+    void drawLabelOnTop(Race& race);
     // The end of a solo race: its result, and a new best written at once. Shows the end line over
     // the last frame for a moment.
     void finishRace(Race& race, Surface& paintSurface);

@@ -98,6 +98,7 @@ void Race::runFrame(Surface& paintSurface) {
     checkCollision(paintSurface);
     runRivalStep(paintSurface);
     runLocalStepOrPan(paintSurface);
+    ghost.drawLabelOnTop(*this);
     drawDistance(paintSurface);
     drawExplosion();
     showFrame(paintSurface);
@@ -241,6 +242,9 @@ int32_t Race::showResult(Surface& paintSurface) {
         }
         releaseWindowSurface(mainWindow.window);
     }
+    // Scripts wait for this line instead of catching the moment on a screenshot.
+    std::printf("talvrin: the result shows: %s\n", sourceX == 0 ? "win" : "lose");
+    std::fflush(stdout);
     sleepMilliseconds(resultPauseMs);
 
     releaseResources();
