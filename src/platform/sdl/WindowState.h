@@ -18,7 +18,8 @@ struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     // The picture in the window's own pixel format, for presents that scale it.
     SDL_Surface* staging = nullptr;
-    // Our own X11 image for presents at the picture's size; null where there is none.
+    // Our own X11 image for presents at the picture's size or a whole multiple of it; null where
+    // there is none.
     std::unique_ptr<X11Present> x11;
     bool x11Tried = false;
     uint32_t sdlId = 0;
