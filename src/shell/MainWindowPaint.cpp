@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "net/NetPeer.h"
+#include "race/FrameTrace.h"
 #include "shell/Globals.h"
 #include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
@@ -45,7 +46,9 @@ void paintScreen(Surface& paintSurface) {
         case SCREEN_RACE:
             playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
             if (race.localFlyer().raceStatus() != FLYER_OUT || rival.raceStatus() != FLYER_OUT) {
+                const int64_t started = frameTraceOn() ? frameTraceClock() : 0;
                 race.runFrame(paintSurface);
+                if (started != 0) traceFrame(race.frameNo, started);
             }
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
             break;
