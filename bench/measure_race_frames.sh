@@ -68,8 +68,8 @@ click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; sleep 0.4; }
 
 # The reference, repeated on its own core for as long as the races last.
 (cd "$RUN" && while :; do
-    taskset -c "${CORES[1]}" "$BENCH" --benchmark_filter='^BM_CopyThreeFrames$' \
-        --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null | grep '^"BM_CopyThreeFrames"' || true
+    SDL_VIDEODRIVER=offscreen taskset -c "${CORES[1]}" "$BENCH" --benchmark_filter='^BM_CopyThreeFrames$' \
+        --benchmark_min_time=0.5 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | grep '^BM_CopyThreeFrames ' || true
 done) >"$WORK/reference" &
 PIDS+=("$!")
 
@@ -98,9 +98,9 @@ import statistics, sys
 frames = sorted(int(l.split()[1]) for l in open(sys.argv[1]) if l.strip())
 ref = []
 for l in open(sys.argv[2]):
-    parts = l.strip().split(",")
-    if len(parts) > 3:
-        ref.append(float(parts[3]) / 1000 if parts[4].strip('"') == "ns" else float(parts[3]))
+    parts = l.split()  # name, time, unit, cpu, unit, iterations
+    if len(parts) >= 5:
+        ref.append(float(parts[3]) / (1000 if parts[4] == "ns" else 1))
 if not frames:
     sys.exit("no race frames were traced")
 pick = lambda q: frames[min(len(frames) - 1, int(q * len(frames)))]
