@@ -102,17 +102,24 @@ std::string endLine(const SoloResult& result) {
     return "GOAL " + formatSeconds(result.frames) + " s";
 }
 
-std::string Ghost::bestFilePath(int32_t map, bool forWriting) const {
-    const std::string name = fileName(map);
+std::string Ghost::runFolder() const {
     // A run folder keeps its runs in Replay/ beside the game; an installed game in the user's
     // data folder.
-    std::string folder = folderOverride;
-    if (folder.empty()) {
-        const std::string& data = userDataFolder();
-        folder = data == "." ? RUN_FOLDER_REPLAYS : data;
-    }
+    if (!folderOverride.empty()) return folderOverride;
+    const std::string& data = userDataFolder();
+    return data == "." ? RUN_FOLDER_REPLAYS : data;
+}
+
+std::string Ghost::replayFolder() const {
+    if (!folderOverride.empty()) return folderOverride;
+    const std::string& data = userDataFolder();
+    return data == "." ? RUN_FOLDER_REPLAYS : data + "/Replay";
+}
+
+std::string Ghost::bestFilePath(int32_t map, bool forWriting) const {
+    const std::string folder = runFolder();
     if (forWriting) folderUsable(folder);
-    return folder + "/" + name;
+    return folder + "/" + fileName(map);
 }
 
 const BestRun* Ghost::loadBest(int32_t map) {
@@ -120,7 +127,7 @@ const BestRun* Ghost::loadBest(int32_t map) {
     cached = Cached{};
     const std::string path = bestFilePath(map, false);
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) return nullptr;
+    if (!readFileBytes(path, bytes, BEST_RUN_MAX_FILE_BYTES)) return nullptr;
     std::string why;
     if (!decodeBestRun(bytes.data(), bytes.size(), map, courseChecksum(map), cached.run, why)) {
         std::fprintf(stderr, "talvrin: best run %s ignored: %s\n", path.c_str(), why.c_str());
@@ -151,9 +158,12 @@ void Ghost::beginRace(Race& race, int32_t map, int32_t craft, bool solo) {
     run.map = map;
     run.craft = craft;
     rival.replicaLabel = "You";
+    const bool given = nextGiven;
+    nextGiven = false;
+    if (given) recordingRun = false;
     if (!solo) return;
 
-    const BestRun* best = loadBest(map);
+    const BestRun* best = given ? (givenPresent ? &givenRun : nullptr) : loadBest(map);
     if (best == nullptr) return;
     ghostRun = *best;
     active = true;

@@ -60,6 +60,16 @@ public:
     // Every place drawRoomLines may draw on, so that a room can restore just those.
     std::vector<PixelRect> roomLinesPlaces() const;
     void toggleShown() { shown = !shown; }
+    void setShown(bool value) { shown = value; }
+    // The run the rival replica flies in this race.
+    const BestRun& flown() const { return ghostRun; }
+    // The next race flies this run, or none when null, instead of the course's best on disk,
+    // and keeps no best of its own: a replay is played so.
+    void flyNext(const BestRun* given) {
+        nextGiven = true;
+        givenPresent = given != nullptr;
+        if (given != nullptr) givenRun = *given;
+    }
 
     bool replaying() const { return active; }
     bool recording() const { return recordingRun; }
@@ -69,6 +79,9 @@ public:
     // The course's best run, read from its file on first use; null when there is none.
     const BestRun* bestOf(int32_t map);
     void forgetBests() { bests.clear(); }
+    // Where the best runs are kept, and the races beside them.
+    std::string runFolder() const;
+    std::string replayFolder() const;
     // Where the course's best run is kept (the folder is made when writing).
     std::string bestFilePath(int32_t map, bool forWriting) const;
     // Keeps the best runs in this folder instead (tests give each test a folder of its own);
@@ -113,4 +126,7 @@ private:
     CourseCanvas noCourse;
     Surface nowhere;
     std::string folderOverride;
+    bool nextGiven = false;
+    bool givenPresent = false;
+    BestRun givenRun;
 };

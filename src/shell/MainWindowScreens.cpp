@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 
 namespace mainwindow {
@@ -59,6 +61,8 @@ void enterNetRoom(WindowHandle window, int32_t screen) {
 void startRaceFromRoom(bool solo) {
     forgetHeldInputs();
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    race.journal.role = mainWindow.netRole;
+    race.journal.netMode = race.hostMode;
     mainWindow.rebuildRaceBuffers = true;
     mainWindow.soloRace = solo;
     mainWindow.paused = false;
@@ -71,6 +75,10 @@ void pauseRace() {
 }
 
 void resumeRace() {
+    if (mainWindow.paused) {
+        std::printf("talvrin: the race goes on\n");
+        std::fflush(stdout);
+    }
     mainWindow.paused = false;
     mainWindow.pause.unfreeze();
 }
@@ -78,6 +86,7 @@ void resumeRace() {
 void leaveRace() {
     resumeRace();
     race.endLift();
+    keepRaceReplay(false);
     race.releaseResources();
     mainWindow.currentScreen = SCREEN_SOLO_ROOM;
 }
