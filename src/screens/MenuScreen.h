@@ -93,6 +93,13 @@ public:
     Surface readyMark;
     Surface mapHighlights;
     Surface mapPreviews;
+    // The rooms' Watch button, as it is, lit, and with nothing to watch, one under another.
+    Surface watchPicture;
+    // Set by the shell: whether the button has a race to play, and a word about the replays.
+    bool raceToWatch = false;
+    bool watchLit = false;
+    std::string replayNote;
+    static bool onWatchButton(int32_t x, int32_t y);
     bool hostStartSent = false;
     // The guest's presses of Ready; the state itself is ownReady.
     int32_t readyClicks = 0;
@@ -193,4 +200,5 @@ private:
     void scrollFound(int32_t rows);
     void drawMeetingPanel();
     void drawReadyLabel();
+    void drawWatchButton();
 };
