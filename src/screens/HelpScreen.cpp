@@ -28,11 +28,20 @@ const char* const PLAIN_LINES[] = {
 void HelpScreen::load() {
     page = loadPicture(HELP_PICTURE);
     letters = loadPicture(HELP_LETTERS_PICTURE);
+    shown = false;
 }
 
 void HelpScreen::setKeys(const std::string& climb, const std::string& boost,
                          const std::string& item) {
     keys = {climb, boost, item};
+    shown = false;
+}
+
+bool HelpScreen::drawUnlessShown(Surface& paintSurface) {
+    if (shown) return false;
+    shown = true;
+    draw(paintSurface);
+    return true;
 }
 
 void HelpScreen::draw(Surface& paintSurface) const {
