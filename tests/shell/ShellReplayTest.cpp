@@ -377,4 +377,46 @@ TEST_F(ShellReplays, WatchingInTheHostsRoomSendsNothing) {
     netHost.guestCount = 0;
 }
 
+// A new best keeps its race beside it, and the solo room's Watch plays it on its course once the
+// last race was flown on another.
+TEST_F(ShellReplays, ABestRunsRaceIsKeptWithItsBest) {
+    mainWindow.currentScreen = SCREEN_SOLO_ROOM;
+    menuScreen.menuPage = MENU_PAGE_ROOM;
+    click(ROOM_START_X, ROOM_START_Y);
+    ASSERT_EQ(mainWindow.currentScreen, SCREEN_RACE);
+    // Near the goal from the start: the race is short, and its replay is not meant to play.
+    race.localFlyer().positionX = LOCAL_STOP_X;
+    race.cameraX = GOAL_CAMERA_X - 100;
+    for (int i = 0; i < 200 && mainWindow.currentScreen == SCREEN_RACE; ++i) {
+        send(WMSG_KEYDOWN, VKEY_SPACE);
+        paint();
+    }
+    send(WMSG_KEYUP, VKEY_SPACE);
+    ASSERT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    ASSERT_TRUE(race.ghost.lastResult().newBest);
+    const ReplayShelf shelf{race.ghost.replayFolder()};
+    const int32_t map = race.ghost.lastResult().map;
+    std::vector<uint8_t> best;
+    std::vector<uint8_t> last;
+    ASSERT_TRUE(readFileBytes(shelf.bestPath(map), best, REPLAY_MOST_BYTES));
+    ASSERT_TRUE(readFileBytes(shelf.newest(), last, REPLAY_MOST_BYTES));
+    EXPECT_EQ(best, last);
+    EXPECT_EQ(raceToWatchPath(true, map), shelf.newest());
+
+    click(184, 411);  // the other course, map 3
+    ASSERT_EQ(menuScreen.chosenMap(), 3);
+    flySoloAndLeave(20);
+    EXPECT_EQ(raceToWatchPath(true, 3), shelf.newest());
+    EXPECT_EQ(raceToWatchPath(true, map), shelf.bestPath(map)) << "the course's best run";
+    EXPECT_EQ(raceToWatchPath(false, map), shelf.newest()) << "a network room: the last race";
+    const std::string lastRace = shelf.newest();
+    // A race left on the way leaves the best's race as it was.
+    click(296, 411);
+    flySoloAndLeave(20);
+    std::vector<uint8_t> bestAgain;
+    ASSERT_TRUE(readFileBytes(shelf.bestPath(map), bestAgain, REPLAY_MOST_BYTES));
+    EXPECT_EQ(bestAgain, best);
+    EXPECT_NE(shelf.newest(), lastRace);
+}
+
 }  // namespace
