@@ -9,7 +9,7 @@ ZIP=$(realpath "$1")
 RUN=$(realpath "$2")
 LINUX_BIN=$(realpath "$3")
 WIN_RECORDER=$(realpath "$4")
-LINUX_RECORDER=$5
+LINUX_RECORDER=$(realpath -m "$5")
 source "$(dirname "$0")/windows_lib.bash"
 
 need_wine
