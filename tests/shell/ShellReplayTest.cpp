@@ -1,6 +1,7 @@
 // Races flown through the window procedure, as a player and a peer fly them, are kept as replay
 // files that play back to the same frames. With TALVRIN_REPLAY_OUT set, each kept file is also
 // copied there, for the program to check in a process of its own (tests/e2e/replay_check.sh).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,12 +199,16 @@ TEST_F(ShellReplays, TheHostsRaceKeepsTheGuestsMessages) {
     paint();  // the start gate: the host's start goes out, the race waits for the guest's
     sendMessage(guest.connection, GUEST_START, {0});
     takeIn();
+    bool boosted = false;
     for (int32_t i = 0; i < 200; ++i) {
         const int32_t f = race.frameNo;
         if (f % 10 == 3) sendMessage(guest.connection, GUEST_POSITION, ints(f * 5 + 480, 0));
         if (f % 50 == 7) sendMessage(guest.connection, GUEST_LIFT, {1});
         if (f % 50 == 30) sendMessage(guest.connection, GUEST_LIFT, {0});
-        if (f == 40) sendMessage(guest.connection, GUEST_BOOST, {1});
+        if (f >= 40 && !boosted) {
+            sendMessage(guest.connection, GUEST_BOOST, {1});
+            boosted = true;
+        }
         if (f == 66) sendMessage(guest.connection, GUEST_CRASH, {1});
         if (f == 120) sendMessage(guest.connection, GUEST_ITEM, {1, 0, 0, 0, 1});
         takeIn();
@@ -216,7 +221,16 @@ TEST_F(ShellReplays, TheHostsRaceKeepsTheGuestsMessages) {
     const Replay replay = checkNewest("host");
     EXPECT_EQ(replay.journal.role, ROLE_HOST);
     EXPECT_EQ(replay.journal.rivalCraft, 2);
-    EXPECT_GT(replay.journal.messageBytes.size(), 20u * 12u);
+    // The timer's paints may take some frames between the test's own, so only the messages
+    // sent whatever the frames did are counted on.
+    std::vector<int16_t> codes;
+    for (const JournalEntry& e : replay.journal.entries) {
+        const uint8_t* bytes = nullptr;
+        if (replay.journal.messageAt(e, bytes) > 0) codes.push_back(static_cast<int16_t>(bytes[0]));
+    }
+    for (int16_t code : {GUEST_START, GUEST_BOOST, GUEST_OUT, GUEST_YOU_OUT}) {
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 1) << "code " << code;
+    }
     netHost.guests[0].close();
     netHost.guests[0].occupied = false;
     netHost.guestCount = 0;
@@ -337,7 +351,8 @@ TEST_F(ShellReplays, ADamagedReplayIsSetAsideWithAWord) {
 
 // In a network room Watch sends nothing, and what the peer sends meanwhile is taken in after.
 TEST_F(ShellReplays, WatchingInTheHostsRoomSendsNothing) {
-    flySoloAndLeave(150);
+    // Long enough to be still playing after the paints below and the timer's own.
+    flySoloAndLeave(250);
     LoopbackPeer guest;
     ASSERT_TRUE(guest.connectPair(window));
     netHost.guests[0].handle = guest.client;
