@@ -5,6 +5,12 @@
 #include "platform/Surface.h"
 
 constexpr const char* HELP_PICTURE = "./image/help.bmp";
+// The page's own lettering for the keys: characters 32 to 95, each in a cell of its own.
+constexpr const char* HELP_LETTERS_PICTURE = "./image/helpkeys.bmp";
+constexpr int HELP_LETTER_W = 13;
+constexpr int HELP_LETTER_H = 18;
+constexpr int HELP_LETTER_ADVANCE = 12;
+constexpr Colour HELP_LETTER_KEY = 0x000001;  // RGB(1, 0, 0), the menus' key
 // The title's "?" button; a hit is strictly inside, as on every menu button.
 constexpr int HELP_BUTTON_LEFT = 931;
 constexpr int HELP_BUTTON_TOP = 22;
@@ -25,8 +31,17 @@ public:
     // The keys that climb, boost and use an item, as the page names them ("UP OR W").
     void setKeys(const std::string& climb, const std::string& boost, const std::string& item);
     void draw(Surface& paintSurface) const;
+    // Draws the page, unless the paint surface still holds it as it was drawn last; true when
+    // it drew.
+    bool drawUnlessShown(Surface& paintSurface);
+    // Something else drew on the paint surface, or it is to be drawn whole again.
+    void forgetShown() { shown = false; }
     static bool onHelpButton(int x, int y);
 
     Surface page;
+    Surface letters;
     std::array<std::string, 3> keys{"UP OR W", "SPACE", "RIGHT CTRL OR X"};
+
+private:
+    bool shown = false;
 };
