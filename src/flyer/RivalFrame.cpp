@@ -2,8 +2,6 @@
 #include "flyer/FlyerMath.h"
 #include "platform/Text.h"
 #include "race/Colours.h"
-#include "shell/Globals.h"
-#include "sound/EffectSound.h"
 
 void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface,
                           Surface& backBuffer, int32_t cameraX, int32_t frameNo, bool liftHeld,
@@ -51,7 +49,6 @@ void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface
     const Surface* picture;
     if (rivalCrashed) {
         if (crashSoundPending) {
-            effectSound.play(SOUND_CRASH);
             crashSoundPending = false;
             const int markX = clampToDrawRange(static_cast<int64_t>(positionX) + drawOffsetX - 20);
             drawPicture(courseSurface, crashPicture, markX, FALL_PER_FRAME * frameNo + 90 - lift,

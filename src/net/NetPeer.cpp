@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/NetTrace.h"
+#include "protocol/NetTrace.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
 
@@ -26,17 +26,10 @@ void stopSocketLibrary(bool started) {
 }
 
 SendValues gameSendValues() {
-    const Flyer& local = race.localFlyer();
-    SendValues values;
+    SendValues values = race.sendValues();
     values.craft = menuScreen.chosenCraftValue();
     values.ownReady = menuScreen.ownReady;
-    values.liftHeld = race.liftHeld;
-    values.boosting = local.isBoosting();
-    values.crashed = race.hitRecently;
-    values.usedItemKind = local.usedItemKindValue();
     values.map = menuScreen.chosenMap();
-    values.courseX = race.localCourseX();
-    values.height = local.positionYValue();
     return values;
 }
 
@@ -73,6 +66,15 @@ bool sendKind(NetSocket& connection, NetSide sender, uint32_t kind, uint8_t* buf
     return sendWholeMessage(connection, buffer, total) != SendOutcome::Lost;
 }
 
+namespace {
+
+// Every message enters the race through its door, so that a replay hears what it heard.
+void intoRace(void* receiver, const uint8_t* message, int32_t size) {
+    hearRival(race, *static_cast<NetSide*>(receiver), message, size, gameReceiveTargets());
+}
+
+}  // namespace
+
 bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receiver) {
     const int room = std::min(RECV_CHUNK, RECV_BUFFER_SIZE - state.fill);
     const int n = connection.receiveBytes(state.recvBuffer.data() + state.fill, room);
@@ -86,7 +88,11 @@ bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receive
             reportSocketError("recv");
         }
     }
-    return frameReceived(state, n > 0 ? n : 0, receiver, gameReceiveTargets());
+    return frameReceived(state, n > 0 ? n : 0, intoRace, &receiver);
+}
+
+bool takeIntoRace(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver) {
+    return takeBytes(state, bytes, count, intoRace, &receiver);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 #include "race/Race.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "race/Colours.h"
 #include "race/Race.h"
-#include "shell/Globals.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ void Race::loadCourse() {
     lastColumn = 0;
 
     char path[64];
-    std::snprintf(path, sizeof path, "./TileMap/TileMap%d.txt", menuScreen.chosenMap());
+    std::snprintf(path, sizeof path, "./TileMap/TileMap%d.txt", door.chosenMap(door.context));
     std::FILE* file = std::fopen(path, "rt");
     if (file == nullptr) return;
 
@@ -88,6 +87,7 @@ void Race::loadCourse() {
         ++rowCount;
     }
     std::fclose(file);
+    door.loaded(door.context, path);
 }
 
 void Race::paintBackground(Surface&) {

@@ -1,8 +1,8 @@
 #include "race/RaceJournal.h"
 
+#include "protocol/MessageKinds.h"
 #include "race/Ghost.h"
 #include "race/Race.h"
-#include "shell/Globals.h"
 
 void applyRaceInput(Race& race, RaceInput input, uintptr_t key) {
     race.journal.note(race.frameNo, input, static_cast<uint32_t>(key));
@@ -10,23 +10,27 @@ void applyRaceInput(Race& race, RaceInput input, uintptr_t key) {
     switch (input) {
         case RaceInput::LiftDown:
             race.beginLift();
-            race.ghost.record(MSG_LIFT, race.frameNo);
+            race.ghost.record(MSG_LIFT, race.frameNo, race.sendValues());
             break;
         case RaceInput::LiftUp:
             race.endLift();
-            race.ghost.record(MSG_LIFT, race.frameNo);
+            race.ghost.record(MSG_LIFT, race.frameNo, race.sendValues());
             break;
         case RaceInput::KeyDown:
             local.keyDown(key);
             if (key == VKEY_GHOST) race.ghost.toggleShown();
-            race.ghost.record(MSG_BOOST, race.frameNo);
+            race.ghost.record(MSG_BOOST, race.frameNo, race.sendValues());
             break;
         case RaceInput::KeyUp:
             local.keyUp(key);
-            race.ghost.record(MSG_BOOST, race.frameNo);
+            race.ghost.record(MSG_BOOST, race.frameNo, race.sendValues());
             break;
         case RaceInput::UseItem:
-            local.useItem();
+            // By role alone: a program with a role reports its item even with no peer there.
+            if (local.useItem()) {
+                race.door.send(race.door.context, MSG_ITEM);
+                race.ghost.record(MSG_ITEM, race.frameNo, race.sendValues());
+            }
             break;
         case RaceInput::Frame:
             break;
@@ -35,9 +39,13 @@ void applyRaceInput(Race& race, RaceInput input, uintptr_t key) {
 
 void replayJournal(Race& race, const RaceJournal& journal, Surface& paintSurface,
                    const std::function<void(int32_t frameNo, const Surface& window)>& onFrame) {
-    const RaceJournal played = journal;  // the race journals its replay afresh
-    const int32_t savedMap = menuScreen.chosenMap();
-    menuScreen.setChosenMap(played.map);
+    RaceJournal played = journal;  // the race journals its replay afresh
+    // A replay is heard by no one: it sends nothing, plays nothing and shows only through
+    // onFrame; its course is the journal's.
+    const RaceDoor outside = race.door;
+    race.door = RaceDoor{};
+    race.door.context = &played;
+    race.door.chosenMap = [](void* context) { return static_cast<RaceJournal*>(context)->map; };
     race.startRace(nullptr, played.craft);
     race.itemDraws.seed(played.seed);
     race.journal.seed = played.seed;
@@ -51,7 +59,7 @@ void replayJournal(Race& race, const RaceJournal& journal, Surface& paintSurface
             applyRaceInput(race, entry.input, entry.key);
         }
     }
-    menuScreen.setChosenMap(savedMap);
+    race.door = outside;
 }
 
 uint64_t pictureHash(const Surface& picture) {

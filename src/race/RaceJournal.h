@@ -40,8 +40,9 @@ struct RaceJournal {
 void applyRaceInput(Race& race, RaceInput input, uintptr_t key);
 
 // Starts the race again as the journal's was started (course, craft, seed) and feeds it the
-// journal's inputs; `onFrame` sees the window after every frame. The global menu's map choice
-// is set to the journal's for the start and put back afterwards.
+// journal's inputs; `onFrame` sees the window after every frame. Meanwhile the race's door is
+// one that sends, plays and shows nothing and gives the journal's course; the race's own door
+// is put back afterwards.
 void replayJournal(Race& race, const RaceJournal& journal, Surface& paintSurface,
                    const std::function<void(int32_t frameNo, const Surface& window)>& onFrame);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "platform/Text.h"
 #include "screens/MenuLayout.h"
 #include "shell/Globals.h"
@@ -61,8 +61,10 @@ constexpr Bounds READY_FACE{766, 867, 408, 439};
 
 void MenuScreen::drawRoom(Surface& paintSurface) {
     composeRoom(false);
-    for (const PixelRect& r : race.ghost.roomLinesPlaces()) mark(r.x, r.y, r.w, r.h);
-    race.ghost.drawRoomLines(backBuffer, mapNumber);
+    for (const PixelRect& r : race.ghost.roomLinesPlaces(craftPictures.data())) {
+        mark(r.x, r.y, r.w, r.h);
+    }
+    race.ghost.drawRoomLines(backBuffer, mapNumber, craftPictures.data());
     presentFrame(paintSurface);
     advanceAnimation(ROOM_ANIMATION_PERIOD);
 }

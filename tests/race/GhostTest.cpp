@@ -9,7 +9,7 @@
 
 #include "RaceFixtures.h"
 #include "RunRecords.h"
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 #include "race/BestRun.h"
 #include "race/Ghost.h"
 #include "race/RaceJournal.h"
