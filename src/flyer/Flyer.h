@@ -113,6 +113,9 @@ public:
     bool spinning = false;
     int32_t spinTicks = 0;
     bool ready = false;
+    // The craft the peer last announced with its craft message. The race's reset of `craft`
+    // leaves it, so the rooms show the peer's choice again after every race.
+    int32_t announcedCraft = 0;
     // The rival's craft message has come since the peer connected; until then the room shows
     // a waiting silhouette instead of a craft that is not the peer's.
     bool craftKnown = false;

@@ -36,7 +36,7 @@ SendValues gameSendValues() {
 const ReceiveTargets& gameReceiveTargets() {
     Flyer& rival = race.rivalFlyer();
     static const ReceiveTargets targets = {
-        &rival.craft,
+        &rival.announcedCraft,
         &rival.craftKnown,
         &rival.ready,
         &race.rivalLiftHeld,
@@ -99,7 +99,7 @@ namespace {
 
 void forgetRivalChoices(Flyer& rival) {
     rival.setReady(false);
-    rival.setCraft(0);
+    rival.announcedCraft = 0;
     rival.craftKnown = false;
 }
 

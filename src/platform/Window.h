@@ -14,6 +14,10 @@ using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t
 
 constexpr uint32_t WMSG_CREATE = 0x0001;
 constexpr uint32_t WMSG_DESTROY = 0x0002;
+// wParam SIZE_MINIMISED when the window is minimised.
+constexpr uint32_t WMSG_SIZE = 0x0005;
+// The window lost the keyboard's focus to another window.
+constexpr uint32_t WMSG_KILLFOCUS = 0x0008;
 constexpr uint32_t WMSG_PAINT = 0x000F;
 constexpr uint32_t WMSG_CLOSE = 0x0010;
 constexpr uint32_t WMSG_QUIT = 0x0012;
@@ -21,12 +25,50 @@ constexpr uint32_t WMSG_KEYDOWN = 0x0100;
 constexpr uint32_t WMSG_KEYUP = 0x0101;
 // A typed character (its code point in wParam); keys that type nothing come only as key downs.
 constexpr uint32_t WMSG_CHAR = 0x0102;
+// Alt and F10, and keys held with Alt, as Windows sends them; the default procedure must see them.
+constexpr uint32_t WMSG_SYSKEYDOWN = 0x0104;
+constexpr uint32_t WMSG_SYSKEYUP = 0x0105;
 constexpr uint32_t WMSG_TIMER = 0x0113;
 constexpr uint32_t WMSG_MOUSEMOVE = 0x0200;
 constexpr uint32_t WMSG_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WMSG_LBUTTONUP = 0x0202;
 constexpr uint32_t WMSG_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WMSG_USER = 0x0400;
+// A gamepad's button went down or up: wParam the button (PAD_*), lParam the pad's number. A pad
+// pulled out first lets go of every button it held.
+constexpr uint32_t WMSG_PAD_DOWN = WMSG_USER + 16;
+constexpr uint32_t WMSG_PAD_UP = WMSG_USER + 17;
+constexpr uintptr_t SIZE_MINIMISED = 1;
+
+// A pad's buttons by their place on an Xbox-style pad, whatever the pad calls them. The
+// triggers and the left stick's four ways count as buttons pressed past a threshold.
+enum PadButton : uint32_t {
+    PAD_A = 0,
+    PAD_B = 1,
+    PAD_X = 2,
+    PAD_Y = 3,
+    PAD_BACK = 4,
+    PAD_START = 6,
+    PAD_LEFT_SHOULDER = 9,
+    PAD_RIGHT_SHOULDER = 10,
+    PAD_UP = 11,
+    PAD_DOWN = 12,
+    PAD_LEFT = 13,
+    PAD_RIGHT = 14,
+    PAD_LEFT_TRIGGER = 20,
+    PAD_RIGHT_TRIGGER = 21,
+    PAD_STICK_UP = 22,
+    PAD_STICK_DOWN = 23,
+    PAD_STICK_LEFT = 24,
+    PAD_STICK_RIGHT = 25,
+    PAD_BUTTONS = 26,
+};
+// How far a trigger (0..255) or the stick (0..32767) must go to count as pressed, and how far
+// back to count as let go again.
+constexpr int PAD_TRIGGER_PRESS = 64;
+constexpr int PAD_TRIGGER_LET_GO = 32;
+constexpr int PAD_STICK_PRESS = 16000;
+constexpr int PAD_STICK_LET_GO = 8000;
 
 constexpr uintptr_t VKEY_BACK = 8;
 constexpr uintptr_t VKEY_RETURN = 13;

@@ -341,6 +341,9 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
         if (screen != &paintSurface) drawBigText(*screen, x, y, line, colour);
         race.door.endShow(race.door.context);
     }
+    // Scripts wait for this line instead of catching the moment on a screenshot.
+    std::printf("talvrin: the end line shows: %s\n", line.c_str());
+    std::fflush(stdout);
     sleepMilliseconds(endPauseMs);
 }
 

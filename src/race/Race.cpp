@@ -71,9 +71,7 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     itemBoxPicture = loadRacePicture(door, "./image/item.bmp");
 
     localFlyer().beginRace(craft, door);
-    // beginRace resets craft to 0, so the peer's choice is read first.
-    const int32_t rivalCraft = rivalFlyer().craftValue();
-    rivalFlyer().beginRace(rivalCraft, door);
+    rivalFlyer().beginRace(rivalFlyer().announcedCraft, door);
 
     // The one clock read of the rules: the seed of this race's item draws.
     itemDraws.seed(static_cast<uint32_t>(clockSeconds()));
@@ -245,6 +243,9 @@ int32_t Race::showResult(Surface& paintSurface) {
         }
         door.endShow(door.context);
     }
+    // Scripts wait for this line instead of catching the moment on a screenshot.
+    std::printf("talvrin: the result shows: %s\n", sourceX == 0 ? "win" : "lose");
+    std::fflush(stdout);
     sleepMilliseconds(resultPauseMs);
 
     releaseResources();

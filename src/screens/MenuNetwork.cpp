@@ -13,6 +13,8 @@ using namespace menu;
 
 namespace {
 
+constexpr Colour HOST_FOCUS_EDGE = rgb(255, 214, 110);
+
 constexpr std::array<MenuButton, 3> NET_MENU_BUTTONS{{
     {{690, 935, 100, 206}, {622, 90, 330, 150}, SCREEN_HOST_ROOM},
     {{750, 930, 290, 360}, {622, 280, 310, 100}, SCREEN_GUEST_ROOM},
@@ -86,7 +88,7 @@ void MenuScreen::drawJoinPanel() {
     boxOnto(JOIN_FIELD.left, JOIN_FIELD.top, JOIN_FIELD.right, JOIN_FIELD.bottom, PANEL_EDGE, 2,
             FIELD_FILL);
     std::string shown = joinField.value();
-    if (caretCount / 40 % 2 == 0) shown += "_";
+    if (fieldFocused && caretCount / 40 % 2 == 0) shown += "_";
     textOnto(JOIN_FIELD.left + 6, JOIN_FIELD.top + 5, shown.c_str(), TEXT_LIGHT, false, 0);
     textOnto(JOIN_FIELD.left, FOUND_TOP - 24, "HOSTS FOUND", TEXT_LABEL, false, 0);
     if (lanDiscovery.found.empty()) {
@@ -95,7 +97,10 @@ void MenuScreen::drawJoinPanel() {
     for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
         const FoundHost& host = lanDiscovery.found[i];
         const Bounds b = foundHostBounds(i);
-        boxOnto(b.left, b.top, b.right, b.bottom, PANEL_EDGE, 2, FIELD_FILL);
+        // The keys' focus on a host found lights its frame as a hover lights a button.
+        const bool lit = hostFocused == static_cast<int32_t>(i);
+        boxOnto(b.left, b.top, b.right, b.bottom, lit ? HOST_FOCUS_EDGE : PANEL_EDGE, lit ? 3 : 2,
+                FIELD_FILL);
         const std::string where = joinText(dottedAddress(host.address), host.port);
         textOnto(b.left + 6, b.top + 4, where.c_str(), TEXT_LIGHT, false, 0);
         const std::string craft = std::string("Host flies ") + craftTitle(host.craft);
@@ -121,6 +126,7 @@ int32_t MenuScreen::onNetMenuKey(uint32_t message, uintptr_t key) {
             return SCREEN_NET_MENU;
         case VKEY_RETURN:
             menuPage = MENU_PAGE_ROOM;
+            buttonHighlight = NO_HIGHLIGHT;
             return SCREEN_GUEST_ROOM;
         default:
             return SCREEN_NET_MENU;
@@ -133,16 +139,23 @@ int32_t MenuScreen::onNetMenuMouse(int32_t x, int32_t y, bool click) {
             continue;
         }
         buttonHighlight = button.highlight;
-        if (click) {
-            menuPage = button.screen == SCREEN_TITLE ? MENU_PAGE_TITLE : MENU_PAGE_ROOM;
+        if (click && button.screen == SCREEN_TITLE) {
+            menuPage = MENU_PAGE_TITLE;
+        } else if (click) {
+            // The room would draw this rectangle as a craft button's highlight.
+            menuPage = MENU_PAGE_ROOM;
+            buttonHighlight = NO_HIGHLIGHT;
         }
         return button.screen;
     }
     buttonHighlight = NO_HIGHLIGHT;
     for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
         if (click && inside(foundHostBounds(i), x, y)) {
+            // A found host is joined with its click; the field shows what is joined.
             const FoundHost& host = lanDiscovery.found[i];
             joinField.fill(joinText(dottedAddress(host.address), host.port));
+            menuPage = MENU_PAGE_ROOM;
+            return SCREEN_GUEST_ROOM;
         }
     }
     return SCREEN_NET_MENU;

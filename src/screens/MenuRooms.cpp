@@ -90,7 +90,7 @@ void MenuScreen::composeRoom(bool withRival) {
         Flyer& rival = race.rivalFlyer();
         // The craft comes from the peer: one outside 0-2 has no picture. Until the peer's
         // first craft message it has none, and a silhouette holds its place.
-        const int32_t rivalCraft = rival.craftValue();
+        const int32_t rivalCraft = rival.announcedCraft;
         if (rival.isConnected() && !rival.craftKnown) {
             const Surface& waiting = waitingRival[frame];
             keyedOnto(RIVAL_CRAFT_X, CRAFT_Y, waiting.width, waiting.height, waiting, 0, 0,
@@ -119,14 +119,14 @@ void MenuScreen::composeRoom(bool withRival) {
     }
 }
 
-// What a press will do: ready on an even count of presses, not ready on an odd one.
+// What a press will do.
 void MenuScreen::drawReadyLabel() {
     const Colour face = pixelAt(roomBackground, READY_FACE.left + 2, READY_FACE.top + 2);
     if (face == 0xFFFFFFFFu) {
         return;  // no picture, no button to label
     }
     boxOnto(READY_FACE.left, READY_FACE.top, READY_FACE.right, READY_FACE.bottom, face, 1, face);
-    const char* label = readyClicks % 2 == 0 ? "READY" : "NOT READY";
+    const char* label = readyButtonLabel();
     const int32_t width = static_cast<int32_t>(std::char_traits<char>::length(label)) * 8;
     textOnto((READY_FACE.left + READY_FACE.right - width) / 2, READY_FACE.top + 8, label,
              TEXT_LIGHT, false, 0);
@@ -195,10 +195,10 @@ int32_t MenuScreen::pressStart() {
             }
             return SCREEN_HOST_ROOM;
         case ROOM_GUEST:
-            // The press count decides, not the mark: after a reset at an odd count the next
-            // press sends false again.
-            ownReady = readyClicks % 2 == 0;
-            readyClicks += 1;
+            // A press does what the button says: the state is turned over from what it is now,
+            // so a reset (Back, the end of a race) never leaves a press that undoes itself.
+            ownReady = !ownReady;
+            readyClicks = nextCount(readyClicks);
             netGuest.send(MSG_READY);
             return SCREEN_GUEST_ROOM;
         default:

@@ -56,6 +56,8 @@ public:
     int32_t chosenMap() const { return mapNumber; }
     void setChosenMap(int32_t map) { mapNumber = map; }
     int32_t chosenCraftValue() const { return chosenCraft; }
+    // The guest's Ready button says what a press will do.
+    const char* readyButtonLabel() const { return ownReady ? "NOT READY" : "READY"; }
 
     int32_t paintCount = 0;
     int32_t animFrame = 0;
@@ -80,6 +82,7 @@ public:
     Surface mapHighlights;
     Surface mapPreviews;
     bool hostStartSent = false;
+    // The guest's presses of Ready; the state itself is ownReady.
     int32_t readyClicks = 0;
     int32_t roomKind = 0;
     bool ownReady = false;
@@ -104,6 +107,10 @@ public:
     bool rivalReadySeen = false;
     // The field's caret blinks with its own count; the animations keep theirs.
     int32_t caretCount = 0;
+    // Where the keys' focus is on the network menu: the field, which shows its caret only
+    // then, or a host found (its index), framed as a lit button; -1 for none.
+    bool fieldFocused = true;
+    int32_t hostFocused = -1;
 
 private:
     // A frame as a buffer holds it: the background it was composed on and what was drawn over.

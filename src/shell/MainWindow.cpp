@@ -4,6 +4,7 @@
 #include "net/NetPeer.h"
 #include "platform/Paths.h"
 #include "shell/Globals.h"
+#include "shell/PlayerInput.h"
 #include "shell/MainWindowSteps.h"
 #include "shell/ScreenState.h"
 
@@ -122,6 +123,7 @@ void onCreate(WindowHandle window) {
     mainWindow.intro.load(mainWindow.instance);
     menuScreen.load(mainWindow.instance);
     mainWindow.help.load();
+    loadPlayerKeys();
     mainWindow.pause.load();
     mainWindow.sound.load(userSettingsFile());
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
@@ -166,26 +168,42 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             // On the network menu the keys edit the address field, the help key apart: a
             // typed "m" or "-" is part of a name there, not the sound's keys.
             if (addressFieldKeys() && wParam != VKEY_F1) {
+                if (onNetMenuNavigationKey(window, wParam, lParam)) return 0;
                 leaveNetMenu(window, menuScreen.onNetMenuKey(message, wParam));
                 return 0;
             }
-            onPlayerKey(wParam, lParam);
-            if (racing && !raceHeld()) {
-                applyRaceInput(race, RaceInput::KeyDown, wParam);
-                notifyRival(MSG_BOOST);
+            {
+                // A key that closed the help page does nothing else.
+                const bool helpWasShown = mainWindow.helpShown;
+                onPlayerKey(wParam, lParam);
+                if (!helpWasShown || mainWindow.helpShown) onPlayerKeyDown(window, wParam, lParam);
             }
             return 0;
         case WMSG_CHAR:
             if (addressFieldKeys()) {
+                focusAddressField();
                 menuScreen.onNetMenuKey(message, wParam);
             }
             return 0;
         case WMSG_KEYUP:
-            if (racing) {
-                applyRaceInput(race, RaceInput::KeyUp, wParam);
-                notifyRival(MSG_BOOST);
-            }
+            onPlayerKeyUp(wParam, lParam);
             return 0;
+        case WMSG_SYSKEYDOWN:
+        case WMSG_SYSKEYUP:
+            onPlayerSysKey(message == WMSG_SYSKEYDOWN, wParam, lParam);
+            return defaultWindowProc(window, message, wParam, lParam);
+        case WMSG_PAD_DOWN:
+            onPadDown(window, static_cast<uint32_t>(wParam));
+            return 0;
+        case WMSG_PAD_UP:
+            onPadUp(static_cast<uint32_t>(wParam));
+            return 0;
+        case WMSG_KILLFOCUS:
+            onFocusLost();
+            return defaultWindowProc(window, message, wParam, lParam);
+        case WMSG_SIZE:
+            if (wParam == SIZE_MINIMISED) onFocusLost();
+            return defaultWindowProc(window, message, wParam, lParam);
         case WMSG_MOUSEMOVE:
             if (mainWindow.helpShown) {
                 return 0;
@@ -221,10 +239,7 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             onLeftButtonDown(window, mouseX(lParam), mouseY(lParam));
             return 0;
         case WMSG_LBUTTONUP:
-            if (racing) {
-                applyRaceInput(race, RaceInput::LiftUp, 0);
-                notifyRival(MSG_LIFT);
-            }
+            if (racing) onRaceMouseLift(false);
             return 0;
         case WMSG_RBUTTONDOWN:
             if (racing && !raceHeld()) {

@@ -3,6 +3,7 @@
 
 #include "net/NetPeer.h"
 #include "shell/Globals.h"
+#include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
 #include "shell/ScreenState.h"
@@ -96,6 +97,7 @@ void onPaint(WindowHandle window) {
         mainWindow.currentScreen != mainWindow.screenPainted) {
         mainWindow.closeLineSeen = netHost.closeLine;
         mainWindow.screenPainted = mainWindow.currentScreen;
+        forgetMenuFocus();
         menuScreen.forgetShownFrame();
     }
     bool menuAlone = false;

@@ -4,6 +4,7 @@
 #include "protocol/MessageKinds.h"
 #include "net/NetPeer.h"
 #include "shell/Globals.h"
+#include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
 #include "shell/ScreenState.h"
@@ -56,6 +57,7 @@ void enterNetRoom(WindowHandle window, int32_t screen) {
 }  // namespace
 
 void startRaceFromRoom(bool solo) {
+    forgetHeldInputs();
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
     mainWindow.rebuildRaceBuffers = true;
     mainWindow.soloRace = solo;
@@ -104,8 +106,7 @@ void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
             }
             break;
         case SCREEN_RACE:
-            applyRaceInput(race, RaceInput::LiftDown, 0);
-            notifyRival(MSG_LIFT);
+            onRaceMouseLift(true);
             break;
         case SCREEN_NET_MENU:
             leaveNetMenu(window, menuScreen.onMouse(x, y, true, window));

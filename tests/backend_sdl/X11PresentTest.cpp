@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <random>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "TestWindow.h"
 #include "platform/sdl/Backend.h"
+#include "shell/Globals.h"
 
 // Last: Xlib's macros (None, Bool) would clash with names in the headers above.
 #include <SDL_syswm.h>
@@ -230,6 +233,85 @@ TEST_F(X11Window, BackFromAScaledPresentTheWholePictureIsShown) {
     endPaint(window);
     EXPECT_TRUE(sdlbackend::presentedThroughX11(window));
     EXPECT_TRUE(shows(expected, 0, 0, TEST_WIDTH, TEST_HEIGHT));
+}
+
+// What `xdotool windowclose` or a window manager's force close does: another client destroys
+// the window.
+void destroyFromOutside(unsigned long id) {
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    ASSERT_NE(x11, nullptr);
+    auto open = reinterpret_cast<decltype(&::XOpenDisplay)>(SDL_LoadFunction(x11, "XOpenDisplay"));
+    auto destroy =
+        reinterpret_cast<decltype(&::XDestroyWindow)>(SDL_LoadFunction(x11, "XDestroyWindow"));
+    auto sync = reinterpret_cast<decltype(&::XSync)>(SDL_LoadFunction(x11, "XSync"));
+    auto close =
+        reinterpret_cast<decltype(&::XCloseDisplay)>(SDL_LoadFunction(x11, "XCloseDisplay"));
+    ASSERT_TRUE(open != nullptr && destroy != nullptr && sync != nullptr && close != nullptr);
+    Display* other = open(nullptr);
+    ASSERT_NE(other, nullptr);
+    destroy(other, id);
+    sync(other, False);
+    close(other);
+}
+
+// The window gets its close, as from its close button, and only it: the main window stays. Still,
+// only the DestroyNotify tells; drawing, the present thread meets the refused puts at once (and
+// must not wait for ever for their completion), before anyone has read the event.
+TEST_F(X11Window, AWindowDestroyedFromOutsideIsClosedAsByItsCloseButton) {
+    for (const bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "drawing" : "still");
+        if (window == nullptr) {
+            window = createWindow(moduleInstance(), TEST_CLASS, "platform test", TEST_WIDTH,
+                                  TEST_HEIGHT);
+            ASSERT_NE(window, nullptr);
+            showWindow(window);
+            settle();
+        }
+        SDL_SysWMinfo shown;
+        SDL_VERSION(&shown.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(sdlbackend::sdlWindowOf(window), &shown));
+        Surface& picture = beginPaint(window);
+        paintPattern(picture, 1);
+        endPaint(window);
+        ASSERT_TRUE(sdlbackend::presentedThroughX11(window));
+        received().clear();
+        destroyFromOutside(shown.info.x11.window);
+        if (drawing) {
+            for (int frame = 0; frame < 5; ++frame) {
+                paintPattern(beginPaint(window), frame);
+                endPaint(window);
+            }
+        }
+        ASSERT_TRUE(pumpUntil([] { return !testWindowAlive(); }, 5000))
+            << "the window was not closed";
+        const auto closes = messagesOf(WMSG_CLOSE);
+        EXPECT_EQ(closes.size(), 1u);
+        EXPECT_FALSE(messagesOf(WMSG_DESTROY).empty());
+        EXPECT_NE(sdlbackend::sdlWindowOf(mainWindow.window), nullptr) << "the main window went";
+        window = nullptr;
+    }
+}
+
+// Any other refusal ends the program with 1 and one line on standard error, the windows closed
+// first (the game's quit code on closing is 0).
+TEST_F(X11Window, ARefusedRequestEndsTheProgramWithOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            void* x11 = SDL_LoadObject("libX11.so.6");
+            auto freePixmap =
+                reinterpret_cast<decltype(&::XFreePixmap)>(SDL_LoadFunction(x11, "XFreePixmap"));
+            Display* display = info.info.x11.display;
+            // No pixmap has this number: BadPixmap.
+            freePixmap(display, 0x1F);
+            x.sync(display, False);
+            const int code = runMessageLoop();
+            std::fprintf(stderr, "windows left: %d\n", testWindowAlive() ? 1 : 0);
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(1),
+        "Talvrin: the X server refused a request of the window \\(error 4, request 54\\.0, "
+        "resource 0x1f\\)\nwindows left: 0");
 }
 
 }  // namespace

@@ -5,15 +5,35 @@
 #
 # Source it after setting RUN (the run folder; screenshots are kept beside it) and, for the
 # Linux program, BIN. E2E_NETWORK=own before sourcing runs the script in a network namespace of
-# its own (loopback only) where the system allows one, so the game's fixed port is private.
+# its own (loopback only), so the game's fixed port and its LAN search stay private. Where no
+# namespace can be made at all the script is skipped, saying so; it never runs on the machine's
+# own network instead.
 # Screenshots stay in $SHOTS (TALVRIN_SHOTS, or e2e-shots/<script> beside the run folder).
 
 set -euo pipefail
 
-if [ "${E2E_NETWORK:-}" = own ] && [ -z "${TALVRIN_OWN_NETWORK:-}" ] &&
-    command -v unshare >/dev/null && unshare -rn true 2>/dev/null; then
-    export TALVRIN_OWN_NETWORK=1
-    exec unshare -rn bash -c 'ip link set lo up 2>/dev/null || true; exec bash "$0" "$@"' "$0" "$@"
+if [ "${E2E_NETWORK:-}" = own ] && [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
+    command -v unshare >/dev/null ||
+        { echo "FAIL: no unshare (util-linux) for the script's own network" >&2; exit 1; }
+    # -r maps root for an ordinary user; root whose user namespaces are refused needs only -n.
+    for own_network in -rn -n; do
+        if unshare "$own_network" true 2>/dev/null; then
+            export TALVRIN_OWN_NETWORK=1
+            exec unshare "$own_network" bash -c 'ip link set lo up ||
+                { echo "FAIL: no loopback in the script'"'"'s own network" >&2; exit 1; }
+                exec bash "$0" "$@"' "$0" "$@"
+        fi
+    done
+    echo "SKIP: no network namespace can be made here (unshare -rn and -n are refused)," \
+        "and the script does not run on the machine's own network" >&2
+    exit 77
+fi
+# Inherited by mistake, the mark would put the script on the machine's network: the namespace
+# must hold nothing but its loopback.
+if [ "${E2E_NETWORK:-}" = own ] &&
+    [ "$(ip -o link show 2>/dev/null | grep -cv ': lo:' || true)" != 0 ]; then
+    echo "FAIL: TALVRIN_OWN_NETWORK is set, but this network has more than a loopback" >&2
+    exit 1
 fi
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -275,6 +295,17 @@ in_log() { grep -qF -- "$2" "$WORK/$1.log" 2>/dev/null; }
 
 # wait_log NAME TEXT SECONDS: waits for the program's output to show the text.
 wait_log() { wait_for "\"$2\" in the output of $1" "$3" in_log "$1" "$2"; }
+
+# log_count NAME TEXT: how many lines of the program's output hold the text.
+log_count() { grep -cF -- "$2" "$WORK/$1.log" 2>/dev/null || true; }
+log_count_is_at_least() { [ "$(log_count "$1" "$2")" -ge "$3" ]; }
+
+# wait_log_count NAME TEXT COUNT SECONDS: waits for the text's COUNTth line. What the game shows
+# for a limited time (the end line, the result picture) is awaited by its own line, never by
+# catching the moment on a screenshot.
+wait_log_count() {
+    wait_for "line $3 with \"$2\" in the output of $1" "$4" log_count_is_at_least "$1" "$2" "$3"
+}
 
 # wait_exit PID SECONDS: sets EXIT_CODE to the program's exit code, or to "running". Not to be
 # called in a command substitution: only this shell can wait for its own children.

@@ -42,38 +42,31 @@ click "$GUEST_WIN" 640 346  # third craft button: craft 1
 wait_screen "the host's room" 10 "$HOST_WIN" host-room in_room
 wait_screen "the guest's room with its rival" 10 "$GUEST_WIN" guest-room rival_shown
 
-# has_won NAME / has_lost NAME: the result picture, its left or its right half.
-has_won() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 0)" -ge 50 ]; }
-has_lost() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 1000)" -ge 50 ]; }
-
-# results_seen NAME: the winner's screenshot and the loser's, taken at once, have each shown
-# its result picture in this or an earlier look (each shows for three seconds).
-results_seen() {
-    shot "$LOSER_WIN" "$1-loser"
-    has_won "$1" && SEEN_WIN=1
-    has_lost "$1-loser" && SEEN_LOSE=1
-    [ -n "$SEEN_WIN" ] && [ -n "$SEEN_LOSE" ]
-}
+# won NAME / lost NAME: how many times the program has shown the win or the lose picture. The
+# picture shows for a limited time: the game's own line says it was drawn.
+won() { log_count "$1" "the result shows: win"; }
+lost() { log_count "$1" "the result shows: lose"; }
 
 race_once() {
-    local booster=$1 winner=$2 loser=$3 round=$4
-    click "$GUEST_WIN" 816 423  # Ready
-    # The guest's Ready goes by the count of its presses, which a race does not reset: after a
-    # race the first press sends "not ready" and the second "ready".
-    [ "$round" -gt 1 ] && click "$GUEST_WIN" 816 423
+    local booster=$1 winner=$2 loser=$3 round=$4 wins losses wrong
+    click "$GUEST_WIN" 816 423  # Ready, once in every round
     click "$HOST_WIN" 816 423   # Start
     wait_screen "round $round: the race on the host" 10 "$HOST_WIN" "race$round-host" not_in_room
     point_at "$booster"
     xdotool keydown space
-    SEEN_WIN="" SEEN_LOSE="" LOSER_WIN=$loser
-    wait_screen "round $round: the win and the lose picture" 80 "$winner" "result$round" results_seen
+    wins=$(won "$winner") losses=$(lost "$loser") wrong=$(($(lost "$winner") + $(won "$loser")))
+    wait_log_count "$winner" "the result shows: win" $((wins + 1)) 80
+    wait_log_count "$loser" "the result shows: lose" $((losses + 1)) 10
     xdotool keyup space
+    # Each program shows one result a race: the other line cannot follow any more.
+    [ $(($(lost "$winner") + $(won "$loser"))) = "$wrong" ] ||
+        fail "round $round: the $winner held the boost and lost, or the $loser won"
     wait_screen "round $round: the host back in its room" 10 "$HOST_WIN" "back$round-host" in_room
     wait_screen "round $round: the guest back in its room" 10 "$GUEST_WIN" "back$round-guest" in_room
 }
 
-race_once "$HOST_WIN" "$HOST_WIN" "$GUEST_WIN" 1
-race_once "$GUEST_WIN" "$GUEST_WIN" "$HOST_WIN" 2
+race_once "$HOST_WIN" HOST GUEST 1
+race_once "$GUEST_WIN" GUEST HOST 2
 
 click "$GUEST_WIN" 816 498  # Back
 click "$HOST_WIN" 816 498   # Back

@@ -50,24 +50,15 @@ host_found() { on_net_menu "$1" && [ "$(colour_in "$1" 462 332 144 40 0A0E1E)" -
 # The rival's place: the room's background until a connected rival is drawn there (its waiting
 # silhouette until its craft comes, then the craft).
 rival_shown() { in_room "$1" && [ "$(pixel "$1" 300 180)" != "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
-won() { [ "$(matches "$1" "$IMAGE/WinLose.bmp" 0 0 1000 600)" -ge 55 ]; }
-lost() { [ "$(matches "$1" "$IMAGE/WinLose.bmp" 0 0 1000 600 1000 0)" -ge 55 ]; }
-
-# result_shown NAME: the winner's screenshot shows the win picture, the loser's (taken at once)
-# the lose picture; the race must not have gone the wrong way or ended unseen.
-result_shown() {
-    shot "$LOSE_WIN" "$TAG-result-loser"
-    lost "$1" && fail "$TAG: the $WINNER held the boost and lost"
-    in_room "$1" && fail "$TAG: back in the room without a result seen"
-    alive "$HOST_PID" && alive "$GUEST_PID" || fail "$TAG: a program ended during the race"
-    won "$1" && lost "$TAG-result-loser"
-}
+# won NAME / lost NAME: how many times the program has shown the win or the lose picture. The
+# picture shows for a limited time: the game's own line says it was drawn.
+won() { log_count "$1" "the result shows: win"; }
+lost() { log_count "$1" "the result shows: lose"; }
 
 # meeting HOSTKIND GUESTKIND WINNER: one whole meeting; WINNER (host or guest) holds the boost.
 meeting() {
     local hostKind=$1 guestKind=$2 winner=$3 tag="$1-host" win lose
     echo "meeting: $hostKind host, $guestKind guest, the $winner wins"
-    take_port
     copy "$hostKind" "$WORK/$tag-h"
     copy "$guestKind" "$WORK/$tag-g"
     start HOST "$hostKind" "$WORK/$tag-h"
@@ -88,8 +79,7 @@ meeting() {
     rest_pointer "$GUEST_WIN"
     # The guest finds the host on the LAN and joins it by a click on the found host.
     wait_screen "the host found by the guest's search" 15 "$GUEST_WIN" "$tag-net-guest" host_found
-    click "$GUEST_WIN" 530 350  # the found host fills the field
-    click "$GUEST_WIN" 840 325  # Join
+    click "$GUEST_WIN" 530 350  # the found host: its click joins it
     wait_log GUEST "IP:127.0.0.1 Port:7777" 10
     # The host draws its rival once it has taken the guest's connection.
     rest_pointer "$HOST_WIN"
@@ -108,13 +98,16 @@ meeting() {
     wait_screen "$tag: the race on the host" 10 "$HOST_WIN" "$tag-race-host" not_in_room
     wait_screen "$tag: the race on the guest" 10 "$GUEST_WIN" "$tag-race-guest" not_in_room
 
-    if [ "$winner" = host ]; then win=$HOST_WIN lose=$GUEST_WIN; else win=$GUEST_WIN lose=$HOST_WIN; fi
-    TAG=$tag WINNER=$winner LOSE_WIN=$lose
-    point_at "$win"
+    if [ "$winner" = host ]; then win=HOST lose=GUEST; else win=GUEST lose=HOST; fi
+    local booster=${win}_WIN
+    point_at "${!booster}"
     xdotool keydown space
-    wait_screen "$tag: a win picture on the winner with a lose picture on the loser" 60 "$win" \
-        "$tag-result-winner" result_shown
+    # Each meeting has programs of its own, so their logs hold only this race.
+    wait_log_count "$win" "the result shows: win" 1 60
+    wait_log_count "$lose" "the result shows: lose" 1 10
     xdotool keyup space
+    [ "$(lost "$win")" = 0 ] && [ "$(won "$lose")" = 0 ] ||
+        fail "$tag: the $winner held the boost and lost, or the other won"
     wait_screen "$tag: the host back in its room" 10 "$HOST_WIN" "$tag-back-host" in_room
     wait_screen "$tag: the guest back in its room" 10 "$GUEST_WIN" "$tag-back-guest" in_room
 

@@ -63,13 +63,3 @@ unpack() {
 # launch_windows NAME DIR: talvrin.exe of DIR under Wine, as a double click starts it (its
 # folder as the working directory); sets NAME_PID and NAME_WIN.
 launch_windows() { launch "$1" "$2" "$WINE" talvrin.exe; }
-
-# take_port: outside a network namespace of its own the game's host meets on the machine's
-# port 7777, so such meetings of runs that share the machine take turns.
-take_port() {
-    [ -z "${TALVRIN_OWN_NETWORK:-}" ] || return 0
-    if [ -z "${PORT_LOCK_FD:-}" ]; then
-        exec {PORT_LOCK_FD}>"${TMPDIR:-/tmp}/talvrin-port-7777.lock"
-        flock -w 900 "$PORT_LOCK_FD" || fail "port 7777 stayed with another run"
-    fi
-}

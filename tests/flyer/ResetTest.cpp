@@ -55,6 +55,8 @@ TEST(FlyerReset, StoresTheStartValuesAndKeepsWhatCarriesOver) {
     f.usedItemTicks = 20;
     f.positionY = 333;
     f.craft = 2;
+    f.announcedCraft = 2;
+    f.craftKnown = true;
     f.spinTicks = 40;
     f.health = -4;
     f.positionX = 480;
@@ -77,7 +79,7 @@ TEST(FlyerReset, StoresTheStartValuesAndKeepsWhatCarriesOver) {
     EXPECT_EQ(f.liftStep, 5);
     EXPECT_EQ(f.usedItemTicks, 0);
     EXPECT_EQ(f.positionY, 0);
-    EXPECT_EQ(f.craftValue(), 0);  // the race reads the peer's craft before this reset
+    EXPECT_EQ(f.craftValue(), 0);
     EXPECT_FALSE(f.showingUsedItem);
     EXPECT_FALSE(f.boosting);
     EXPECT_FALSE(f.spinning);
@@ -91,6 +93,9 @@ TEST(FlyerReset, StoresTheStartValuesAndKeepsWhatCarriesOver) {
     EXPECT_FALSE(f.itemPending);
 
     EXPECT_TRUE(f.connected);
+    // What the peer announced outlives the race, for the rooms after it.
+    EXPECT_EQ(f.announcedCraft, 2);
+    EXPECT_TRUE(f.craftKnown);
     EXPECT_EQ(f.usedItemKindValue(), 3);
     EXPECT_EQ(f.pendingItemKind, 2);
 }

@@ -56,14 +56,14 @@ TEST_F(Framing, MessageSplitAtEveryOffsetIsActedOnOnceWhenComplete) {
         attachHostGuest(NO_SOCKET);
         hostTakes(Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)));
         Flyer& rival = race.rivalFlyer();
-        EXPECT_EQ(rival.craft, cut >= ends[0] ? 2 : 0);
+        EXPECT_EQ(rival.announcedCraft, cut >= ends[0] ? 2 : 0);
         EXPECT_EQ(rival.pendingItemKind, cut >= ends[1] ? 4 : -1);
         EXPECT_EQ(rival.itemPending, cut >= ends[1]);
         EXPECT_EQ(rival.positionX, cut >= ends[2] ? 1234 : 0);
         EXPECT_EQ(rival.health, cut >= ends[3] ? 9 : 3);
 
         hostTakes(Bytes(stream.begin() + static_cast<long>(cut), stream.end()));
-        EXPECT_EQ(rival.craft, 2);
+        EXPECT_EQ(rival.announcedCraft, 2);
         EXPECT_EQ(rival.pendingItemKind, 4);
         EXPECT_EQ(rival.positionX, 1234);
         EXPECT_EQ(rival.positionY, 77);
@@ -156,7 +156,7 @@ TEST_F(Framing, CodesOfTheOwnDirectionAndUnknownCodesAreSkippedByLength) {
                      message(-32768, {9, 9, 9})});
     hostTakes(stream);
     Flyer& rival = race.rivalFlyer();
-    EXPECT_EQ(rival.craft, 0);
+    EXPECT_EQ(rival.announcedCraft, 0);
     EXPECT_FALSE(rival.ready);
     EXPECT_FALSE(race.rivalLiftHeld);
     EXPECT_FALSE(race.rivalBoosting);
@@ -172,14 +172,14 @@ TEST_F(Framing, CodesOfTheOwnDirectionAndUnknownCodesAreSkippedByLength) {
 
     // And the stream is still in step: the next message is acted on.
     hostTakes(message(16, intPayload({1})));
-    EXPECT_EQ(rival.craft, 1);
+    EXPECT_EQ(rival.announcedCraft, 1);
 }
 
 TEST_F(Framing, GuestSkipsGuestCodes) {
     const int before = menuScreen.mapNumber;
     guestTakes(concat({message(16, intPayload({2})), message(17, {1}), message(25, {0}),
                        message(24, {1}), message(28, intPayload({9, 9}))}));
-    EXPECT_EQ(race.rivalFlyer().craft, 0);
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 0);
     EXPECT_FALSE(race.rivalFlyer().ready);
     EXPECT_TRUE(race.rivalFlyer().connected);
     EXPECT_FALSE(race.localFlyer().outOfRace);
@@ -202,7 +202,7 @@ TEST_F(Framing, ShortPayloadIsSkippedWholeWithoutReadingTheNextMessage) {
 TEST_F(Framing, LongerPayloadReadsItsFieldsAndSkipsTheRest) {
     hostTakes(concat({message(16, concat({intPayload({1}), Bytes{0xEE, 0xEE, 0xEE}})),
                       message(26, intPayload({4}))}));
-    EXPECT_EQ(race.rivalFlyer().craft, 1);
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 1);
     EXPECT_EQ(race.rivalFlyer().health, 4);
 }
 
@@ -228,7 +228,7 @@ TEST_F(Framing, LargestMessageCompletesInTheBuffer) {
         ASSERT_LE(fromGuest().fill, RECV_COMPACT_THRESHOLD);
     }
     EXPECT_EQ(race.rivalFlyer().health, 42);
-    EXPECT_EQ(race.rivalFlyer().craft, 2);
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 2);
     EXPECT_TRUE(guestRecord().occupied);
 }
 
@@ -297,7 +297,7 @@ TEST_F(Framing, EmptyReceiveChangesNothing) {
     hostTakes(Bytes{});
     EXPECT_EQ(fromGuest().fill, 2);
     EXPECT_EQ(fromGuest().parseOffset, 0);
-    EXPECT_EQ(race.rivalFlyer().craft, 0);
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 0);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(GuestSession, HostsMapCraftReadyAndPositionsArrive) {
     EXPECT_TRUE(pumpUntil([] { return menuScreen.mapNumber == 3; })) << "map";
 
     peer.sendRaw(message(1, intPayload({2})));
-    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().craft == 2; })) << "craft";
+    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().announcedCraft == 2; })) << "craft";
     menuScreen.chosenCraft = 1;
     netGuest.send(MSG_CRAFT);
     EXPECT_EQ(peer.readExactly(8), (Bytes{0x10, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00}));
@@ -117,11 +117,11 @@ TEST_F(GuestSession, ReadNamingAnotherSocketStillReadsTheConnection) {
     Peer peer = join();
     peer.sendRaw(message(1, intPayload({2})));
     // Called directly, so the loop's own notification for the connection plays no part.
-    for (int i = 0; i < 500 && race.rivalFlyer().craft != 2; ++i) {
+    for (int i = 0; i < 500 && race.rivalFlyer().announcedCraft != 2; ++i) {
         netGuest.onNetEvent(mainWindow.window, 987654, NET_FD_READ);
         sleepMilliseconds(1);
     }
-    EXPECT_EQ(race.rivalFlyer().craft, 2);
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 2);
 }
 
 TEST_F(GuestSession, RefusedConnectSaysSoAndTheRoomHasNoRival) {
@@ -253,7 +253,7 @@ TEST_F(GuestSession, JoiningAgainReadsTheSettingsAgainAndStartsEmpty) {
     EXPECT_EQ(netGuest.fromHost.fill, 0);
     Peer second = secondHost.accept();
     second.sendRaw(message(1, intPayload({1})));
-    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().craft == 1; }));
+    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().announcedCraft == 1; }));
 }
 
 }  // namespace
@@ -273,7 +273,7 @@ TEST_F(GuestSession, HostThatGoesTakesItsReadyAndCraftAlong) {
     ASSERT_TRUE(pumpUntil([] { return !race.rivalFlyer().connected; }));
     EXPECT_FALSE(race.rivalFlyer().ready);
     EXPECT_FALSE(race.rivalFlyer().craftKnown);
-    EXPECT_EQ(race.rivalFlyer().craft, 0);
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 0);
 
     race.rivalFlyer().craftKnown = true;
     race.rivalFlyer().ready = true;
@@ -283,7 +283,7 @@ TEST_F(GuestSession, HostThatGoesTakesItsReadyAndCraftAlong) {
     EXPECT_FALSE(race.rivalFlyer().craftKnown);
     second.sendRaw(message(1, intPayload({1})));
     EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().craftKnown; }));
-    EXPECT_EQ(race.rivalFlyer().craft, 1);
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 1);
 }
 
 }  // namespace

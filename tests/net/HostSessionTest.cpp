@@ -49,7 +49,7 @@ TEST_F(HostSession, RoomsAndRaceMessagesFlowBothWays) {
     ASSERT_EQ(guest.readExactly(8), MAP_THREE);
 
     guest.sendRaw(message(16, intPayload({1})));
-    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().craft == 1; })) << "guest's craft";
+    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().announcedCraft == 1; })) << "guest's craft";
     menuScreen.chosenCraft = 2;
     netHost.send(MSG_CRAFT);
     EXPECT_EQ(guest.readExactly(8), (Bytes{0x01, 0x00, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00}));
@@ -131,7 +131,7 @@ TEST_F(HostSession, HalfMessageOfAGoneGuestDoesNotRunIntoTheNext) {
     EXPECT_EQ(netHost.fromGuest.fill, 0);
     second.sendRaw(message(26, intPayload({5})));
     EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().health == 5; }));
-    EXPECT_EQ(race.rivalFlyer().craft, 0);
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 0);
 }
 
 TEST_F(HostSession, SecondGuestIsTurnedAwayAndLaterGuestsStillJoin) {
@@ -145,7 +145,7 @@ TEST_F(HostSession, SecondGuestIsTurnedAwayAndLaterGuestsStillJoin) {
 
     // The first guest is undisturbed.
     first.sendRaw(message(16, intPayload({2})));
-    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().craft == 2; }));
+    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().announcedCraft == 2; }));
 
     first.close();
     ASSERT_TRUE(pumpUntil([] { return netHost.guestCount == 0; }));
@@ -180,7 +180,7 @@ TEST_F(HostSession, LeavingTheRoomClosesOnlyTheListener) {
     EXPECT_FALSE(netHost.listener.isOpen());
 
     guest.sendRaw(message(16, intPayload({2})));
-    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().craft == 2; }))
+    EXPECT_TRUE(pumpUntil([] { return race.rivalFlyer().announcedCraft == 2; }))
         << "the guest's events still arrive";
 }
 
@@ -334,7 +334,7 @@ TEST_P(GuestLeaving, TakesItsReadyAndCraftAlong) {
     const Flyer& rival = race.rivalFlyer();
     EXPECT_FALSE(rival.ready);
     EXPECT_FALSE(rival.craftKnown);
-    EXPECT_EQ(rival.craft, 0);
+    EXPECT_EQ(rival.announcedCraft, 0);
 
     // A stale ready flag left behind is not the next guest's either.
     race.rivalFlyer().ready = true;

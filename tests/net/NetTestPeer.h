@@ -306,7 +306,7 @@ inline void resetNetState() {
     Flyer& local = race.localFlyer();
     rival.connected = false;
     rival.ready = false;
-    rival.craft = 0;
+    rival.announcedCraft = 0;
     rival.outOfRace = false;
     rival.health = 3;
     rival.positionX = 0;

@@ -49,7 +49,7 @@ std::ostream& operator<<(std::ostream& out, const Written& w) {
 Written observe() {
     const Flyer& rival = race.rivalFlyer();
     Written w;
-    w.craft = rival.craft;
+    w.craft = rival.announcedCraft;
     w.ready = rival.ready;
     w.rivalLift = race.rivalLiftHeld;
     w.rivalBoost = race.rivalBoosting;

@@ -257,6 +257,13 @@ TEST_F(Ghosts, AFinishIsTimedAndTheFirstAndEveryBetterOneBecomesTheBest) {
     EXPECT_FALSE(first.hadBest);
     EXPECT_EQ(lastRaceLine(first), "LAST 2.01 s, NEW BEST");
     EXPECT_EQ(endLine(first), "GOAL 2.01 s");
+    // The end line over the last frame: its dark box across the middle, its text in gold.
+    EXPECT_EQ(pixelAt(window, 500, 244), rgb(16, 18, 30));
+    int32_t gold = 0;
+    for (int y = 230; y < 300; ++y) {
+        for (int x = 300; x < 700; ++x) gold += pixelAt(window, x, y) == rgb(255, 214, 90);
+    }
+    EXPECT_GT(gold, 100) << "no end line text";
     const std::string path = race.ghost.bestFilePath(MAP, false);
     ASSERT_TRUE(std::filesystem::exists(path));
     race.ghost.forgetBests();

@@ -106,7 +106,7 @@ protected:
         menuScreen.setChosenMap(2);
         playAs(0);
         race.rivalFlyer().setConnected(false);
-        race.rivalFlyer().setCraft(0);
+        race.rivalFlyer().announcedCraft = 0;
         race.startRace(nullptr, 0);
         race.buildBuffers(window);
         window.create(VIEW_WIDTH, VIEW_HEIGHT, SENTINEL);

@@ -218,7 +218,7 @@ protected:
         MenuDraw::SetUp();
         menu.menuPage = MENU_PAGE_ROOM;
         Flyer& rival = race.rivalFlyer();
-        saved = {rival.isConnected(), rival.isReady(), rival.craftValue(), rival.craftKnown};
+        saved = {rival.isConnected(), rival.isReady(), rival.announcedCraft, rival.craftKnown};
         mark = picture("RoodReady.bmp");
         ASSERT_EQ(mark.width, 59);
     }
@@ -226,7 +226,7 @@ protected:
         Flyer& rival = race.rivalFlyer();
         rival.setConnected(saved.connected);
         rival.setReady(saved.ready);
-        rival.setCraft(saved.craft);
+        rival.announcedCraft = saved.craft;
         rival.craftKnown = saved.craftKnown;
     }
 
@@ -235,7 +235,7 @@ protected:
         Flyer& rival = race.rivalFlyer();
         rival.setConnected(connected);
         rival.setReady(ready);
-        rival.setCraft(craft);
+        rival.announcedCraft = craft;
         rival.craftKnown = craftKnown;
     }
 

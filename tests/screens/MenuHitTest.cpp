@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "screens/MenuScreen.h"
@@ -192,9 +193,21 @@ TEST_F(MenuHits, ClicksActAndReturnTheNextScreen) {
     }
 }
 
-TEST_F(MenuHits, NetworkClickClearsTheHighlightOtherPageChangesKeepIt) {
+TEST_F(MenuHits, NetworkHostAndJoinClicksClearTheHighlightOtherPageChangesKeepIt) {
     EXPECT_EQ(menu.onMouse(500, 476, true, nullptr), 3);
     EXPECT_TRUE(sameRect(menu.buttonHighlight, NONE));
+    // The rooms would draw the network menu's rectangle as a craft highlight.
+    for (auto [x, y, screen] : {std::tuple{810, 150, 7}, std::tuple{840, 325, 8}}) {
+        menu.load(nullptr);
+        menu.menuPage = MENU_PAGE_NET;
+        EXPECT_EQ(menu.onMouse(x, y, true, nullptr), screen);
+        EXPECT_TRUE(sameRect(menu.buttonHighlight, NONE)) << screen;
+    }
+    menu.load(nullptr);
+    menu.menuPage = MENU_PAGE_NET;
+    menu.onMouse(840, 325, false, nullptr);
+    EXPECT_EQ(menu.onNetMenuKey(WMSG_KEYDOWN, VKEY_RETURN), 8);
+    EXPECT_TRUE(sameRect(menu.buttonHighlight, NONE)) << "Enter joins as the Join button does";
 
     menu.load(nullptr);
     EXPECT_EQ(menu.onMouse(200, 476, true, nullptr), 6);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "screens/MenuScreen.h"
 #include "shell/Globals.h"
 
@@ -59,27 +61,29 @@ TEST_F(RoomClicks, HostStartNeedsAReadyGuest) {
     EXPECT_FALSE(menu.ownReady);
 }
 
-TEST_F(RoomClicks, GuestReadyFollowsThePressCount) {
-    const bool expected[] = {true, false, true, false, true};
-    for (int press = 0; press < 5; ++press) {
-        EXPECT_EQ(click(ROOM_GUEST, START_X, START_Y), 8);
-        EXPECT_EQ(menu.ownReady, expected[press]) << "press " << press + 1;
-        EXPECT_EQ(menu.readyClicks, press + 1);
+// A press does what the button reads, whatever came before: after any number of presses and a
+// reset by Back, the first press makes the guest ready.
+TEST_F(RoomClicks, GuestReadyDoesWhatItsButtonReads) {
+    for (int pressesBefore = 0; pressesBefore <= 3; ++pressesBefore) {
+        SCOPED_TRACE(pressesBefore);
+        for (int press = 0; press < pressesBefore; ++press) {
+            const std::string label = menu.readyButtonLabel();
+            EXPECT_EQ(click(ROOM_GUEST, START_X, START_Y), 8);
+            EXPECT_EQ(menu.ownReady, label == "READY") << "press " << press + 1;
+            EXPECT_STREQ(menu.readyButtonLabel(), menu.ownReady ? "NOT READY" : "READY");
+        }
+        EXPECT_EQ(click(ROOM_GUEST, BACK_X, BACK_Y), 1);
+        EXPECT_FALSE(menu.ownReady);
+        menu.menuPage = MENU_PAGE_ROOM;
+        EXPECT_STREQ(menu.readyButtonLabel(), "READY");
+        click(ROOM_GUEST, START_X, START_Y);
+        EXPECT_TRUE(menu.ownReady) << "the first press after the reset";
+        click(ROOM_GUEST, START_X, START_Y);
+        EXPECT_FALSE(menu.ownReady);
+        click(ROOM_GUEST, BACK_X, BACK_Y);
+        menu.menuPage = MENU_PAGE_ROOM;
     }
     EXPECT_FALSE(menu.hostStartSent);
-}
-
-TEST_F(RoomClicks, GuestReadyAfterAResetAtAnOddCountSendsFalseFirst) {
-    click(ROOM_GUEST, START_X, START_Y);
-    ASSERT_TRUE(menu.ownReady);
-    EXPECT_EQ(click(ROOM_GUEST, BACK_X, BACK_Y), 1);
-    EXPECT_FALSE(menu.ownReady);
-    menu.menuPage = MENU_PAGE_ROOM;
-    click(ROOM_GUEST, START_X, START_Y);
-    EXPECT_FALSE(menu.ownReady);
-    click(ROOM_GUEST, START_X, START_Y);
-    EXPECT_TRUE(menu.ownReady);
-    EXPECT_EQ(menu.readyClicks, 3);
 }
 
 TEST_F(RoomClicks, BackLeavesTheNetworkRoomsClearingTheRival) {

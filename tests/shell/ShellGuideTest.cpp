@@ -10,6 +10,14 @@
 
 namespace {
 
+// The page as the game shows it: its picture with the keys in force written in.
+Surface helpPage() {
+    Surface page;
+    page.create(1000, 600);
+    mainWindow.help.draw(page);
+    return page;
+}
+
 constexpr uintptr_t KEY_ESCAPE = 0x1B, KEY_F1 = 0x70, KEY_P = 'P', KEY_M = 'M';
 constexpr uintptr_t KEY_MINUS = 0xBD, KEY_PLUS = 0xBB, KEY_NUMPAD_MINUS = 0x6D,
                     KEY_NUMPAD_PLUS = 0x6B;
@@ -80,7 +88,7 @@ protected:
 };
 
 TEST_F(GuideTest, HelpOpensFromTheTitleAndAnyClickOrKeyClosesIt) {
-    const Surface page = runPicture("help.bmp");
+    const Surface page = helpPage();
     ASSERT_FALSE(page.empty());
     struct Way {
         const char* name;
@@ -121,7 +129,7 @@ TEST_F(GuideTest, HelpOverARoomAndTheNetworkMenu) {
         menuScreen.menuPage = page;
         key(KEY_F1);
         paint();
-        EXPECT_TRUE(samePixels(windowPicture(), runPicture("help.bmp"))) << screen;
+        EXPECT_TRUE(samePixels(windowPicture(), helpPage())) << screen;
         click(ROOM_START_X, ROOM_START_Y);  // closes the page, starts nothing
         EXPECT_EQ(mainWindow.currentScreen, screen);
         EXPECT_FALSE(mainWindow.helpShown);
@@ -200,7 +208,7 @@ TEST_F(GuideTest, F1InASoloRacePausesUnderTheHelpPage) {
     EXPECT_TRUE(mainWindow.paused);
     const RaceState held = raceState();
     paint();
-    EXPECT_TRUE(samePixels(windowPicture(), runPicture("help.bmp")));
+    EXPECT_TRUE(samePixels(windowPicture(), helpPage()));
     key(KEY_P);  // the page is on top: P does not resume under it
     EXPECT_TRUE(mainWindow.paused);
     key(KEY_ESCAPE);

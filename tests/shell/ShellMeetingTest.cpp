@@ -22,7 +22,7 @@ struct EndingCase {
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
-class HostMeeting : public ShellTest, public ::testing::WithParamInterface<EndingCase> {
+class HostRoom : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
@@ -53,11 +53,11 @@ protected:
     }
 
     // The guest chooses a craft and is ready; the host presses Start; both pass the start gate.
-    void raceWith(Peer& guest) {
-        guest.sendRaw(concat({message(16, intPayload({1})), message(17, {1})}));
+    void raceWith(Peer& guest, int32_t craft = 1) {
+        guest.sendRaw(concat({message(16, intPayload({craft})), message(17, {1})}));
         ASSERT_TRUE(pumpUntil([] { return race.rivalFlyer().isReady(); }));
         EXPECT_TRUE(race.rivalFlyer().craftKnown);
-        EXPECT_EQ(race.rivalFlyer().craftValue(), 1);
+        EXPECT_EQ(race.rivalFlyer().announcedCraft, craft);
         click(START_X, START_Y);
         ASSERT_TRUE(menuScreen.hostStartSent);
         ASSERT_TRUE(paintUntil([] { return mainWindow.currentScreen == SCREEN_RACE; }));
@@ -83,7 +83,44 @@ protected:
         }
         return false;
     }
+
+    // The rival's place in the room shows the craft's picture, whatever frame it is at.
+    bool roomShowsCraft(int32_t craft) {
+        const Surface shown = windowPicture();
+        for (int frame = 0; frame < ROOM_CRAFT_FRAMES; ++frame) {
+            const Surface picture = runPicture(
+                ("g_4121_img3_frame_0" + std::to_string(craft) + std::to_string(frame) + ".bmp")
+                    .c_str());
+            if (keyedMismatch(shown, RIVAL_X, RIVAL_Y, picture, 0, 0, picture.width, picture.height,
+                              FLYER_KEY, runPicture("SELECT.bmp"))
+                    .empty()) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
+
+// After every race the host's room shows the craft the guest announced before it, although
+// the race's start resets the rival's own craft.
+TEST_F(HostRoom, RaceAfterRaceTheRoomShowsTheGuestsCraft) {
+    race.resultPauseMs = 0;
+    Peer guest = join();
+    for (int32_t craft : {2, 1, 0}) {
+        SCOPED_TRACE(craft);
+        raceWith(guest, craft);
+        guest.sendRaw(message(23, {1}));  // the guest is out
+        race.localFlyer().health = 0;
+        ASSERT_TRUE(paintUntil([] { return mainWindow.currentScreen == SCREEN_HOST_ROOM; }));
+        paint();
+        EXPECT_EQ(race.rivalFlyer().announcedCraft, craft);
+        EXPECT_TRUE(roomShowsCraft(craft));
+        guest.readAvailable(5);
+    }
+    race.resultPauseMs = RESULT_PAUSE_MS;
+}
+
+class HostMeeting : public HostRoom, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(HostMeeting, GuestGoneMidRaceLeavesTheHostReadyForTheNext) {
     {

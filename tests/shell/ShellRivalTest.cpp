@@ -1,8 +1,10 @@
 #include <fstream>
 
 #include "../screens/TempWorkDir.h"
+#include "TestWindow.h"
 #include "LoopbackPeer.h"
 #include "ShellFixture.h"
+#include "shell/PlayerInput.h"
 
 namespace {
 
@@ -131,6 +133,69 @@ TEST_F(GuestSession, BackSendsLeaveThenCloses) {
     EXPECT_EQ(mainWindow.netRole, ROLE_GUEST) << "the role is never reset";
 }
 
+// Race after race: a race's end resets the guest's Ready, and the first press after it makes
+// the guest ready again (its button reads READY); the host's craft, announced before the first
+// race, is still the one the room shows.
+TEST_F(GuestSession, AfterEachRaceOnePressMakesTheGuestReady) {
+    constexpr int16_t HOST_START = 6, HOST_OUT = 8;
+    auto hostSends = [&](int16_t code, std::vector<uint8_t> payload) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(code), 0,
+                                   static_cast<uint8_t>(payload.size()), 0};
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        ASSERT_EQ(socketSend(host.connection, bytes.data(), static_cast<int>(bytes.size())),
+                  static_cast<int>(bytes.size()));
+    };
+    auto paintUntil = [&](int32_t screen) {
+        for (int i = 0; i < 400 && mainWindow.currentScreen != screen; ++i) {
+            pumpMessages(1);
+            paint();
+        }
+        return mainWindow.currentScreen == screen;
+    };
+    race.resultPauseMs = 0;
+    hostSends(HOST_CRAFT, {2, 0, 0, 0});
+    ASSERT_TRUE(platformtest::pumpUntil([] { return race.rivalFlyer().craftKnown; }));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_STREQ(menuScreen.readyButtonLabel(), "READY");
+        click(START_X, START_Y);
+        EXPECT_TRUE(nextIs(host, GUEST_READY, 1));
+        EXPECT_TRUE(nextIs(host, GUEST_CRAFT, 0));
+        EXPECT_STREQ(menuScreen.readyButtonLabel(), "NOT READY");
+        // The host starts; both pass the gate; both flyers go out.
+        hostSends(HOST_READY, {1});
+        ASSERT_TRUE(paintUntil(SCREEN_RACE));
+        hostSends(HOST_START, {0});
+        hostSends(HOST_OUT, {1});
+        race.localFlyer().health = 0;
+        ASSERT_TRUE(paintUntil(SCREEN_GUEST_ROOM));
+        EXPECT_FALSE(menuScreen.ownReady);
+        EXPECT_EQ(race.rivalFlyer().announcedCraft, 2);
+        WireMessage sentInTheRace;
+        while (host.read(sentInTheRace, 50)) {
+        }
+    }
+    race.resultPauseMs = RESULT_PAUSE_MS;
+    race.releaseResources();
+}
+
+// A host found on the LAN is joined with one click, and the field shows what was joined.
+TEST_F(ShellTest, AClickOnAFoundHostJoinsIt) {
+    TempWorkDir folder;  // the joined address is kept in a Config.ini of its own
+    LoopbackPeer host;
+    ASSERT_TRUE(host.listen());
+    mainWindow.currentScreen = SCREEN_NET_MENU;
+    menuScreen.menuPage = MENU_PAGE_NET;
+    lanDiscovery.found = {FoundHost{LOOPBACK, host.port, 1, lanDiscovery.ticks}};
+    click(534, 353);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_GUEST_ROOM);
+    EXPECT_EQ(mainWindow.netRole, ROLE_GUEST);
+    EXPECT_EQ(menuScreen.joinField.value(), "127.0.0.1:" + std::to_string(host.port));
+    ASSERT_TRUE(host.accept(window));
+    EXPECT_TRUE(platformtest::pumpUntil([] { return race.rivalFlyer().isConnected(); }));
+    netGuest.close();
+}
+
 // The host's room, with a connection handed to the host side directly: joining through the
 // network menu would listen on the game's fixed port, which other tests may hold.
 class HostSession : public ShellTest {
@@ -221,3 +286,168 @@ TEST_F(HostSession, BackSendsLeaveAndNoCraftAfterIt) {
 }
 
 }  // namespace
+
+// The player's keys and a pad fly as the mouse does and send what the mouse sends.
+namespace flying {
+
+constexpr int16_t GUEST_ITEM = 22;
+constexpr intptr_t PRESS = 1;
+constexpr intptr_t REPEAT = 1 | 0x40000000;
+constexpr intptr_t RELEASE = static_cast<intptr_t>(1u | 0xC0000000u);
+constexpr intptr_t RIGHT = 1 << 24;  // the extended bit: the right Ctrl
+constexpr uintptr_t UP = 38, CTRL = 17, SPACE = 32;
+
+struct Input {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+struct Sent {
+    int16_t code;
+    int value;
+};
+
+struct Row {
+    const char* name;
+    std::vector<Input> inputs;
+    std::vector<Sent> sent;
+    bool liftAfter;
+    bool boostAfter;
+    int itemsUsed;
+};
+
+const Input MOUSE_DOWN{WMSG_LBUTTONDOWN, 0, packMousePosition(300, 300)};
+const Input MOUSE_UP{WMSG_LBUTTONUP, 0, packMousePosition(300, 300)};
+Input keyDown(uintptr_t key, intptr_t bits = PRESS) { return {WMSG_KEYDOWN, key, bits}; }
+Input keyUp(uintptr_t key, intptr_t bits = 0) { return {WMSG_KEYUP, key, RELEASE | bits}; }
+Input padDown(uint32_t button) { return {WMSG_PAD_DOWN, button, 0}; }
+Input padUp(uint32_t button) { return {WMSG_PAD_UP, button, 0}; }
+
+const Row ROWS[] = {
+    {"mouse", {MOUSE_DOWN, MOUSE_UP}, {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}}, false, false, 0},
+    {"Up held, repeats send nothing",
+     {keyDown(UP), keyDown(UP, REPEAT), keyDown(UP, REPEAT)},
+     {{GUEST_LIFT, 1}},
+     true,
+     false,
+     0},
+    {"Up then let go",
+     {keyDown(UP), keyDown(UP, REPEAT), keyUp(UP)},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+    {"W", {keyDown('W'), keyUp('W')}, {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}}, false, false, 0},
+    {"key and mouse: one climb until both are up",
+     {keyDown('W'), MOUSE_DOWN, keyUp('W')},
+     {{GUEST_LIFT, 1}},
+     true,
+     false,
+     0},
+    {"mouse and key: the last one up ends it",
+     {MOUSE_DOWN, keyDown(UP), MOUSE_UP, keyUp(UP)},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+    {"Up and W",
+     {keyDown(UP), keyDown('W'), keyUp(UP), keyUp('W')},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+    {"Space, each repeat tells again",
+     {keyDown(SPACE), keyDown(SPACE, REPEAT), keyUp(SPACE)},
+     {{GUEST_BOOST, 1}, {GUEST_BOOST, 1}, {GUEST_BOOST, 0}},
+     false,
+     false,
+     0},
+    {"right Ctrl uses an item once however long held",
+     {keyDown(CTRL, PRESS | RIGHT), keyDown(CTRL, REPEAT | RIGHT), keyUp(CTRL, RIGHT)},
+     {{GUEST_ITEM, 4}},
+     false,
+     false,
+     1},
+    {"X uses an item", {keyDown('X'), keyUp('X')}, {{GUEST_ITEM, 4}}, false, false, 1},
+    {"right click uses an item",
+     {{WMSG_RBUTTONDOWN, 0, packMousePosition(300, 300)}},
+     {{GUEST_ITEM, 4}},
+     false,
+     false,
+     1},
+    {"left Ctrl is any other key",
+     {keyDown(CTRL, PRESS), keyUp(CTRL)},
+     {{GUEST_BOOST, 0}, {GUEST_BOOST, 0}},
+     false,
+     false,
+     0},
+    {"pad A", {padDown(PAD_A), padUp(PAD_A)}, {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}}, false, false, 0},
+    {"pad A and the right trigger are one climb",
+     {padDown(PAD_A), padDown(PAD_RIGHT_TRIGGER), padUp(PAD_A)},
+     {{GUEST_LIFT, 1}},
+     true,
+     false,
+     0},
+    {"pad and mouse",
+     {padDown(PAD_RIGHT_TRIGGER), MOUSE_DOWN, padUp(PAD_RIGHT_TRIGGER), MOUSE_UP},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+    {"pad B and the right shoulder boost",
+     {padDown(PAD_B), padDown(PAD_RIGHT_SHOULDER), padUp(PAD_B)},
+     {{GUEST_BOOST, 1}},
+     false,
+     true,
+     0},
+    {"pad B let go",
+     {padDown(PAD_B), padUp(PAD_B)},
+     {{GUEST_BOOST, 1}, {GUEST_BOOST, 0}},
+     false,
+     false,
+     0},
+    {"pad X", {padDown(PAD_X), padUp(PAD_X)}, {{GUEST_ITEM, 4}}, false, false, 1},
+    {"pad Start does not pause a two-player race", {padDown(PAD_START)}, {}, false, false, 0},
+    {"focus lost while climbing and boosting",
+     {keyDown(UP), padDown(PAD_B), {WMSG_KILLFOCUS, 0, 0}},
+     {{GUEST_LIFT, 1}, {GUEST_BOOST, 1}, {GUEST_LIFT, 0}, {GUEST_BOOST, 0}},
+     false,
+     false,
+     0},
+    {"minimised while climbing",
+     {keyDown(UP), {WMSG_SIZE, SIZE_MINIMISED, 0}},
+     {{GUEST_LIFT, 1}, {GUEST_LIFT, 0}},
+     false,
+     false,
+     0},
+};
+
+}  // namespace flying
+
+TEST_F(GuestSession, KeysAndPadFlyAsTheMouseAndSendTheSame) {
+    using namespace flying;
+    for (const Row& row : ROWS) {
+        SCOPED_TRACE(row.name);
+        mainWindow.currentScreen = SCREEN_RACE;
+        mainWindow.soloRace = false;
+        forgetHeldInputs();
+        race.liftHeld = false;
+        race.localFlyer().boosting = false;
+        race.localFlyer().itemSlots = {4, ITEM_NONE};
+        for (const Input& input : row.inputs) send(input.message, input.wParam, input.lParam);
+        for (const Sent& sent : row.sent) EXPECT_TRUE(nextIs(host, sent.code, sent.value));
+        EXPECT_TRUE(host.nothingWaiting());
+        EXPECT_EQ(race.liftHeld, row.liftAfter);
+        EXPECT_EQ(race.localFlyer().boosting, row.boostAfter);
+        EXPECT_EQ(race.localFlyer().itemSlots[0] == ITEM_NONE ? 1 : 0, row.itemsUsed);
+        EXPECT_FALSE(mainWindow.paused);
+        // Whatever was held is let go before the next row.
+        send(WMSG_KILLFOCUS);
+        while (!host.nothingWaiting()) {
+            WireMessage drained;
+            host.read(drained);
+        }
+    }
+    mainWindow.currentScreen = SCREEN_GUEST_ROOM;
+}

@@ -387,18 +387,21 @@ void roomScene(Canvas& cv, RoomLit lit) {
         pen.box(c, 43, 43, 8, solid(on ? col(255, 205, 80) : col(12, 14, 28)));
         cv.draw(mapButtonView(map), static_cast<int>(x0) + 2, static_cast<int>(y0) + 2);
         if (on) pen.box(c, 40, 40, 6, solid(col(255, 250, 220, 0.22f)));
-        pen.box(V2{c.x, y1 - 9}, 40, 8, 2, solid(col(10, 14, 30, on ? 0.6f : 0.75f)));
-        TextStyle ml = label;
-        ml.cell = 2;
-        ml.fill = solid(on ? col(255, 240, 150) : col(235, 240, 255));
-        char name[16];
-        std::snprintf(name, sizeof name, "MAP %d", map);
-        drawTextCentred(pen, name, V2{c.x, y1 - 8.5f}, ml);
         if (on)
             pen.fill(
                 x0 - 3, y0 - 3, x1 + 3, y1 + 3,
                 [&](V2 q) { return std::fabs(sdBox(q, c, 42, 42, 8)) - 1.3f; },
                 solid(col(255, 214, 90)));
+    }
+
+    // what each course is like, under its button and clear of its highlight
+    for (int i = 0; i < 2; ++i) {
+        TextStyle ml = label;
+        ml.cell = 1.6f;
+        ml.outlineWidth = 1.1f;
+        const bool hard = MAP_OF_BUTTON[i] == 3;
+        ml.fill = solid(hard ? col(255, 170, 130) : col(170, 235, 170));
+        drawTextCentred(pen, hard ? "CAVE, HARD" : "SKY, EASY", V2{mapX[i] + 42, 472}, ml);
     }
 
     // the craft buttons and their names
@@ -579,6 +582,9 @@ TextStyle bodyStyle(float cell, Col fill) {
 const Col KEY_GOLD = col(255, 214, 110);
 const Col BODY_WHITE = col(232, 238, 255);
 
+// The keys that fly are the player's own (Config.ini's [Keys]): the game writes them into the
+// three empty places at the top of the controls (HELP_KEYS_X, HELP_KEY_ROW_Y in the game's
+// screens/HelpScreen.h).
 Canvas helpPage() {
     Canvas cv(1000, 600);
     hangarBackground(cv);
@@ -590,27 +596,31 @@ Canvas helpPage() {
     header.outlineWidth = 1.6f;
     const TextStyle key = bodyStyle(2.2f, KEY_GOLD);
     const TextStyle body = bodyStyle(2, BODY_WHITE);
+    TextStyle small = bodyStyle(1.7f, BODY_WHITE);
+    small.outlineWidth = 1;
 
     drawPanel(cv, 30, 80, 485, 545, 16, 0.62f);
     drawText(pen, "CONTROLS", V2{54, 98}, header);
+    // the first three key lines are the game's to write
     const char* controls[][2] = {
-        {"HOLD THE LEFT BUTTON", "CLIMB. LET GO AND YOU FALL"},
-        {"SPACE", "BOOST: FLY FASTER"},
-        {"RIGHT CLICK", "USE THE ITEM YOU HOLD"},
-        {"ESC OR P", "PAUSE A SOLO RACE"},
-        {"M", "SOUND OFF AND ON"},
-        {"-  +", "SOFTER, LOUDER"},
-        {"F11", "FULL SCREEN"},
+        {"", "HOLD: CLIMB. ALSO LEFT BUTTON, PAD A, RT"},
+        {"", "HOLD: BOOST. ALSO PAD B, RB"},
+        {"", "USE AN ITEM. ALSO RIGHT CLICK, PAD X"},
+        {"ESC, P OR PAD START", "PAUSE A SOLO RACE"},
+        {"G", "HIDE OR SHOW THE GHOST OF YOUR BEST"},
+        {"M    -  +", "SOUND OFF AND ON, SOFTER, LOUDER"},
+        {"F11 OR ALT+ENTER", "FULL SCREEN"},
+        {"ARROWS, ENTER, ESC", "MENUS. ON A PAD: D-PAD, A, B"},
         {"F1", "THIS PAGE"},
     };
-    float y = 140;
+    float y = 134;
     for (const auto& c : controls) {
         drawText(pen, c[0], V2{56, y}, key);
-        drawText(pen, c[1], V2{76, y + 21}, body);
-        y += 50;
+        drawText(pen, c[1], V2{70, y + 20}, small);
+        y += 45;
     }
 
-    drawPanel(cv, 515, 80, 970, 262, 16, 0.62f);
+    drawPanel(cv, 515, 80, 970, 282, 16, 0.62f);
     drawText(pen, "YOUR FLYER", V2{539, 98}, header);
     // the energy gauge as the race draws it: a white frame, the red bar inside
     pen.box(V2{590, 144}, 55, 10, 0, solid(col(255, 255, 255)));
@@ -620,23 +630,24 @@ Canvas helpPage() {
     drawText(pen, "RUNS DOWN AS YOU FLY;", V2{665, 149}, body);
     drawText(pen, "EMPTY, IT COSTS A HEART", V2{665, 167}, body);
     for (int i = 0; i < 3; ++i) {
-        Pen heart = pen.moved(Xform::make(550.0f + i * 26, 212, 0.55f, 0));
+        Pen heart = pen.moved(Xform::make(550.0f + i * 26, 222, 0.55f, 0));
         drawHeart(heart, col(235, 50, 70), true);
     }
-    drawText(pen, "HEARTS", V2{665, 194}, key);
-    drawText(pen, "YOUR LIVES: A CRASH ON ROCK", V2{665, 215}, body);
-    drawText(pen, "OR A HAZARD TAKES ONE", V2{665, 233}, body);
+    drawText(pen, "HEARTS", V2{665, 192}, key);
+    drawText(pen, "YOUR HEALTH: A CRASH TAKES", V2{665, 212}, small);
+    drawText(pen, "ABOUT ONE. WITH NONE LEFT", V2{665, 229}, small);
+    drawText(pen, "THE NEXT CRASH ENDS THE RACE", V2{665, 246}, small);
 
-    drawPanel(cv, 515, 277, 970, 545, 16, 0.62f);
-    drawText(pen, "ITEMS", V2{539, 295}, header);
-    drawText(pen, "PICK ONE UP FROM A BOX", V2{650, 301}, body);
+    drawPanel(cv, 515, 292, 970, 545, 16, 0.62f);
+    drawText(pen, "ITEMS", V2{539, 308}, header);
+    drawText(pen, "PICK ONE UP FROM A BOX", V2{650, 314}, body);
     const char* items[ITEM_KINDS][2] = {
         {"HEALTH", "ONE MORE HEART"},      {"SPEED UP", "FLY FASTER"},
         {"SLOW DOWN", "FLY SLOWER"},       {"ENERGY", "REFILLS THE BAR"},
         {"SHIELD", "NO HARM FOR A WHILE"},
     };
     for (int kind = 0; kind < ITEM_KINDS; ++kind) {
-        const float rowY = 350 + kind * 42.0f;
+        const float rowY = 360 + kind * 40.0f;
         Pen icon = pen.moved(Xform::make(560, rowY, 0.8f, 0));
         drawItemIcon(icon, kind);
         drawText(pen, items[kind][0], V2{595, rowY - 8}, key);
@@ -644,7 +655,7 @@ Canvas helpPage() {
     }
 
     TextStyle back = bodyStyle(2.4f, BODY_WHITE);
-    drawTextCentred(pen, "CLICK OR PRESS F1 TO GO BACK", V2{500, 563}, back);
+    drawTextCentred(pen, "CLICK, F1, ESC OR PAD B TO GO BACK", V2{500, 563}, back);
     return cv;
 }
 

@@ -16,7 +16,10 @@ int main(int argc, char** argv) {
     gen::writeRacePictures(out);
     gen::writeCourses(out);
     gen::writeSounds(out);
-    out.text("Config.ini", "[Server]\nIP=127.0.0.1\nPort=7777\n");
+    out.text("Config.ini",
+             "[Server]\nIP=127.0.0.1\nPort=7777\n\n"
+             "; The keys that fly, by SDL's key names, more than one with commas.\n"
+             "[Keys]\nClimb=Up,W\nBoost=Space\nItem=RCtrl,X\n");
     bool iconOk = gen::writeIcon(argv[2]);
     if (argc == 4) {
         iconOk = gen::writeIconTheme(argv[3]) && iconOk;

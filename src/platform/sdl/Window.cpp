@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 #include <vector>
 
 #include "platform/IconImage.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
+#include "platform/sdl/X11Errors.h"
 
 // The program's icon, linked into the program from the generator's talvrin.ico. Weak: the tests
 // and tools built without it keep the desktop's icon.
@@ -80,36 +80,11 @@ void destroyWindow(WindowHandle window) {
     window->x11.reset();
     if (!sdlbackend::shutDown()) {
         SDL_FreeSurface(window->staging);
-        if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
+        x11errors::destroyWindow(window->sdl);
     }
     window->staging = nullptr;
     window->sdl = nullptr;
     window->surface.release();
-}
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-int displayGone(Display*) {
-    std::fprintf(stderr, "Talvrin: the connection to the display is lost\n");
-    std::fflush(stderr);
-    _exit(1);
-}
-
-#endif
-
-// Xlib ends the program when its connection to the display breaks, and SDL's shutdown at exit
-// then waits for ever on that connection: the program would hang instead of ending. It leaves at
-// once; the system closes its sockets.
-void leaveWhenTheDisplayGoes() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return;
-    // The one SDL has loaded; the program itself does not link Xlib.
-    void* xlib = SDL_LoadObject("libX11.so.6");
-    if (xlib == nullptr) return;
-    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
-    auto setHandler = reinterpret_cast<SetHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler"));
-    if (setHandler != nullptr) setHandler(displayGone);
-#endif
 }
 
 bool driverAskedFor(const char* driver) {
@@ -197,6 +172,7 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
                      SDL_GetError());
         return nullptr;
     }
+    sdlbackend::startPads();
     // SDL falls back to drawing off screen when no display answers; that is only wanted when
     // asked for by name, as the tests do.
     if (videoWithoutEvents() && !driverAskedFor(SDL_GetCurrentVideoDriver())) {
@@ -214,7 +190,7 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
         std::fprintf(stderr, "Talvrin: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
-    leaveWhenTheDisplayGoes();
+    x11errors::watch(sdlWindow);
     auto* window = new PlatformWindow();
     window->proc = windowClass->proc;
     window->sdl = sdlWindow;

@@ -38,6 +38,8 @@ void runErrorBox(PlatformWindow& window, const char* text, const char* caption) 
     bool pressed = false;
     bool open = true;
     while (open) {
+        actOnX11Faults();
+        if (window.lostOutside || state().refused) break;
         waitForPictureRead(window);
         window.surface = under;
         drawErrorBox(window.surface, layout, caption, pressed);

@@ -1,10 +1,13 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/PictureFit.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
+#include "platform/sdl/X11Errors.h"
 
 namespace sdlwindow {
 
@@ -123,13 +126,68 @@ void toggleFullscreen(PlatformWindow& window) {
     window.shownInPlace = false;
 }
 
+// lParam's bits 16 to 24 as Windows fills them for the keys it tells apart by them: the left and
+// right Shift by their scan code, the right Ctrl and Alt, the arrows and the keypad's Enter by the
+// extended-key bit.
+uint32_t placeBits(const SDL_Keysym& key) {
+    constexpr uint32_t EXTENDED = 1u << 24;
+    switch (key.sym) {
+        case SDLK_LSHIFT:
+            return 0x2Au << 16;
+        case SDLK_RSHIFT:
+            return 0x36u << 16;
+        case SDLK_LCTRL:
+            return 0x1Du << 16;
+        case SDLK_RCTRL:
+            return 0x1Du << 16 | EXTENDED;
+        case SDLK_LALT:
+            return 0x38u << 16;
+        case SDLK_RALT:
+            return 0x38u << 16 | EXTENDED;
+        case SDLK_KP_ENTER:
+            return 0x1Cu << 16 | EXTENDED;
+        case SDLK_UP:
+            return 0x48u << 16 | EXTENDED;
+        case SDLK_DOWN:
+            return 0x50u << 16 | EXTENDED;
+        case SDLK_LEFT:
+            return 0x4Bu << 16 | EXTENDED;
+        case SDLK_RIGHT:
+            return 0x4Du << 16 | EXTENDED;
+        default:
+            return 0;
+    }
+}
+
+// A pad belongs to no window: its buttons go to the window with the keyboard's focus, or to the
+// first one.
+PlatformWindow* padWindow() {
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (focused != nullptr) {
+        if (PlatformWindow* window = windowById(SDL_GetWindowID(focused))) return window;
+    }
+    for (PlatformWindow* window : state().windows) {
+        if (window->alive) return window;
+    }
+    return nullptr;
+}
+
 void translate(const SDL_Event& event) {
+    if (sdlbackend::translatePadEvent(event, [](uint32_t message, uintptr_t button, intptr_t pad) {
+            post(padWindow(), message, button, pad);
+        })) {
+        return;
+    }
     switch (event.type) {
         case SDL_WINDOWEVENT: {
             PlatformWindow* window = windowById(event.window.windowID);
             if (window == nullptr) break;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 post(window, WMSG_CLOSE, 0, 0);
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                post(window, WMSG_KILLFOCUS, 0, 0);
+            } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                post(window, WMSG_SIZE, SIZE_MINIMISED, 0);
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 window->invalid = true;
@@ -168,8 +226,9 @@ void translate(const SDL_Event& event) {
             }
             uintptr_t key = virtualKey(event.key.keysym);
             if (key == 0) break;
-            // lParam as Windows fills it: repeat count 1, bit 30 the previous state, bit 31 up.
-            uint32_t bits = 1;
+            // lParam as Windows fills it: repeat count 1, the key's place, bit 30 the previous
+            // state, bit 31 up.
+            uint32_t bits = 1 | placeBits(event.key.keysym);
             if (event.type == SDL_KEYUP) {
                 bits |= 0xC0000000u;
             } else if (event.key.repeat) {
@@ -189,9 +248,33 @@ void translate(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_SYSWMEVENT:
+            x11errors::noteEvent(event.syswm.msg);
+            break;
         default:
             // SDL's quit event follows the last window's close request, which is posted above.
             break;
+    }
+}
+
+void actOnX11Faults() {
+    SDL_Window* lost = nullptr;
+    for (;;) {
+        const x11errors::Fault fault = x11errors::takeFault(&lost);
+        if (fault == x11errors::Fault::NONE) return;
+        WindowState& s = state();
+        if (fault == x11errors::Fault::REFUSED) {
+            std::fprintf(stderr, "%s\n", x11errors::refusalLine());
+            std::fflush(stderr);
+            s.refused = true;
+        }
+        for (PlatformWindow* window : s.windows) {
+            if (!window->alive || window->sdl == nullptr) continue;
+            if (fault == x11errors::Fault::WINDOW_GONE && window->sdl != lost) continue;
+            window->x11.reset();
+            window->lostOutside = true;
+            post(window, WMSG_CLOSE, 0, 0);
+        }
     }
 }
 

@@ -70,7 +70,7 @@ void waitForPictureRead(PlatformWindow& window) {
 // that changed go to the screen, none when nothing did; any other size is scaled from a copy in
 // the window's format, nearest-neighbour at whole multiples and smooth otherwise.
 void present(PlatformWindow& window, const std::vector<PixelRect>* damage) {
-    if (!window.alive || window.sdl == nullptr || window.surface.empty() ||
+    if (!window.alive || window.sdl == nullptr || window.surface.empty() || window.lostOutside ||
         sdlbackend::shutDown()) {
         return;
     }

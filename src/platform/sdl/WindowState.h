@@ -37,6 +37,8 @@ struct PlatformWindow {
     bool lastPresentPainted = false;
     // A destroyed window stays as a tombstone: handles to it may still be held and used.
     bool alive = true;
+    // Destroyed from outside: nothing is drawn into it any more, its close is on its way.
+    bool lostOutside = false;
 };
 
 namespace sdlwindow {
@@ -71,6 +73,8 @@ struct WindowState {
     std::vector<Timer> timers;
     bool quitPosted = false;
     int quitCode = 0;
+    // The program ends with 1 whatever the game's quit says: the X server refused a request.
+    bool refused = false;
     Surface noSurface;
     // The X11 connection's descriptor, polled together with the sockets; NO_FD elsewhere.
     int displayFd = NO_FD;
@@ -93,6 +97,10 @@ void present(PlatformWindow& window, const std::vector<PixelRect>* damage = null
 
 // WindowEvents.cpp
 void translate(const SDL_Event& event);
+// After a protocol error or a window destroyed from outside (X11Errors.h): the present thread is
+// stopped and joined before anything else, then the window closes as by its close button; a
+// refusal closes every window, and the program ends with 1.
+void actOnX11Faults();
 void gatherEvents();
 // A position in the window, as a position in its picture, which may be shown larger.
 intptr_t picturePosition(const PlatformWindow* window, int x, int y);

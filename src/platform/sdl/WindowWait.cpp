@@ -118,6 +118,7 @@ void waitForEvents(int64_t deadlineMs) {
 bool nextMessage(Message& out, int64_t deadlineMs, PumpLimits* limits) {
     for (;;) {
         gatherEvents();
+        actOnX11Faults();
         if (takeNext(out, limits)) {
             return true;
         }
@@ -141,7 +142,7 @@ int runMessageLoop() {
     for (;;) {
         nextMessage(message, FOREVER, nullptr);
         if (message.message == WMSG_QUIT) {
-            return static_cast<int>(message.wParam);
+            return state().refused ? 1 : static_cast<int>(message.wParam);
         }
         dispatch(message);
     }

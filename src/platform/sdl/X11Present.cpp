@@ -144,16 +144,17 @@ struct X11Present::Connection {
     }
 
     // Before the pixels are written: the server has read the last put. Its completion has
-    // nearly always arrived by the next frame, so this seldom waits.
+    // nearly always arrived by the next frame, so this seldom waits. The server sends it while
+    // it handles the put, before it answers a later sync: none after the sync means the put was
+    // refused (a window destroyed from outside), and none will ever come.
     void serverDone() {
+        if (!putPending) return;
         XEvent event;
-        while (putPending) {
-            if (x->checkTypedEvent(display, completionType, &event)) {
-                putPending = false;
-            } else {
-                x->sync(display, False);
-            }
+        if (!x->checkTypedEvent(display, completionType, &event)) {
+            x->sync(display, False);
+            x->checkTypedEvent(display, completionType, &event);
         }
+        putPending = false;
     }
 
     void showHandedOver() {

@@ -10,6 +10,7 @@
 #include "platform/PictureFit.h"
 #include "platform/win32/PlatformWindow.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/XInputPads.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     if (window != nullptr && message == WM_CREATE) {
         window->created = true;
+        win32backend::windowPads().load();
     }
     // The frame's sizing messages before the create message are the system's business.
     if (window == nullptr || window->proc == nullptr || !window->created) {
@@ -129,6 +131,13 @@ LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     if (carriesClientPosition(message)) {
         lParam = picturePosition(*window, lParam);
+    }
+    // The pads are read with the frame's tick: what changed since comes before the tick.
+    if (message == WM_TIMER) {
+        win32backend::windowPads().poll(
+            [window](uint32_t padMessage, uintptr_t button, intptr_t pad) {
+                if (alive(window)) window->proc(window, padMessage, button, pad);
+            });
     }
     LRESULT result = window->proc(window, message, wParam, static_cast<intptr_t>(lParam));
     if (message == WM_NCDESTROY) {
