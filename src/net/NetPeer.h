@@ -44,6 +44,8 @@ void clearRival();
 
 // The program plays one side of a two-player game (the shell's netRole is host or guest).
 bool hasNetRole();
+// While a replay plays, its race sends nothing to the peer.
+void muteSends(bool muted);
 // Sends the kind to the peer through the side this program plays (the shell's netRole);
 // without a role, nothing.
 void sendToPeer(uint32_t kind);

@@ -94,6 +94,7 @@ PathFacts systemFacts() {
 
 struct PathState {
     GamePaths paths;
+    std::string startedIn;
     bool settingsMade = false;
     bool dataMade = false;
 };
@@ -102,7 +103,9 @@ struct PathState {
 PathState& state() {
     static PathState* chosen = [] {
         auto* made = new PathState();
-        made->paths = chooseGamePaths(systemFacts());
+        const PathFacts facts = systemFacts();
+        made->startedIn = facts.workingFolder;
+        made->paths = chooseGamePaths(facts);
         const GamePaths& p = made->paths;
         if (!p.found) {
             std::fprintf(stderr,
@@ -185,6 +188,8 @@ GamePaths chooseGamePaths(const PathFacts& facts) {
 void enterAssetFolder() { state(); }
 
 const std::string& assetFolder() { return state().paths.assetFolder; }
+
+const std::string& startingFolder() { return state().startedIn; }
 
 const std::string& userSettingsFile() {
     PathState& s = state();

@@ -19,6 +19,8 @@ const std::string& userDataFolder();
 std::string userDataFile(const char* name);
 // The folder the game runs from (absolute); the working directory if no folder held the assets.
 const std::string& assetFolder();
+// The working directory the program was started in, before it moved into the asset folder.
+const std::string& startingFolder();
 // Moves into the asset folder, once; a no-op after the first call.
 void enterAssetFolder();
 

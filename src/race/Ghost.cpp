@@ -100,17 +100,24 @@ std::string endLine(const SoloResult& result) {
     return "GOAL " + formatSeconds(result.frames) + " s";
 }
 
-std::string Ghost::bestFilePath(int32_t map, bool forWriting) const {
-    const std::string name = fileName(map);
+std::string Ghost::runFolder() const {
     // A run folder keeps its runs in Replay/ beside the game; an installed game in the user's
     // data folder.
-    std::string folder = folderOverride;
-    if (folder.empty()) {
-        const std::string& data = userDataFolder();
-        folder = data == "." ? RUN_FOLDER_REPLAYS : data;
-    }
+    if (!folderOverride.empty()) return folderOverride;
+    const std::string& data = userDataFolder();
+    return data == "." ? RUN_FOLDER_REPLAYS : data;
+}
+
+std::string Ghost::replayFolder() const {
+    if (!folderOverride.empty()) return folderOverride;
+    const std::string& data = userDataFolder();
+    return data == "." ? RUN_FOLDER_REPLAYS : data + "/Replay";
+}
+
+std::string Ghost::bestFilePath(int32_t map, bool forWriting) const {
+    const std::string folder = runFolder();
     if (forWriting) folderUsable(folder);
-    return folder + "/" + name;
+    return folder + "/" + fileName(map);
 }
 
 const BestRun* Ghost::loadBest(int32_t map) {
@@ -149,9 +156,12 @@ void Ghost::beginRace(Race& race, int32_t map, int32_t craft, bool solo) {
     run.map = map;
     run.craft = craft;
     rival.replicaLabel = "You";
+    const bool given = nextGiven;
+    nextGiven = false;
+    if (given) recordingRun = false;
     if (!solo) return;
 
-    const BestRun* best = loadBest(map);
+    const BestRun* best = given ? (givenPresent ? &givenRun : nullptr) : loadBest(map);
     if (best == nullptr) return;
     ghostRun = *best;
     active = true;
@@ -226,6 +236,15 @@ void Ghost::feed(Race& race) {
         packet.readHeader(code, length);
         actOnMessage(NetSide::Guest, code, packet, targets);
     }
+}
+
+void Ghost::drawLabelOnTop(Race& race) {
+    Flyer& rival = race.rivalFlyer();
+    if (!active || !shown || rival.outOfRace || race.backBuffer.empty()) return;
+    const int64_t rx = static_cast<int64_t>(rival.positionX) - race.cameraX + rival.drawOffsetX;
+    if (rx < -100 || rx > VIEW_WIDTH) return;
+    drawText(race.backBuffer, static_cast<int>(rx) - 5, rival.positionY + 10, rival.replicaLabel,
+             rgb(255, 255, 255), false, 0);
 }
 
 void Ghost::runFrame(Race& race, Surface& paintSurface) {
@@ -334,7 +353,9 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
     const std::string line = endLine(last);
     const int width = static_cast<int>(line.size()) * 10 * END_SCALE;
     const int x = (VIEW_WIDTH - width) / 2;
-    const int y = VIEW_HEIGHT / 2 - 60;
+    // Clear of the flyer: below it when it flies in the upper half, above it otherwise.
+    const int flyerMiddle = race.localFlyer().positionY + 42;
+    const int y = flyerMiddle < VIEW_HEIGHT / 2 ? 420 : 100;
     const Colour colour = last.goal ? END_GOAL_TEXT : END_OUT_TEXT;
     drawBigText(paintSurface, x, y, line, colour);
     if (Surface* screen = race.door.beginShow(race.door.context)) {

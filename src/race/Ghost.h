@@ -50,6 +50,9 @@ public:
     void reachedGoal(int32_t frameNo, const SendValues& values);
     // The rival's step of a frame of a solo race with a ghost.
     void runFrame(Race& race, Surface& paintSurface);
+    // The ghost's "Best" over everything the local flyer drew: the player's own sprite and
+    // gauge would hide it whenever the two fly close.
+    void drawLabelOnTop(Race& race);
     // The end of a solo race: its result, and a new best written at once. Shows the end line over
     // the last frame for a moment.
     void finishRace(Race& race, Surface& paintSurface);
@@ -59,6 +62,16 @@ public:
     // Every place drawRoomLines may draw on, so that a room can restore just those.
     std::vector<PixelRect> roomLinesPlaces(const Surface* craftPictures) const;
     void toggleShown() { shown = !shown; }
+    void setShown(bool value) { shown = value; }
+    // The run the rival replica flies in this race.
+    const BestRun& flown() const { return ghostRun; }
+    // The next race flies this run, or none when null, instead of the course's best on disk,
+    // and keeps no best of its own: a replay is played so.
+    void flyNext(const BestRun* given) {
+        nextGiven = true;
+        givenPresent = given != nullptr;
+        if (given != nullptr) givenRun = *given;
+    }
 
     bool replaying() const { return active; }
     bool recording() const { return recordingRun; }
@@ -68,6 +81,9 @@ public:
     // The course's best run, read from its file on first use; null when there is none.
     const BestRun* bestOf(int32_t map);
     void forgetBests() { bests.clear(); }
+    // Where the best runs are kept, and the races beside them.
+    std::string runFolder() const;
+    std::string replayFolder() const;
     // Where the course's best run is kept (the folder is made when writing).
     std::string bestFilePath(int32_t map, bool forWriting) const;
     // Keeps the best runs in this folder instead (tests give each test a folder of its own);
@@ -112,4 +128,7 @@ private:
     CourseCanvas noCourse;
     Surface nowhere;
     std::string folderOverride;
+    bool nextGiven = false;
+    bool givenPresent = false;
+    BestRun givenRun;
 };

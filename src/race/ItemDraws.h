@@ -10,6 +10,7 @@ public:
         state = value;
     }
     uint32_t seedValue() const { return first; }
+    uint32_t stateValue() const { return state; }
     uint32_t next() {
         state += 0x9E3779B9u;
         uint32_t z = state;

@@ -76,7 +76,15 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     // The one clock read of the rules: the seed of this race's item draws.
     itemDraws.seed(static_cast<uint32_t>(clockSeconds()));
     journal.begin(itemDraws.seedValue(), map, craft);
+    journal.rivalCraft = rivalFlyer().announcedCraft;
+    journal.rivalConnected = rivalFlyer().isConnected();
+    journal.rivalLiftHeld = rivalLiftHeld;
+    journal.ghostShown = ghost.isShown();
     ghost.beginRace(*this, map, craft, !rivalFlyer().isConnected());
+    if (ghost.replaying()) {
+        journal.ghostFlew = true;
+        journal.ghostRun = ghost.flown();
+    }
     localFlyer().liftStep = rules.liftStep;
     rivalFlyer().liftStep = rules.liftStep;
 }
@@ -90,6 +98,7 @@ void Race::buildBuffers(Surface& paintSurface) {
 void Race::runFrame(Surface& paintSurface) {
     journal.note(frameNo, RaceInput::Frame);
     if (passStartGate()) return;
+    const int32_t frameRun = frameNo;
     sendPositionWhenDue();
     advanceHitCooldown();
     composeCourseView();
@@ -97,12 +106,16 @@ void Race::runFrame(Surface& paintSurface) {
     checkCollision(paintSurface);
     runRivalStep(paintSurface);
     runLocalStepOrPan(paintSurface);
+    ghost.drawLabelOnTop(*this);
     drawDistance(paintSurface);
     drawExplosion();
     showFrame(paintSurface);
     // The camera moves after the copy, so each frame shows the camera of the step before.
     advanceCamera();
     advanceCounters();
+    if (frameRun % HASH_EVERY == 0 && journal.open) {
+        journal.hashes.push_back({frameRun, raceStateHash(*this), pictureHash(paintSurface)});
+    }
 }
 
 bool Race::passStartGate() {

@@ -4,6 +4,54 @@
 #include "race/Ghost.h"
 #include "race/Race.h"
 
+namespace {
+
+constexpr uint64_t FNV_START = 14695981039346656037ull;
+constexpr uint64_t FNV_PRIME = 1099511628211ull;
+// The course under a flyer: from a little behind it to past its sprite, every other pixel of
+// every other row, which no crash mark slips between.
+constexpr int32_t UNDER_BEHIND = 40;
+constexpr int32_t UNDER_AHEAD = 160;
+constexpr int32_t UNDER_STEP = 2;
+
+struct Hasher {
+    uint64_t hash = FNV_START;
+    void mix(uint64_t value) {
+        hash ^= value;
+        hash *= FNV_PRIME;
+    }
+    void mix(int32_t value) { mix(static_cast<uint64_t>(static_cast<uint32_t>(value))); }
+    void mix(bool value) { mix(static_cast<uint64_t>(value ? 1 : 0)); }
+};
+
+void mixFlyer(Hasher& h, const Flyer& f) {
+    for (bool v :
+         {f.connected, f.shielded, f.pickupBlocked, f.showingUsedItem, f.boosting, f.spinning,
+          f.ready, f.crashSoundPending, f.outOfRace, f.stalled, f.itemPending}) {
+        h.mix(v);
+    }
+    for (int32_t v : {f.shieldTicks, f.pickupBlockTicks, f.speedBonus, f.drawOffsetX, f.baseY,
+                      f.energy, f.lift, f.itemSlots[0], f.itemSlots[1], f.animCounter, f.liftStep,
+                      f.usedItemTicks, f.positionY, f.craft, f.spinTicks, f.health, f.positionX}) {
+        h.mix(v);
+    }
+    // A start leaves these as the last race left them; they count only while they are shown.
+    if (f.showingUsedItem) h.mix(f.usedItemKind);
+    if (f.itemPending) h.mix(f.pendingItemKind);
+}
+
+void mixCourseUnder(Hasher& h, CourseCanvas& course, int32_t courseX) {
+    if (course.empty()) return;
+    for (int32_t x = courseX - UNDER_BEHIND; x < courseX + UNDER_AHEAD; x += UNDER_STEP) {
+        if (x < 0 || x >= course.width) continue;
+        for (int32_t y = 0; y < course.height; y += UNDER_STEP) {
+            h.mix(static_cast<uint64_t>(pixelAt(course, x, y)));
+        }
+    }
+}
+
+}  // namespace
+
 void applyRaceInput(Race& race, RaceInput input, uintptr_t key) {
     race.journal.note(race.frameNo, input, static_cast<uint32_t>(key));
     Flyer& local = race.localFlyer();
@@ -33,43 +81,40 @@ void applyRaceInput(Race& race, RaceInput input, uintptr_t key) {
             }
             break;
         case RaceInput::Frame:
+        case RaceInput::Message:
+        case RaceInput::RivalGone:
+        case RaceInput::RivalBack:
             break;
     }
 }
 
-void replayJournal(Race& race, const RaceJournal& journal, Surface& paintSurface,
-                   const std::function<void(int32_t frameNo, const Surface& window)>& onFrame) {
-    RaceJournal played = journal;  // the race journals its replay afresh
-    // A replay is heard by no one: it sends nothing, plays nothing and shows only through
-    // onFrame; its course is the journal's.
-    const RaceDoor outside = race.door;
-    race.door = RaceDoor{};
-    race.door.context = &played;
-    race.door.chosenMap = [](void* context) { return static_cast<RaceJournal*>(context)->map; };
-    race.startRace(nullptr, played.craft);
-    race.itemDraws.seed(played.seed);
-    race.journal.seed = played.seed;
-    race.buildBuffers(paintSurface);
-    for (const JournalEntry& entry : played.entries) {
-        if (entry.input == RaceInput::Frame) {
-            const int32_t frameNo = race.frameNo;
-            race.runFrame(paintSurface);
-            onFrame(frameNo, paintSurface);
-        } else {
-            applyRaceInput(race, entry.input, entry.key);
-        }
+uint64_t raceStateHash(Race& race) {
+    Hasher h;
+    if (race.endMarkSet) h.mix(race.endMark);
+    for (int32_t v :
+         {race.frameNo, race.slowTick, race.cameraX, race.explosionFrame, race.explosionX,
+          race.explosionY, race.hitCooldown, race.lastColumn, static_cast<int32_t>(race.wallColour),
+          static_cast<int32_t>(race.itemDraws.stateValue())}) {
+        h.mix(v);
     }
-    race.door = outside;
+    for (bool v : {race.endMarkSet, race.soundArmed, race.explosionActive, race.startPending,
+                   race.waitingForPeer, race.rivalCrashed, race.hitRecently, race.liftHeld,
+                   race.rivalLiftHeld, race.rivalBoosting}) {
+        h.mix(v);
+    }
+    mixFlyer(h, race.localFlyer());
+    mixFlyer(h, race.rivalFlyer());
+    mixCourseUnder(h, race.courseSurface, race.localCourseX());
+    if (race.rivalFlyer().isConnected() || race.ghost.replaying()) {
+        mixCourseUnder(h, race.courseSurface, race.rivalFlyer().positionXValue());
+    }
+    return h.hash;
 }
 
 uint64_t pictureHash(const Surface& picture) {
-    uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](uint64_t value) {
-        hash ^= value;
-        hash *= 1099511628211ull;
-    };
-    mix(static_cast<uint64_t>(picture.width));
-    mix(static_cast<uint64_t>(picture.height));
-    for (Colour c : picture.pixels) mix(c);
-    return hash;
+    Hasher h;
+    h.mix(static_cast<uint64_t>(picture.width));
+    h.mix(static_cast<uint64_t>(picture.height));
+    for (Colour c : picture.pixels) h.mix(static_cast<uint64_t>(c));
+    return h.hash;
 }

@@ -6,13 +6,16 @@
 #include "shell/Globals.h"
 #include "shell/PlayerInput.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 
 MainWindow::MainWindow() {
     netRole = ROLE_NONE;
     rebuildRaceBuffers = false;
     lobbyMusicOn = true;
-    if (OPEN_WINDOW_AT_START) {
+    // A replay is checked without a window.
+    std::string replay;
+    if (OPEN_WINDOW_AT_START && !replayCheckAsked(replay)) {
         open();
     }
 }
@@ -38,7 +41,17 @@ uint16_t MainWindow::registerWindowClassForProgram() {
 // has said why on standard error.
 int MainWindow::run() { return window != nullptr ? runMessageLoop() : 1; }
 
-int talvrinMain() { return mainWindow.run(); }
+int talvrinMain() {
+    std::string replay;
+    if (replayCheckAsked(replay)) {
+        if (replay.empty()) {
+            std::printf("talvrin: --check-replay needs the replay file to check\n");
+            return 2;
+        }
+        return checkReplayMain(replay);
+    }
+    return mainWindow.run();
+}
 
 void notifyRival(uint32_t kind) {
     if (!race.rivalFlyer().isConnected()) {
@@ -127,6 +140,8 @@ void onCreate(WindowHandle window) {
     mainWindow.pause.load();
     mainWindow.sound.load(userSettingsFile());
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    // Only a race from a room is kept.
+    race.journal.open = false;
     setTimer(window, FRAME_TIMER_ID, FRAME_PERIOD_MS);
     mainWindow.currentScreen = SCREEN_TITLE;
 }

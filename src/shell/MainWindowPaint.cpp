@@ -6,6 +6,7 @@
 #include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 #include "sound/MusicTracks.h"
 
@@ -48,6 +49,7 @@ void paintScreen(Surface& paintSurface) {
                 race.runFrame(paintSurface);
             }
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
+            if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
             break;
         case SCREEN_NET_MENU:
             menuScreen.drawNetMenu(paintSurface);

@@ -7,6 +7,7 @@
 #include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 
 namespace mainwindow {
@@ -59,6 +60,8 @@ void enterNetRoom(WindowHandle window, int32_t screen) {
 void startRaceFromRoom(bool solo) {
     forgetHeldInputs();
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    race.journal.role = mainWindow.netRole;
+    race.journal.netMode = race.hostMode;
     mainWindow.rebuildRaceBuffers = true;
     mainWindow.soloRace = solo;
     mainWindow.paused = false;
@@ -78,6 +81,7 @@ void resumeRace() {
 void leaveRace() {
     resumeRace();
     race.endLift();
+    keepRaceReplay(false);
     race.releaseResources();
     mainWindow.currentScreen = SCREEN_SOLO_ROOM;
 }

@@ -64,5 +64,6 @@ void SoundLevel::drawNotice(Surface& frame) {
     } else {
         std::snprintf(text, sizeof text, " Volume %d%% ", volumePercent);
     }
-    drawText(frame, 860, 12, text, rgb(255, 255, 255), true, rgb(20, 24, 40));
+    // Left of the title's "?" button, which a notice over it would hide.
+    drawText(frame, 790, 32, text, rgb(255, 255, 255), true, rgb(20, 24, 40));
 }

@@ -6,6 +6,7 @@
 
 #include "RaceFixtures.h"
 #include "race/RaceJournal.h"
+#include "shell/ReplayPlayer.h"
 
 namespace {
 

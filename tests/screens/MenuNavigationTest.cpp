@@ -55,7 +55,7 @@ TEST(MenuNavigation, TheTitleKeepsAPlaceForTheHelpButton) {
     EXPECT_EQ(onHelp, 1);
 }
 
-// A host found is pressed as a click on it: its address goes into the field.
+// A host found is pressed as a click on it: it is joined, its address in the field.
 TEST(MenuNavigation, HostsFoundAreButtonsUnderTheField) {
     lanDiscovery.found.clear();
     lanDiscovery.found.push_back(FoundHost{0x0A000001, 7777, 0, 0});
@@ -63,12 +63,14 @@ TEST(MenuNavigation, HostsFoundAreButtonsUnderTheField) {
     const std::vector<NavTarget> net = navTargets(SCREEN_NET_MENU, lanDiscovery.found.size());
     ASSERT_EQ(net.size(), 6u);
     EXPECT_TRUE(net[0].field);
-    menuScreen.menuPage = MENU_PAGE_NET;
-    menuScreen.joinField.reset("");
-    menuScreen.onMouse(net[2].x, net[2].y, true, nullptr);
-    EXPECT_EQ(menuScreen.joinField.value(), "10.0.0.2:7000");
-    menuScreen.onMouse(net[1].x, net[1].y, true, nullptr);
-    EXPECT_EQ(menuScreen.joinField.value(), "10.0.0.1:7777");
+    const char* joined[] = {"10.0.0.1:7777", "10.0.0.2:7000"};
+    for (size_t host = 0; host < 2; ++host) {
+        menuScreen.menuPage = MENU_PAGE_NET;
+        menuScreen.joinField.reset("");
+        EXPECT_EQ(menuScreen.onMouse(net[1 + host].x, net[1 + host].y, true, nullptr),
+                  SCREEN_GUEST_ROOM);
+        EXPECT_EQ(menuScreen.joinField.value(), joined[host]);
+    }
     lanDiscovery.found.clear();
     menuScreen.menuPage = MENU_PAGE_TITLE;
 }

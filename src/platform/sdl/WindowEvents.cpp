@@ -159,23 +159,15 @@ uint32_t placeBits(const SDL_Keysym& key) {
     }
 }
 
-// A pad belongs to no window: its buttons go to the window with the keyboard's focus, or to the
-// first one.
-PlatformWindow* padWindow() {
-    SDL_Window* focused = SDL_GetKeyboardFocus();
-    if (focused != nullptr) {
-        if (PlatformWindow* window = windowById(SDL_GetWindowID(focused))) return window;
-    }
+// A pad belongs to no window: its buttons go to every window (the game has one).
+void postToEveryWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     for (PlatformWindow* window : state().windows) {
-        if (window->alive) return window;
+        if (window->alive) post(window, message, wParam, lParam);
     }
-    return nullptr;
 }
 
 void translate(const SDL_Event& event) {
-    if (sdlbackend::translatePadEvent(event, [](uint32_t message, uintptr_t button, intptr_t pad) {
-            post(padWindow(), message, button, pad);
-        })) {
+    if (sdlbackend::translatePadEvent(event, postToEveryWindow)) {
         return;
     }
     switch (event.type) {
