@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ void pauseRace() {
 }
 
 void resumeRace() {
+    if (mainWindow.paused) {
+        std::printf("talvrin: the race goes on\n");
+        std::fflush(stdout);
+    }
     mainWindow.paused = false;
     mainWindow.pause.unfreeze();
 }

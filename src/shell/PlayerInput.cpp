@@ -406,7 +406,11 @@ void onRaceMouseLift(bool down) {
 void onFocusLost() {
     if (!racing()) return;
     releaseEverything();
-    if (mainwindow::soloRacing() && !mainWindow.paused) mainwindow::pauseRace();
+    if (mainwindow::soloRacing() && !mainWindow.paused) {
+        mainwindow::pauseRace();
+        std::printf("talvrin: the window lost the focus: the race pauses\n");
+        std::fflush(stdout);
+    }
 }
 
 void forgetHeldInputs() {

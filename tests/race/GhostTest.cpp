@@ -257,10 +257,14 @@ TEST_F(Ghosts, AFinishIsTimedAndTheFirstAndEveryBetterOneBecomesTheBest) {
     EXPECT_FALSE(first.hadBest);
     EXPECT_EQ(lastRaceLine(first), "LAST 2.01 s, NEW BEST");
     EXPECT_EQ(endLine(first), "GOAL 2.01 s");
-    // The end line over the last frame: its dark box across the middle, its text in gold.
-    EXPECT_EQ(pixelAt(window, 500, 244), rgb(16, 18, 30));
+    // The end line over the last frame: its dark box across the window on the side away from
+    // the flyer, which it must not cover, its text in gold.
+    const int32_t flyerTop = race.localFlyer().positionY;
+    const int32_t lineY = flyerTop + 42 < VIEW_HEIGHT / 2 ? 420 : 100;
+    EXPECT_TRUE(lineY + 60 <= flyerTop - 40 || lineY >= flyerTop + 90) << "flyer at " << flyerTop;
+    EXPECT_EQ(pixelAt(window, 500, lineY + 4), rgb(16, 18, 30));
     int32_t gold = 0;
-    for (int y = 230; y < 300; ++y) {
+    for (int y = lineY - 10; y < lineY + 60; ++y) {
         for (int x = 300; x < 700; ++x) gold += pixelAt(window, x, y) == rgb(255, 214, 90);
     }
     EXPECT_GT(gold, 100) << "no end line text";

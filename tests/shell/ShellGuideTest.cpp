@@ -5,6 +5,7 @@
 
 #include "../screens/TempWorkDir.h"
 #include "ShellFixture.h"
+#include "shell/PlayerInput.h"
 #include "platform/Audio.h"
 #include "platform/Profile.h"
 
@@ -184,6 +185,57 @@ TEST_F(GuideTest, SoloRacePausesOnAFrozenFrameAndResumes) {
     EXPECT_FALSE(mainWindow.paused);
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_RACE);
     EXPECT_FALSE(race.liftHeld) << "the click on Resume is not a lift";
+}
+
+// The window losing the focus or minimised pauses a solo race by itself, with nothing left
+// held; the focus coming back does not end the pause, Resume does (Enter, a pad's A, B or
+// Start, or a click).
+TEST_F(GuideTest, ASoloRacePausesWhenTheWindowLosesTheFocus) {
+    struct Way {
+        const char* name;
+        uint32_t message;
+        uintptr_t wParam;
+        uint32_t resumeMessage;
+        uintptr_t resumeWith;
+        bool letsGo;  // the system may not tell of keys let go meanwhile: nothing stays held
+    };
+    const Way ways[] = {
+        {"focus lost, Enter", WMSG_KILLFOCUS, 0, WMSG_KEYDOWN, VKEY_RETURN, true},
+        {"minimised, pad A", WMSG_SIZE, SIZE_MINIMISED, WMSG_PAD_DOWN, PAD_A, true},
+        {"pad Start, pad B", WMSG_PAD_DOWN, PAD_START, WMSG_PAD_DOWN, PAD_B, false},
+        {"pad Start, pad Start", WMSG_PAD_DOWN, PAD_START, WMSG_PAD_DOWN, PAD_START, false},
+    };
+    startSoloRace();
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        send(WMSG_KEYDOWN, 38, FIRST_PRESS);  // Up: climbing
+        send(WMSG_PAD_DOWN, PAD_B);           // and boosting
+        ASSERT_TRUE(race.liftHeld);
+        send(w.message, w.wParam);
+        ASSERT_TRUE(mainWindow.paused);
+        EXPECT_EQ(race.liftHeld, !w.letsGo);
+        EXPECT_EQ(race.localFlyer().boosting, !w.letsGo);
+        const RaceState held = raceState();
+        for (int i = 0; i < 10; ++i) paint();
+        EXPECT_TRUE(raceState() == held);
+        if (w.letsGo) send(w.message, w.wParam);  // more of the same changes nothing
+        EXPECT_TRUE(mainWindow.paused);
+        send(w.resumeMessage, w.resumeWith, FIRST_PRESS);
+        EXPECT_FALSE(mainWindow.paused);
+        EXPECT_EQ(race.liftHeld, !w.letsGo) << "the key that resumed does not climb";
+        paint();
+        paint();
+        EXPECT_NE(raceState().frame, held.frame);
+        send(WMSG_KEYUP, 38, static_cast<intptr_t>(0xC0000001u));
+        send(WMSG_PAD_UP, PAD_B);
+    }
+    // Down and Enter on the panel leave the race, as Leave does.
+    send(WMSG_KILLFOCUS);
+    key(40);  // Down
+    EXPECT_EQ(mainWindow.pause.lit, PAUSE_LEAVE);
+    key(VKEY_RETURN);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    EXPECT_FALSE(mainWindow.paused);
 }
 
 TEST_F(GuideTest, LeaveToTheRoomEndsThePausedRace) {
