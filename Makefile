@@ -3,6 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 
 .PHONY: play test build asan-test deps windows package clean
 
@@ -14,10 +15,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Each stage (format, unit, sanitizers, fuzz, windows) with a summary of which failed.
+# Each stage (format, unit, sanitizers, threads, fuzz, windows) with a summary of which failed.
 test:
 	scripts/install-deps.sh test
-	JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) FUZZ_BUILD=$(FUZZ_BUILD) scripts/test.sh
+	JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) FUZZ_BUILD=$(FUZZ_BUILD) TSAN_BUILD=$(TSAN_BUILD) scripts/test.sh
 
 windows:
 	scripts/windows.sh
@@ -28,4 +29,4 @@ package: build
 	rm -rf dist/_CPack_Packages
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-windows build-win-native build-logs dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) build-windows build-win-native build-logs dist

@@ -2,7 +2,8 @@
 # The test command (`make test`): runs every stage, each in its own build folder, prints a
 # summary with the time of each and exits non-zero when any failed. Each stage's output is
 # kept in build-logs/<stage>.log and its tail shown when it fails.
-#   scripts/test.sh [STAGE...]   the stages: format unit sanitizers fuzz windows (default all)
+#   scripts/test.sh [STAGE...]   the stages: format unit sanitizers threads fuzz windows
+#                                (default all)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -10,10 +11,11 @@ ctest_jobs=${CTEST_JOBS:-4}
 build=${BUILD:-build}
 asan_build=${ASAN_BUILD:-build-asan}
 fuzz_build=${FUZZ_BUILD:-build-fuzz}
+tsan_build=${TSAN_BUILD:-build-tsan}
 logs=$PWD/build-logs
 mkdir -p "$logs"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(format unit sanitizers fuzz windows)
+[ ${#stages[@]} -gt 0 ] || stages=(format unit sanitizers threads fuzz windows)
 
 # The sources git tracks, as the project's .clang-format lays them out.
 stage_format() {
@@ -35,6 +37,18 @@ stage_sanitizers() {
         -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
         cmake --build "$asan_build" -j "$jobs" &&
         (cd "$asan_build" && ctest --output-on-failure -j "$ctest_jobs" -LE e2e)
+}
+
+# The present thread beside the game's thread under ThreadSanitizer, through SDL's X11 driver:
+# the X11 window's cases, one solo race and the window destroyed from outside. Only what they
+# run is built, at -O1.
+stage_threads() {
+    cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TSAN=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-g -O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-g -O1" \
+        -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
+        cmake --build "$tsan_build" -j "$jobs" --target talvrin test_backend_sdl &&
+        (cd "$tsan_build" && ctest --output-on-failure -j "$ctest_jobs" \
+            -R '^(backend_sdl\.X11Window|e2e_solo_race|e2e_window_gone)$')
 }
 
 # Short bounded runs of the libFuzzer targets from their corpora.
@@ -59,7 +73,7 @@ failed=()
 summary=()
 for stage in "${stages[@]}"; do
     if ! declare -F "stage_$stage" >/dev/null; then
-        echo "test.sh: no stage $stage (format unit sanitizers fuzz windows)" >&2
+        echo "test.sh: no stage $stage (format unit sanitizers threads fuzz windows)" >&2
         exit 2
     fi
     echo "=== $stage"

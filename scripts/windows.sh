@@ -117,13 +117,9 @@ if [ "$what" = test ]; then
   export DISPLAY=:$(head -1 "$display_file")
   say "Xvfb on $DISPLAY"
   # A socket failure's message box waits for its OK, as a user would give it; the tests that end
-  # the program through one get it from here.
-  (while sleep 0.3; do
-     for id in $(xdotool search --name '\(Error:-?[0-9]+\)$' 2>/dev/null || true); do
-       # No --sync: it can wait for ever for a focus change that never comes; the loop retries.
-       timeout 3 xdotool windowfocus "$id" sleep 0.1 key Return 2>/dev/null || true
-     done
-   done) &
+  # the program through one get it from here, through the box's close button: a key pressed at
+  # it would need Wine's focus, which the windows of the tests running beside it take.
+  python3 "$root/tests/support/answer_boxes.py" &
   watcher_pid=$!
   trap 'kill $watcher_pid $xvfb_pid 2>/dev/null || true; "$wineserver" -k 2>/dev/null || true' EXIT
 
@@ -139,8 +135,7 @@ if [ "$what" = test ]; then
   built=$(date +%s)
   say "build and pack took $((packed - started)) s, Wine's set-up $((built - packed)) s; running the tests"
   # Wine itself now and then fails a process that passed (its PulseAudio driver asserts at the
-  # exit) or misses the focus a message box's OK needs: a test that fails under Wine runs once
-  # more.
+  # exit): a test that fails under Wine runs once more.
   (cd "$cross" && ctest --output-on-failure -j 4 -LE e2e --repeat until-pass:2)
   (cd "$cross" && ctest --output-on-failure -L e2e)
   say "tests took $(($(date +%s) - built)) s"

@@ -96,16 +96,17 @@ bool LanDiscovery::owns(SocketHandle socket) const {
 }
 
 void LanDiscovery::tick() {
-    ticks = static_cast<int32_t>(static_cast<uint32_t>(ticks) + 1u);
+    ticks += 1u;
     if (!searching()) {
         return;
     }
     found.erase(std::remove_if(found.begin(), found.end(),
                                [this](const FoundHost& host) {
-                                   return ticks - host.lastSeenTick > FOUND_HOST_TICKS;
+                                   return ticksSince(ticks, host.lastSeenTick) > FOUND_HOST_TICKS;
                                }),
                 found.end());
-    if (ticks - nextQueryTick >= 0) {
+    // Due once the next query's tick has come, counted on the wrapping counter.
+    if (ticksSince(ticks, nextQueryTick) < 0x80000000u) {
         sendQueries();
     }
 }
@@ -156,7 +157,7 @@ void LanDiscovery::takeDatagram(SocketHandle socket, const uint8_t* bytes, int l
         return;
     }
     if (socket == answerSocket && datagram.kind == DISCOVERY_QUERY) {
-        if (mayAnswer != nullptr && !mayAnswer()) {
+        if ((mayAnswer != nullptr && !mayAnswer()) || !takeAnswerTurn()) {
             return;
         }
         DiscoveryDatagram answer;
@@ -171,6 +172,18 @@ void LanDiscovery::takeDatagram(SocketHandle socket, const uint8_t* bytes, int l
     }
 }
 
+bool LanDiscovery::takeAnswerTurn() {
+    if (answersKept == answerTicks.size()) {
+        // The oldest of the last answers allowed: a second must have passed since it.
+        if (ticksSince(ticks, answerTicks[answerNext]) < TICKS_PER_SECOND) return false;
+    } else {
+        ++answersKept;
+    }
+    answerTicks[answerNext] = ticks;
+    answerNext = (answerNext + 1) % answerTicks.size();
+    return true;
+}
+
 void LanDiscovery::noteAnswer(uint32_t address, const DiscoveryDatagram& answer) {
     for (FoundHost& host : found) {
         if (host.address == address && host.port == answer.port) {
@@ -179,7 +192,13 @@ void LanDiscovery::noteAnswer(uint32_t address, const DiscoveryDatagram& answer)
             return;
         }
     }
-    if (found.size() < MAX_FOUND_HOSTS) {
-        found.push_back(FoundHost{address, answer.port, answer.craft, ticks});
+    if (found.size() >= MAX_FOUND_HOSTS) {
+        const auto stalest = std::min_element(
+            found.begin(), found.end(), [this](const FoundHost& a, const FoundHost& b) {
+                return ticksSince(ticks, a.lastSeenTick) > ticksSince(ticks, b.lastSeenTick);
+            });
+        found.erase(stalest);
     }
+    found.insert(found.begin(), FoundHost{address, answer.port, answer.craft, ticks});
+    arrivals += 1u;
 }

@@ -45,7 +45,10 @@ bool readStrictAddress(const std::string& text, uint32_t& address) {
 
 bool isHostName(const std::string& text) {
     for (const std::string& label : splitLabels(text)) {
-        if (label.empty() || label.front() == '-' || label.back() == '-') return false;
+        if (label.empty() || label.size() > JOIN_LABEL_CHARS || label.front() == '-' ||
+            label.back() == '-') {
+            return false;
+        }
         for (char c : label) {
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
         }
@@ -60,31 +63,47 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// Digits only, of any length (leading zeros are no harm), worth 1 to 65535.
+bool readPort(const std::string& text, uint16_t& port) {
+    if (!allDigits(text)) return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+        if (value > 65535) return false;
+    }
+    if (value == 0) return false;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
 }  // namespace
 
-JoinTarget parseJoinText(const std::string& text, uint16_t defaultPort) {
+JoinTarget parseJoinText(const std::string& text, const std::string& defaultPort) {
     JoinTarget target;
     const std::string t = trimmed(text);
     const size_t colon = t.find(':');
     target.host = t.substr(0, colon);
-    target.port = defaultPort;
-    if (colon != std::string::npos) {
-        const std::string port = t.substr(colon + 1);
-        if (!allDigits(port) || port.size() > 5 || std::stoi(port) < 1 || std::stoi(port) > 65535) {
-            return target;
-        }
-        target.port = static_cast<uint16_t>(std::stoi(port));
+    target.portText = colon == std::string::npos ? trimmed(defaultPort) : t.substr(colon + 1);
+    if (!readPort(target.portText, target.port)) {
+        target.refusal = "Not a port: " + target.portText;
+        return target;
     }
-    if (target.host.empty() || target.host.size() > JOIN_HOST_CHARS || target.port == 0) {
+    target.refusal = "Not an address: " + target.host;
+    if (target.host.empty() || target.host.size() > JOIN_HOST_CHARS) {
         return target;
     }
     if (allDigits(splitLabels(target.host).front())) {
         // Numbers first: meant as an address, so no name lookup is tried.
         if (readStrictAddress(target.host, target.address)) target.kind = JoinHostKind::Address;
-        return target;
+    } else if (isHostName(target.host)) {
+        target.kind = JoinHostKind::Name;
     }
-    if (isHostName(target.host)) target.kind = JoinHostKind::Name;
+    if (target.kind != JoinHostKind::Invalid) target.refusal.clear();
     return target;
+}
+
+JoinTarget parseJoinText(const std::string& text, uint16_t defaultPort) {
+    return parseJoinText(text, std::to_string(defaultPort));
 }
 
 std::string joinText(const std::string& host, int port) {

@@ -11,13 +11,15 @@ GuestSettings readGuestSettings(const char* file) {
     GuestSettings settings;
     settings.address =
         readProfileString(SETTINGS_SECTION, "IP", DEFAULT_HOST_ADDRESS, HOST_ADDRESS_CHARS, file);
-    settings.port = readProfileInt(SETTINGS_SECTION, "Port", DEFAULT_HOST_PORT, file);
+    settings.port =
+        readProfileString(SETTINGS_SECTION, "Port", DEFAULT_HOST_PORT, HOST_PORT_CHARS, file);
     return settings;
 }
 
 std::string settingsJoinText(const char* file) {
     const GuestSettings settings = readGuestSettings(file);
-    return joinText(settings.address, settings.port & 0xFFFF);
+    if (settings.address.find(':') != std::string::npos) return settings.address;
+    return settings.address + ":" + settings.port;
 }
 
 NetGuest::~NetGuest() {
@@ -44,13 +46,11 @@ void NetGuest::start(WindowHandle window) {
 
 void NetGuest::connectFromSettings() {
     const GuestSettings settings = readGuestSettings(settingsFile.c_str());
-    const uint16_t settingsPort = static_cast<uint16_t>(settings.port & 0xFFFF);
-    const JoinTarget target =
-        joinRequest.empty() ? parseJoinText(joinText(settings.address, settingsPort), settingsPort)
-                            : parseJoinText(joinRequest, settingsPort);
-    char line[128];
-    std::snprintf(line, sizeof line, "IP:%s Port:%d\n", target.host.c_str(), target.port);
-    std::printf("%s", line);
+    const JoinTarget target = parseJoinText(
+        joinRequest.empty() ? settingsJoinText(settingsFile.c_str()) : joinRequest, settings.port);
+    // A port that is no port is shown as it was written.
+    const std::string port = target.port != 0 ? std::to_string(target.port) : target.portText;
+    std::printf("IP:%s Port:%s\n", target.host.c_str(), port.c_str());
     std::fflush(stdout);
     beginJoin(target);
 }
@@ -58,11 +58,12 @@ void NetGuest::connectFromSettings() {
 // The socket is watched before the connect starts, so the window paints while it goes on and
 // the outcome arrives as FD_CONNECT.
 void NetGuest::beginJoin(const JoinTarget& target) {
-    joinTarget = joinText(target.host, target.port);
+    joinTarget =
+        target.port != 0 ? joinText(target.host, target.port) : target.host + ":" + target.portText;
     connection.port = target.port;
     uint32_t address = target.address;
-    if (target.kind == JoinHostKind::Invalid) {
-        joinFailed("Not an address: " + target.host);
+    if (!target.refusal.empty()) {
+        joinFailed(target.refusal);
         return;
     }
     if (target.kind == JoinHostKind::Name) {

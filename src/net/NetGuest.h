@@ -14,8 +14,10 @@
 constexpr const char* SETTINGS_FILE = "./Config.ini";
 constexpr const char* SETTINGS_SECTION = "Server";
 constexpr const char* DEFAULT_HOST_ADDRESS = "127.0.0.1";
-constexpr int DEFAULT_HOST_PORT = 9999;
-constexpr int HOST_ADDRESS_CHARS = 15;
+constexpr const char* DEFAULT_HOST_PORT = "9999";
+// Enough to hold any host that can be joined and to see that a longer one is too long.
+constexpr int HOST_ADDRESS_CHARS = static_cast<int>(JOIN_TEXT_CHARS) + 1;
+constexpr int HOST_PORT_CHARS = 32;
 // FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE
 constexpr uint32_t GUEST_EVENTS = NET_FD_READ | NET_FD_WRITE | NET_FD_CONNECT | NET_FD_CLOSE;
 
@@ -24,14 +26,16 @@ constexpr int32_t CONNECT_TIMEOUT_TICKS = 500;
 
 enum class JoinState { Idle, Connecting, Connected, Failed };
 
+// Both as written: a port that is no port is refused when it is joined, not changed.
 struct GuestSettings {
     std::string address;
-    int port = 0;  // as written; only its low 16 bits count
+    std::string port;
 };
 
 // The host's address and port from the settings file, with the profile functions' defaults.
 GuestSettings readGuestSettings(const char* file);
-// The settings' address as the network menu's field shows it: "IP:Port".
+// The settings' address as the network menu's field shows it: "IP:Port", or IP alone when it
+// names its port itself.
 std::string settingsJoinText(const char* file);
 
 // The connecting side of a two-player game.

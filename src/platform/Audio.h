@@ -1,5 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+// The largest sound files read: a music track of some minutes, an effect of a few seconds.
+constexpr size_t MUSIC_MAX_FILE_BYTES = size_t{128} << 20;
+constexpr size_t EFFECT_MAX_FILE_BYTES = size_t{16} << 20;
 
 // Starts the file looping at once, replacing whatever track plays (sndPlaySound, async, loop).
 void playMusicLoop(const char* path);

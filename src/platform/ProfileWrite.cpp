@@ -1,7 +1,4 @@
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -65,40 +62,41 @@ void setKey(std::vector<std::string>& lines, const char* section, const char* ke
 }  // namespace
 
 ProfileWriteResult writeProfileStrings(const char* section,
-                                       const std::vector<ProfileEntry>& entries, const char* file) {
+                                       const std::vector<ProfileEntry>& entries, const char* file,
+                                       std::string* why) {
     if (section == nullptr || file == nullptr) return ProfileWriteResult::Failed;
     for (const ProfileEntry& entry : entries) {
         if (entry.key == nullptr) return ProfileWriteResult::Failed;
     }
-    const std::filesystem::path path = std::filesystem::u8path(file);
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    const bool exists = !error && std::filesystem::exists(status);
+    std::string bytes, reason;
+    const FileRead read = readWholeFile(file, SETTINGS_MAX_FILE_BYTES, bytes, reason);
+    // Its lines would be lost from the new file.
+    if (read == FileRead::Refused) {
+        if (why != nullptr) *why = reason;
+        return ProfileWriteResult::Failed;
+    }
     // A rename would replace a read-only file as readily as any other, so it is asked first.
-    if (exists && (status.permissions() & std::filesystem::perms::owner_write) ==
-                      std::filesystem::perms::none) {
+    if (read == FileRead::Read && isReadOnlyFile(file)) {
+        if (why != nullptr) *why = std::string(file) + " is read-only";
         return ProfileWriteResult::ReadOnly;
     }
     std::vector<std::string> lines;
     bool crlf = false;
-    if (exists) {
-        std::ifstream in(path, std::ios::binary);
-        // Its lines would be lost from the new file.
-        if (!in) return ProfileWriteResult::Failed;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-                crlf = true;
-            }
-            lines.push_back(line);
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+            crlf = true;
         }
-        if (in.bad()) return ProfileWriteResult::Failed;
+        lines.push_back(line);
+        at = end + 1;
     }
     for (const ProfileEntry& entry : entries) setKey(lines, section, entry.key, entry.value);
     std::string text;
     for (const std::string& line : lines) text += line + (crlf ? "\r\n" : "\n");
-    return replaceFile(file, text) ? ProfileWriteResult::Written : ProfileWriteResult::Failed;
+    return replaceFile(file, text, why) ? ProfileWriteResult::Written : ProfileWriteResult::Failed;
 }
 
 bool writeProfileString(const char* section, const char* key, const std::string& value,

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
-// Only the .bmp reader is wanted. Files are read by the loader itself (through the standard
-// library, which takes UTF-8 paths on every system) and decoded from memory.
+#include "platform/FileSystem.h"
+
+// Only the .bmp reader is wanted. Files are read by the platform's reader (which takes UTF-8
+// paths on every system) and decoded from memory.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #define STBI_NO_HDR
@@ -177,10 +178,7 @@ uint32_t readLittle(const unsigned char* p, int bytes) {
     return value;
 }
 
-// The largest picture we decode; the game's largest is 2000 x 600.
-constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 25;
-// A bitmap file of the largest picture at 32 bits, with room for its headers.
-constexpr int64_t MAX_PICTURE_FILE = MAX_PICTURE_PIXELS * 4 + (int64_t{1} << 20);
+constexpr int64_t MAX_PICTURE_PIXELS = PICTURE_MAX_PIXELS;
 
 struct BitmapFacts {
     int64_t dataOffset = 0;
@@ -225,17 +223,10 @@ bool plausibleBitmap(const unsigned char* data, size_t size, BitmapFacts& facts)
 }
 
 // The whole file, or nothing when it cannot be read or is larger than any picture.
-std::vector<unsigned char> readWholeFile(const char* path) {
-    std::vector<unsigned char> bytes;
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in) return bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > MAX_PICTURE_FILE) return bytes;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
-    return bytes;
+std::vector<unsigned char> readPictureFile(const char* path) {
+    std::string bytes;
+    if (readGameFile(path, PICTURE_MAX_FILE_BYTES, bytes) != FileRead::Read) return {};
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -303,6 +294,6 @@ Surface decodePicture(const unsigned char* data, size_t size) {
 
 Surface loadPicture(const char* path) {
     if (!path) return Surface();
-    const std::vector<unsigned char> bytes = readWholeFile(path);
+    const std::vector<unsigned char> bytes = readPictureFile(path);
     return decodePicture(bytes.data(), bytes.size());
 }

@@ -47,6 +47,10 @@ void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colou
                    Colour brush);
 
 // A .bmp file at its own size; a file that is missing or unreadable gives an empty surface.
+// The largest picture decoded (the game's largest is 2000 x 600), and the largest bitmap file
+// read: that picture at 32 bits, with room for its headers.
+constexpr int64_t PICTURE_MAX_PIXELS = int64_t{1} << 25;
+constexpr size_t PICTURE_MAX_FILE_BYTES = size_t{PICTURE_MAX_PIXELS} * 4 + (size_t{1} << 20);
 Surface loadPicture(const char* path);
 // The same from the bytes of a file.
 Surface decodePicture(const unsigned char* data, size_t size);

@@ -33,6 +33,9 @@ constexpr uint32_t WMSG_MOUSEMOVE = 0x0200;
 constexpr uint32_t WMSG_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WMSG_LBUTTONUP = 0x0202;
 constexpr uint32_t WMSG_RBUTTONDOWN = 0x0204;
+// The wheel's turn in the high 16 bits of wParam (signed, 120 a notch, positive away from the
+// user); lParam the pointer's screen position.
+constexpr uint32_t WMSG_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WMSG_USER = 0x0400;
 // A gamepad's button went down or up: wParam the button (PAD_*), lParam the pad's number. A pad
 // pulled out first lets go of every button it held.

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include "protocol/Protocol.h"
+#include "platform/FileSystem.h"
+#include "platform/Surface.h"
 #include "race/Race.h"
 
 namespace {
@@ -184,37 +182,16 @@ bool decodeBestRun(const uint8_t* bytes, size_t size, int32_t map, uint32_t cour
     return true;
 }
 
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
+    std::string read;
+    const bool ok = readGameFile(path, maxBytes, read) == FileRead::Read;
+    bytes.assign(read.begin(), read.end());
+    return ok;
 }
 
-bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path target = std::filesystem::u8path(path);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                        std::string* why) {
+    return replaceFile(path, std::string(bytes.begin(), bytes.end()), why);
 }
 
 uint32_t courseChecksum(int32_t map) {
@@ -222,12 +199,16 @@ uint32_t courseChecksum(int32_t map) {
     uint32_t hash = checksumBytes(nullptr, 0);
     std::vector<uint8_t> bytes;
     std::snprintf(path, sizeof path, "./TileMap/TileMap%d.txt", map);
-    if (readFileBytes(path, bytes)) hash = checksumBytes(bytes.data(), bytes.size(), hash);
+    if (readFileBytes(path, bytes, COURSE_MAP_MAX_FILE_BYTES)) {
+        hash = checksumBytes(bytes.data(), bytes.size(), hash);
+    }
     // A separator, so that bytes moved from one file to the other change the sum.
     const uint8_t separator = 0xFF;
     hash = checksumBytes(&separator, 1, hash);
     std::snprintf(path, sizeof path, "./image/맵칩%d.bmp", map);
     bytes.clear();
-    if (readFileBytes(path, bytes)) hash = checksumBytes(bytes.data(), bytes.size(), hash);
+    if (readFileBytes(path, bytes, PICTURE_MAX_FILE_BYTES)) {
+        hash = checksumBytes(bytes.data(), bytes.size(), hash);
+    }
     return hash;
 }

@@ -2,6 +2,7 @@
 // The best run of a course as it is kept on disk: who flew it, how long it took and the messages
 // its flyer would have sent to a rival, each with the frame it was sent in.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,7 +43,15 @@ uint32_t checksumBytes(const uint8_t* bytes, size_t size, uint32_t hash = 216613
 // The checksum of a course: its map file and its tile sheet, as the race reads them.
 uint32_t courseChecksum(int32_t map);
 
-// Reads and writes the file; a write goes to a temporary name that is then renamed over the
-// old file, so an interrupted save never leaves half a run.
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
-bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
+// The largest file a run of the most records may have: head, records, checksum.
+constexpr size_t BEST_RUN_MAX_FILE_BYTES =
+    4 + 4 * 6 + size_t{BEST_RUN_MAX_RECORDS} * (4 + BEST_RUN_LONGEST_MESSAGE) + 4;
+// The course files hashed into a course's checksum are never larger than the race reads.
+constexpr size_t COURSE_MAP_MAX_FILE_BYTES = size_t{4} << 20;
+
+// Reads and writes the file, never throwing; a read of anything but a missing file that fails
+// says so in one line on standard error. A write goes to a temporary name that is then renamed
+// over the old file, so an interrupted save never leaves half a run; `why` says why it failed.
+bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes);
+bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                        std::string* why = nullptr);

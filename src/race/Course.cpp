@@ -2,7 +2,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
+#include "platform/FileSystem.h"
+#include "race/BestRun.h"
 #include "race/Colours.h"
 #include "race/Race.h"
 
@@ -12,14 +15,14 @@ namespace {
 // runs into it (a number that ends the file, or white space up to it).
 class CourseReader {
 public:
-    explicit CourseReader(std::FILE* file) : file(file) {}
+    explicit CourseReader(const std::string& text) : text(text) {}
 
     bool atEnd() const { return endSeen; }
 
     // False at the end of the file or at anything that is not a number.
     bool next(int32_t& value) {
-        int c = std::getc(file);
-        while (c != EOF && std::isspace(c)) c = std::getc(file);
+        int c = getc();
+        while (c != EOF && std::isspace(c)) c = getc();
         if (c == EOF) {
             endSeen = true;
             return false;
@@ -27,7 +30,7 @@ public:
         bool negative = false;
         if (c == '+' || c == '-') {
             negative = c == '-';
-            c = std::getc(file);
+            c = getc();
         }
         if (c == EOF) endSeen = true;
         if (c == EOF || !std::isdigit(c)) return false;
@@ -35,12 +38,12 @@ public:
         while (c != EOF && std::isdigit(c)) {
             // Saturate: a number too large for a tile is no tile at all, but must not overflow.
             if (magnitude < INT32_MAX) magnitude = magnitude * 10 + (c - '0');
-            c = std::getc(file);
+            c = getc();
         }
         if (c == EOF) {
             endSeen = true;
         } else {
-            std::ungetc(c, file);
+            ungetc();
         }
         if (magnitude > INT32_MAX) magnitude = INT32_MAX;
         value = static_cast<int32_t>(negative ? -magnitude : magnitude);
@@ -48,7 +51,11 @@ public:
     }
 
 private:
-    std::FILE* file;
+    int getc() { return at < text.size() ? static_cast<unsigned char>(text[at++]) : EOF; }
+    void ungetc() { --at; }
+
+    const std::string& text;
+    size_t at = 0;
     bool endSeen = false;
 };
 
@@ -63,10 +70,10 @@ void Race::loadCourse() {
 
     char path[64];
     std::snprintf(path, sizeof path, "./TileMap/TileMap%d.txt", door.chosenMap(door.context));
-    std::FILE* file = std::fopen(path, "rt");
-    if (file == nullptr) return;
+    std::string text;
+    if (readGameFile(path, COURSE_MAP_MAX_FILE_BYTES, text) != FileRead::Read) return;
 
-    CourseReader reader(file);
+    CourseReader reader(text);
     bool stopped = false;
     // Rows beyond the grid are ignored, like values beyond a row's width.
     while (!reader.atEnd() && !stopped && rowCount < GRID_ROWS) {
@@ -86,7 +93,6 @@ void Race::loadCourse() {
         }
         ++rowCount;
     }
-    std::fclose(file);
     door.loaded(door.context, path);
 }
 

@@ -125,7 +125,7 @@ const BestRun* Ghost::loadBest(int32_t map) {
     cached = Cached{};
     const std::string path = bestFilePath(map, false);
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) return nullptr;
+    if (!readFileBytes(path, bytes, BEST_RUN_MAX_FILE_BYTES)) return nullptr;
     std::string why;
     if (!decodeBestRun(bytes.data(), bytes.size(), map, courseChecksum(map), cached.run, why)) {
         std::fprintf(stderr, "talvrin: best run %s ignored: %s\n", path.c_str(), why.c_str());

@@ -8,6 +8,8 @@
 
 #include "flyer/Flyer.h"
 #include "protocol/Packet.h"
+#include "platform/Audio.h"
+#include "platform/Surface.h"
 #include "sound/MusicTracks.h"
 
 namespace {
@@ -380,7 +382,8 @@ std::vector<ReplayFile> raceFiles(int32_t map, int32_t craft, int32_t rivalCraft
     std::vector<uint8_t> bytes;
     for (const std::string& path : raceFilePaths(map, craft, rivalCraft, rivalFlies)) {
         bytes.clear();
-        readFileBytes(path, bytes);
+        // Pictures, the track and the effect: none is read beyond what its kind may have.
+        readFileBytes(path, bytes, std::max(PICTURE_MAX_FILE_BYTES, MUSIC_MAX_FILE_BYTES));
         files.push_back({path, checksumBytes(bytes.data(), bytes.size())});
     }
     return files;
@@ -426,7 +429,7 @@ bool loadReplay(const std::string& path, Replay& replay, std::string& why) {
     const auto size = std::filesystem::file_size(std::filesystem::u8path(path), error);
     if (error) return fail(why, "cannot be read");
     if (size > REPLAY_MOST_BYTES) return fail(why, "too big");
-    if (!readFileBytes(path, bytes)) return fail(why, "cannot be read");
+    if (!readFileBytes(path, bytes, REPLAY_MOST_BYTES)) return fail(why, "cannot be read");
     return decodeReplay(bytes.data(), bytes.size(), replay, why);
 }
 

@@ -24,9 +24,14 @@ constexpr std::array<MenuButton, 3> NET_MENU_BUTTONS{{
 // Left of the network menu's buttons and their highlights, under the flying craft.
 constexpr Bounds JOIN_PANEL{452, 616, 238, 526};
 constexpr Bounds JOIN_FIELD{459, 609, 266, 292};
+constexpr int32_t FIELD_TEXT_X = JOIN_FIELD.left + 6;
+constexpr int32_t FIELD_TEXT_ROOM = JOIN_FIELD.right - 6 - FIELD_TEXT_X;
 constexpr int32_t FOUND_TOP = 330;
 constexpr int32_t FOUND_HEIGHT = 46;
 constexpr int32_t FOUND_GAP = 4;
+// Beside the list's title, the buttons that scroll it when it holds more than it shows.
+constexpr Bounds SCROLL_UP{567, 587, 304, 324};
+constexpr Bounds SCROLL_DOWN{589, 609, 304, 324};
 // Between the room's left panels and its craft panel.
 constexpr Bounds MEETING_PANEL{392, 572, 66, 398};
 constexpr size_t MEETING_LINE_CHARS = 23;
@@ -47,7 +52,8 @@ const char* craftTitle(int32_t craft) {
     }
 }
 
-// Words to lines of at most `width` characters; a longer word stands on a line of its own.
+// Words to lines of at most `width` characters; a longer word (a long host name) is cut into
+// lines of its own.
 std::vector<std::string> wrapWords(const std::string& text, size_t width) {
     std::vector<std::string> lines;
     std::string line;
@@ -55,16 +61,36 @@ std::vector<std::string> wrapWords(const std::string& text, size_t width) {
     while (at < text.size()) {
         size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
+        std::string word = text.substr(at, end - at);
         if (!line.empty() && line.size() + 1 + word.size() > width) {
             lines.push_back(line);
             line.clear();
+        }
+        while (line.empty() && word.size() > width) {
+            lines.push_back(word.substr(0, width));
+            word.erase(0, width);
         }
         line += (line.empty() ? "" : " ") + word;
         at = end + 1;
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+// Where the first shown character of the text is, so that its end fits the room: the
+// shortest cut from the front, found by halves (a shorter tail is never wider).
+size_t tailThatFits(const std::string& text, int32_t room) {
+    size_t low = 0;
+    size_t high = text.size();
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (textWidth(text.c_str() + mid) <= room) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return low;
 }
 
 }  // namespace
@@ -87,15 +113,27 @@ void MenuScreen::drawJoinPanel() {
     textOnto(JOIN_FIELD.left, JOIN_PANEL.top + 6, "JOIN ADDRESS", TEXT_LABEL, false, 0);
     boxOnto(JOIN_FIELD.left, JOIN_FIELD.top, JOIN_FIELD.right, JOIN_FIELD.bottom, PANEL_EDGE, 2,
             FIELD_FILL);
-    std::string shown = joinField.value();
+    // A text too long for the field shows its end, where the typing goes on; measured with
+    // the caret, so the text stays put while it blinks.
+    const std::string& value = joinField.value();
+    if (value != fieldTailOf) {
+        fieldTailOf = value;
+        fieldTailFrom = tailThatFits(value + "_", FIELD_TEXT_ROOM);
+    }
+    std::string shown = value.substr(std::min(fieldTailFrom, value.size()));
     if (fieldFocused && caretCount / 40 % 2 == 0) shown += "_";
-    textOnto(JOIN_FIELD.left + 6, JOIN_FIELD.top + 5, shown.c_str(), TEXT_LIGHT, false, 0);
+    textOnto(FIELD_TEXT_X, JOIN_FIELD.top + 5, shown.c_str(), TEXT_LIGHT, false, 0);
     textOnto(JOIN_FIELD.left, FOUND_TOP - 24, "HOSTS FOUND", TEXT_LABEL, false, 0);
     if (lanDiscovery.found.empty()) {
         textOnto(JOIN_FIELD.left + 6, FOUND_TOP + 4, "Searching...", TEXT_LABEL, false, 0);
     }
-    for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
-        const FoundHost& host = lanDiscovery.found[i];
+    const size_t first = firstFoundShown();
+    if (lanDiscovery.found.size() > FOUND_HOSTS_SHOWN) {
+        scrollButtonOnto(SCROLL_UP, true, first > 0);
+        scrollButtonOnto(SCROLL_DOWN, false, first + FOUND_HOSTS_SHOWN < lanDiscovery.found.size());
+    }
+    for (size_t i = 0; i < FOUND_HOSTS_SHOWN && first + i < lanDiscovery.found.size(); ++i) {
+        const FoundHost& host = lanDiscovery.found[first + i];
         const Bounds b = foundHostBounds(i);
         // The keys' focus on a host found lights its frame as a hover lights a button.
         const bool lit = hostFocused == static_cast<int32_t>(i);
@@ -108,8 +146,54 @@ void MenuScreen::drawJoinPanel() {
     }
 }
 
+// A small button with a triangle pointing up or down; a dim one when it cannot scroll.
+void MenuScreen::scrollButtonOnto(const Bounds& at, bool up, bool enabled) {
+    boxOnto(at.left, at.top, at.right, at.bottom, PANEL_EDGE, 1, FIELD_FILL);
+    const Colour ink = enabled ? TEXT_LIGHT : PANEL_EDGE;
+    const int32_t middle = (at.left + at.right) / 2;
+    const int32_t rows = 6;
+    const int32_t top = (at.top + at.bottom - rows) / 2;
+    for (int32_t row = 0; row < rows; ++row) {
+        const int32_t half = up ? row : rows - 1 - row;
+        drawRectangle(backBuffer, middle - half - 1, top + row, middle + half + 1, top + row + 1,
+                      ink, 1, ink);
+    }
+}
+
+size_t MenuScreen::firstFoundShown() {
+    const size_t count = lanDiscovery.found.size();
+    // Hosts that came in at the front since the last look push the list down: a list scrolled
+    // down keeps showing the hosts it showed.
+    const uint32_t arrived = lanDiscovery.arrivals - foundArrivalsSeen;
+    foundArrivalsSeen = lanDiscovery.arrivals;
+    if (foundScroll > 0) foundScroll += std::min<size_t>(arrived, count);
+    const size_t last = count > FOUND_HOSTS_SHOWN ? count - FOUND_HOSTS_SHOWN : 0;
+    foundScroll = std::min(foundScroll, last);
+    return foundScroll;
+}
+
+void MenuScreen::scrollFound(int32_t rows) {
+    const size_t first = firstFoundShown();
+    if (rows < 0) {
+        foundScroll = first > static_cast<size_t>(-static_cast<int64_t>(rows))
+                          ? first - static_cast<size_t>(-static_cast<int64_t>(rows))
+                          : 0;
+    } else {
+        foundScroll = first + static_cast<size_t>(rows);
+    }
+    firstFoundShown();
+}
+
+void MenuScreen::onNetMenuWheel(int32_t delta) {
+    // A notch is 120; the wheel turned away from the player scrolls up, as lists do.
+    const int32_t notches = delta / WHEEL_NOTCH;
+    if (notches != 0) scrollFound(-notches);
+}
+
 void MenuScreen::openNetMenu(const std::string& settingsAddress) {
     joinField.reset(settingsAddress);
+    foundScroll = 0;
+    foundArrivalsSeen = lanDiscovery.arrivals;
 }
 
 int32_t MenuScreen::onNetMenuKey(uint32_t message, uintptr_t key) {
@@ -149,10 +233,22 @@ int32_t MenuScreen::onNetMenuMouse(int32_t x, int32_t y, bool click) {
         return button.screen;
     }
     buttonHighlight = NO_HIGHLIGHT;
-    for (size_t i = 0; i < lanDiscovery.found.size() && i < MAX_FOUND_HOSTS; ++i) {
-        if (click && inside(foundHostBounds(i), x, y)) {
+    if (!click) {
+        return SCREEN_NET_MENU;
+    }
+    if (lanDiscovery.found.size() > FOUND_HOSTS_SHOWN && inside(SCROLL_UP, x, y)) {
+        scrollFound(-1);
+        return SCREEN_NET_MENU;
+    }
+    if (lanDiscovery.found.size() > FOUND_HOSTS_SHOWN && inside(SCROLL_DOWN, x, y)) {
+        scrollFound(1);
+        return SCREEN_NET_MENU;
+    }
+    const size_t first = firstFoundShown();
+    for (size_t i = 0; i < FOUND_HOSTS_SHOWN && first + i < lanDiscovery.found.size(); ++i) {
+        if (inside(foundHostBounds(i), x, y)) {
             // A found host is joined with its click; the field shows what is joined.
-            const FoundHost& host = lanDiscovery.found[i];
+            const FoundHost& host = lanDiscovery.found[first + i];
             joinField.fill(joinText(dottedAddress(host.address), host.port));
             menuPage = MENU_PAGE_ROOM;
             return SCREEN_GUEST_ROOM;

@@ -29,6 +29,17 @@ constexpr Bounds START_BUTTON{763, 869, 405, 441};
 constexpr HighlightRect START_HIGHLIGHT{748, 0, 130, 60};
 constexpr Bounds BACK_BUTTON{763, 869, 480, 516};
 constexpr HighlightRect BACK_HIGHLIGHT{748, 70, 130, 60};
+// Below Back, clear of its highlight and of the floor's stripes.
+constexpr Bounds WATCH_BUTTON{763, 869, 538, 570};
+constexpr int32_t WATCH_STRIP_X = 748;
+constexpr int32_t WATCH_STRIP_Y = 532;
+constexpr int32_t WATCH_STRIP_W = 140;
+constexpr int32_t WATCH_STRIP_H = 48;
+enum WatchLook : int32_t { WATCH_PLAIN = 0, WATCH_LIT = 1, WATCH_IDLE = 2 };
+// The word about the replays, left of the button, right of the solo room's hint.
+constexpr int32_t REPLAY_NOTE_X = 452;
+constexpr int32_t REPLAY_NOTE_Y = 546;
+constexpr Colour REPLAY_NOTE_TEXT = rgb(255, 200, 96);
 
 struct MapButton {
     Bounds bounds;
@@ -111,11 +122,25 @@ void MenuScreen::composeRoom(bool withRival) {
     copyOnto(sideHighlight.x + 10, sideHighlight.y + 401, sideHighlight.width, sideHighlight.height,
              sideHighlights, 10, sideHighlight.y + 10);
     highlightOnto(mapHighlight, mapHighlights, mapHighlight.x - 133, 0);
+    drawWatchButton();
     // The map number may come from the host unchecked; only a tile of the strip is drawn.
     const int64_t previewX = (static_cast<int64_t>(mapNumber) - FIRST_MAP) * MAP_PREVIEW_SIZE_X;
     if (previewX >= 0 && previewX < mapPreviews.width) {
         copyOnto(MAP_PREVIEW_X, MAP_PREVIEW_Y, MAP_PREVIEW_SIZE_X, MAP_PREVIEW_SIZE_Y, mapPreviews,
                  static_cast<int32_t>(previewX), 0);
+    }
+}
+
+bool MenuScreen::onWatchButton(int32_t x, int32_t y) { return inside(WATCH_BUTTON, x, y); }
+
+void MenuScreen::drawWatchButton() {
+    const int32_t look = !raceToWatch ? WATCH_IDLE : (watchLit ? WATCH_LIT : WATCH_PLAIN);
+    if (watchPicture.height >= 3 * WATCH_STRIP_H) {
+        copyOnto(WATCH_STRIP_X, WATCH_STRIP_Y, WATCH_STRIP_W, WATCH_STRIP_H, watchPicture, 0,
+                 look * WATCH_STRIP_H);
+    }
+    if (!replayNote.empty()) {
+        textOnto(REPLAY_NOTE_X, REPLAY_NOTE_Y, replayNote.c_str(), REPLAY_NOTE_TEXT, false, 0);
     }
 }
 
@@ -144,6 +169,8 @@ int32_t MenuScreen::roomScreen() const {
 }
 
 int32_t MenuScreen::onRoomMouse(int32_t x, int32_t y, bool click) {
+    // The shell takes the Watch button's clicks; the room only lights it.
+    watchLit = inside(WATCH_BUTTON, x, y);
     for (const CraftButton& button : CRAFT_BUTTONS) {
         if (inside(button.bounds, x, y)) {
             buttonHighlight = button.highlight;

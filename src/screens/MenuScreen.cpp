@@ -41,6 +41,7 @@ void MenuScreen::load(InstanceHandle) {
     char path[96];
     mapHighlights = loadPicture("./image/SELECT2.bmp");
     mapPreviews = loadPicture("./image/SELECT3.bmp");
+    watchPicture = loadPicture("./image/watch.bmp");
     for (int craft = 0; craft < ROOM_CRAFTS; ++craft) {
         for (int frame = 0; frame < ROOM_CRAFT_FRAMES; ++frame) {
             std::snprintf(path, sizeof path, "./image/g_4121_img3_frame_0%d%d.bmp", craft, frame);

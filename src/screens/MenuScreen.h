@@ -24,6 +24,9 @@ constexpr int32_t ROOM_CRAFT_FRAMES = 4;
 constexpr int32_t MAP_PREVIEW_SIZE_X = 79;
 constexpr int32_t MAP_PREVIEW_SIZE_Y = 70;
 constexpr int32_t FIRST_MAP = 2;
+// The hosts found that the network menu shows at once.
+constexpr size_t FOUND_HOSTS_SHOWN = 4;
+constexpr int32_t WHEEL_NOTCH = 120;
 
 struct HighlightRect {
     int32_t x = 0;
@@ -31,6 +34,10 @@ struct HighlightRect {
     int32_t width = 0;
     int32_t height = 0;
 };
+
+namespace menu {
+struct Bounds;
+}
 
 // Every screen that is not the intro, the race or the result: title, network menu and the
 // three forms of the room.
@@ -46,6 +53,11 @@ public:
     // A key or a typed character on the network menu, for the address field; returns the next
     // screen value (Enter joins as the Join button does).
     int32_t onNetMenuKey(uint32_t message, uintptr_t key);
+    // The mouse wheel on the network menu scrolls the hosts found (delta as the wheel message
+    // carries it, 120 a notch, positive away from the player).
+    void onNetMenuWheel(int32_t delta);
+    // The first of the hosts found that the list shows.
+    size_t firstFoundShown();
     // The network menu opens with the address from the settings file.
     void openNetMenu(const std::string& settingsAddress);
     // A room of a two-player game opens with no news; the host's shows where it can be joined.
@@ -81,6 +93,13 @@ public:
     Surface readyMark;
     Surface mapHighlights;
     Surface mapPreviews;
+    // The rooms' Watch button, as it is, lit, and with nothing to watch, one under another.
+    Surface watchPicture;
+    // Set by the shell: whether the button has a race to play, and a word about the replays.
+    bool raceToWatch = false;
+    bool watchLit = false;
+    std::string replayNote;
+    static bool onWatchButton(int32_t x, int32_t y);
     bool hostStartSent = false;
     // The guest's presses of Ready; the state itself is ownReady.
     int32_t readyClicks = 0;
@@ -107,6 +126,12 @@ public:
     bool rivalReadySeen = false;
     // The field's caret blinks with its own count; the animations keep theirs.
     int32_t caretCount = 0;
+    // The field's text whose shown end was measured, and where that end starts.
+    std::string fieldTailOf;
+    size_t fieldTailFrom = 0;
+    // How far the list of hosts found is scrolled, and the discovery's arrivals it has seen.
+    size_t foundScroll = 0;
+    uint32_t foundArrivalsSeen = 0;
     // Where the keys' focus is on the network menu: the field, which shows its caret only
     // then, or a host found (its index), framed as a lit button; -1 for none.
     bool fieldFocused = true;
@@ -145,6 +170,9 @@ private:
     int32_t pressBack();
     void pressMap(int32_t map);
     void drawJoinPanel();
+    void scrollButtonOnto(const menu::Bounds& at, bool up, bool enabled);
+    void scrollFound(int32_t rows);
     void drawMeetingPanel();
     void drawReadyLabel();
+    void drawWatchButton();
 };

@@ -6,6 +6,7 @@
 #include "shell/Globals.h"
 #include "shell/PlayerInput.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/RaceWatch.h"
 #include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 
@@ -142,6 +143,7 @@ void onCreate(WindowHandle window) {
     race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
     // Only a race from a room is kept.
     race.journal.open = false;
+    refreshRaceToWatch();
     setTimer(window, FRAME_TIMER_ID, FRAME_PERIOD_MS);
     mainWindow.currentScreen = SCREEN_TITLE;
 }
@@ -161,6 +163,7 @@ int32_t mouseY(intptr_t lParam) {
 
 }  // namespace
 intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (watchMessage(window, message, wParam, lParam)) return 0;
     const bool racing = mainWindow.currentScreen == SCREEN_RACE;
     switch (message) {
         case WMSG_CREATE:
@@ -202,6 +205,11 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             return 0;
         case WMSG_KEYUP:
             onPlayerKeyUp(wParam, lParam);
+            return 0;
+        case WMSG_MOUSEWHEEL:
+            if (addressFieldKeys()) {
+                menuScreen.onNetMenuWheel(static_cast<int16_t>((wParam >> 16) & 0xFFFF));
+            }
             return 0;
         case WMSG_SYSKEYDOWN:
         case WMSG_SYSKEYUP:

@@ -8,6 +8,7 @@
 #include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSteps.h"
+#include "shell/RaceWatch.h"
 #include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 
@@ -107,6 +108,19 @@ void leaveNetMenu(WindowHandle window, int32_t next) {
 }
 
 void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y) {
+    // Watch sends nothing: the room does not see the click.
+    const bool inRoom = mainWindow.currentScreen == SCREEN_SOLO_ROOM ||
+                        mainWindow.currentScreen == SCREEN_HOST_ROOM ||
+                        mainWindow.currentScreen == SCREEN_GUEST_ROOM;
+    if (inRoom && menuScreen.menuPage == MENU_PAGE_ROOM && MenuScreen::onWatchButton(x, y)) {
+        startWatching(window);
+        return;
+    }
+    onScreenClick(window, x, y);
+    refreshRaceToWatch();
+}
+
+void onScreenClick(WindowHandle window, int32_t x, int32_t y) {
     switch (mainWindow.currentScreen) {
         case SCREEN_TITLE:
             mainWindow.currentScreen = menuScreen.onMouse(x, y, true, window);

@@ -27,6 +27,7 @@ int32_t screenAfterRaceFrame(int32_t next);
 void leaveNetMenu(WindowHandle window, int32_t next);
 // Not gated by the intro: a click while it plays acts on the title behind it.
 void onLeftButtonDown(WindowHandle window, int32_t x, int32_t y);
+void onScreenClick(WindowHandle window, int32_t x, int32_t y);
 
 // MainWindowPaint.cpp
 void onPaint(WindowHandle window);

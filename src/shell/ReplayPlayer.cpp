@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "shell/Globals.h"
+#include "shell/RaceWatch.h"
 #include "shell/ScreenState.h"
 
 void ReplayPlayer::start(const Replay& kept, Surface& paintSurface) {
@@ -17,7 +18,7 @@ void ReplayPlayer::start(const Replay& kept, Surface& paintSurface) {
     Flyer& rival = race.rivalFlyer();
     saved = {mainWindow.netRole,     race.hostMode,       race.guestMode,
              menuScreen.chosenMap(), rival.isConnected(), rival.isReady(),
-             rival.craftValue(),     rival.craftKnown,    race.ghost.isShown()};
+             rival.announcedCraft,   rival.craftKnown,    race.ghost.isShown()};
     active = true;
     nextEntry = 0;
     nextHash = 0;
@@ -169,6 +170,7 @@ std::string keepRaceReplay(bool finished) {
         result.map == journal.map && !writeFileReplacing(shelf.bestPath(journal.map), bytes)) {
         std::fprintf(stderr, "talvrin: the best run's race could not be kept\n");
     }
+    refreshRaceToWatch();
     return path;
 }
 

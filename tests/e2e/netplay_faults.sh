@@ -1,16 +1,20 @@
-#!/ usr / bin / env bash
-#The survivor keeps running : the guest killed mid - race, the host killed in the rooms, and
-#peers that send garbage to a host and to a guest.
-BIN = $(realpath "$1") RUN = $(realpath "$2") E2E_NETWORK = own source "$(dirname " $0 ")/lib.bash"
+#!/usr/bin/env bash
+# The survivor keeps running: the guest killed mid-race, the host killed in the rooms, and
+# peers that send garbage to a host and to a guest.
+BIN=$(realpath "$1")
+RUN=$(realpath "$2")
+E2E_NETWORK=own
+source "$(dirname "$0")/lib.bash"
 
-    need_tools start_xvfb 1100x1300 open_course_copy "$WORK/host" open_course_copy
-                                                     "$WORK/guest" IMAGE = $RUN / image
+need_tools
+start_xvfb 1100x1300
+open_course_copy "$WORK/host"
+open_course_copy "$WORK/guest"
+IMAGE=$RUN/image
 
-                                                                                  no_rival() {
-    in_room "$1" && ["$(pixel " $1 " 300 180)" = "$(pixel " $IMAGE / SELECT.bmp " 300 180)"];
-}
+no_rival() { in_room "$1" && [ "$(pixel "$1" 300 180)" = "$(pixel "$IMAGE/SELECT.bmp" 300 180)" ]; }
 
-#start_side NAME DIR Y : the program on the title, its window at height Y.
+# start_side NAME DIR Y: the program on the title, its window at height Y.
 start_side() {
     launch "$1" "$2"
     local win_var=${1}_WIN
@@ -48,7 +52,7 @@ exit_from_room() {
 }
 
 # 1. The guest's program is killed mid-race: the host races on alone, reaches the goal and,
-#with no rival left, comes back to the solo room.
+# with no rival left, comes back to the solo room.
 meet
 click "$GUEST_WIN" 816 423  # Ready
 click "$HOST_WIN" 816 423   # Start
@@ -72,8 +76,8 @@ wait_screen "the guest's room without its rival after the host was killed" 10 "$
     guest-alone no_rival
 exit_from_room GUEST
 
-# 3. Garbage to a host : random bytes, then a header with a negative length.The host survives
-#and a real guest can still join afterwards.
+# 3. Garbage to a host: random bytes, then a header with a negative length. The host survives
+# and a real guest can still join afterwards.
 start_side HOST "$WORK/host" 0
 host_room
 python3 "$E2E_DIR/garbage_peer.py" connect 127.0.0.1 7777 || fail "garbage peer could not reach the host"
@@ -88,7 +92,7 @@ wait_screen "the host's craft on its guest after garbage" 10 "$GUEST_WIN" guest-
 exit_from_room GUEST
 exit_from_room HOST
 
-# 4. Garbage to a guest : a fake host, on a port the system chose, accepts it and sends garbage.
+# 4. Garbage to a guest: a fake host, on a port the system chose, accepts it and sends garbage.
 python3 "$E2E_DIR/garbage_peer.py" listen 127.0.0.1 "$WORK/fake.port" &
 FAKE=$!
 GAME_PIDS+=("$FAKE")

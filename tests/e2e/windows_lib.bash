@@ -27,16 +27,10 @@ need_wine() {
 }
 
 # watch_message_boxes: a message box (a socket failure's report) would hold a program until
-# someone presses OK: every one that shows is noted in boxes.txt and answered.
+# someone presses OK: every one that shows is noted in boxes.txt and closed through its close
+# button, which needs no focus (tests/support/answer_boxes.py).
 watch_message_boxes() {
-    (
-        while sleep 0.3; do
-            for id in $(xdotool search --name '\(Error:-?[0-9]+\)$' 2>/dev/null || true); do
-                xdotool getwindowname "$id" >>"$WORK/boxes.txt" 2>/dev/null || true
-                timeout 3 xdotool windowfocus "$id" sleep 0.1 key Return 2>/dev/null || true
-            done
-        done
-    ) &
+    python3 "$E2E_DIR/../support/answer_boxes.py" "$WORK/boxes.txt" &
     GAME_PIDS+=($!)
 }
 

@@ -1,6 +1,6 @@
 // Any datagram through the LAN search's reader, and through both sides of the search as if a
 // receive had brought it: a foreign or broken datagram is ignored, one of ours changes only
-// the list of found hosts, which never grows past its four places.
+// the list of found hosts, which never grows past its bound.
 //
 // Input: byte 0 picks the receiving side (bit 0: the answering host); the rest is the datagram.
 #include <cstddef>

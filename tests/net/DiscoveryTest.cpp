@@ -1,6 +1,7 @@
 // The LAN search's datagram and what the two sides make of datagrams, good and bad.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "NetTestPeer.h"
@@ -131,7 +132,7 @@ TEST_F(DiscoveryOnLoopback, AQueryFindsTheHostWithItsPortAndCraft) {
     EXPECT_EQ(guest.found[0].port, 45678);
     EXPECT_EQ(guest.found[0].craft, 2);
     // Asked again, the same host stays one entry.
-    for (int i = 0; i < SEARCH_PERIOD_TICKS; ++i) guest.tick();
+    for (uint32_t i = 0; i < SEARCH_PERIOD_TICKS; ++i) guest.tick();
     pumpFor(20);
     deliver();
     EXPECT_EQ(guest.found.size(), 1u);
@@ -144,10 +145,10 @@ TEST_F(DiscoveryOnLoopback, AHostThatMayNotAnswerIsNotFoundAndASilentHostIsForgo
     EXPECT_FALSE(pumpFound(1));
 
     answerAllowed = true;
-    for (int i = 0; i < SEARCH_PERIOD_TICKS; ++i) guest.tick();
+    for (uint32_t i = 0; i < SEARCH_PERIOD_TICKS; ++i) guest.tick();
     ASSERT_TRUE(pumpFound(1));
     host.stopAnswering();
-    for (int i = 0; i <= FOUND_HOST_TICKS; ++i) guest.tick();
+    for (uint32_t i = 0; i <= FOUND_HOST_TICKS; ++i) guest.tick();
     EXPECT_TRUE(guest.found.empty());
 }
 
@@ -171,15 +172,108 @@ TEST_F(DiscoveryOnLoopback, ForeignOrMalformedDatagramsChangeNothing) {
     EXPECT_FALSE(pumpFound(1));
 }
 
-TEST_F(DiscoveryOnLoopback, AtMostFourHostsAreListed) {
+TEST_F(DiscoveryOnLoopback, EveryHostHeardInTheLastThreeSecondsIsListedNewestFirst) {
     guest.startSearch(mainWindow.window);
-    for (uint16_t port = 1000; port < 1010; ++port) {
-        const Datagram answer = answerFor(port, 0);
+    auto answerFrom = [&](uint16_t port) {
+        const Datagram answer = answerFor(port, port % 3);
         guest.takeDatagram(guest.searchSocket, answer.data(), static_cast<int>(answer.size()),
                            LOOPBACK, 7777);
+    };
+    for (uint16_t port = 1000; port < 1010; ++port) answerFrom(port);
+    ASSERT_EQ(guest.found.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(guest.found[i].port, 1009 - i);
+    // Half of them answer again later; a host that answers again keeps its place.
+    for (uint32_t i = 0; i < 150; ++i) guest.tick();
+    for (uint16_t port = 1000; port < 1010; port += 2) answerFrom(port);
+    EXPECT_EQ(guest.found.size(), 10u);
+    EXPECT_EQ(guest.found[0].port, 1009);
+    // Three seconds after their last answer the silent ones are gone, not before.
+    for (uint32_t i = 150; i < FOUND_HOST_TICKS; ++i) guest.tick();
+    EXPECT_EQ(guest.found.size(), 10u);
+    guest.tick();
+    ASSERT_EQ(guest.found.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(guest.found[i].port, 1008 - 2 * i);
+}
+
+// However many answer, the list stays bounded: a new host takes the place of the stalest.
+TEST_F(DiscoveryOnLoopback, AFloodOfAnswersKeepsTheListBounded) {
+    guest.startSearch(mainWindow.window);
+    for (uint32_t i = 0; i < 3 * MAX_FOUND_HOSTS; ++i) {
+        const Datagram answer = answerFor(static_cast<uint16_t>(2000 + i), 0);
+        guest.takeDatagram(guest.searchSocket, answer.data(), static_cast<int>(answer.size()),
+                           0x0A000000u + i, 7777);
+        if (i % 8 == 0) guest.tick();
     }
     ASSERT_EQ(guest.found.size(), MAX_FOUND_HOSTS);
-    EXPECT_EQ(guest.found[3].port, 1003);
+    EXPECT_EQ(guest.found.front().port, 2000 + 3 * MAX_FOUND_HOSTS - 1);
+    EXPECT_EQ(guest.arrivals, 3 * MAX_FOUND_HOSTS);
+}
+
+// The tick counters wrap: across the wrap a host is kept for its three seconds and the next
+// query comes a second after the last.
+TEST_F(DiscoveryOnLoopback, TicksAreCountedAcrossTheWrap) {
+    for (const uint32_t start : {0xFFFFFF00u, 0x7FFFFF00u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(start);
+        guest.ticks = start;
+        guest.startSearch(mainWindow.window);
+        const uint32_t queried = guest.nextQueryTick;
+        const Datagram answer = answerFor(7777, 1);
+        guest.takeDatagram(guest.searchSocket, answer.data(), static_cast<int>(answer.size()),
+                           LOOPBACK, 7777);
+        for (uint32_t i = 1; i < SEARCH_PERIOD_TICKS; ++i) guest.tick();
+        EXPECT_EQ(guest.nextQueryTick, queried) << "a query before its second";
+        guest.tick();
+        EXPECT_EQ(guest.nextQueryTick, queried + SEARCH_PERIOD_TICKS) << "no query after it";
+        for (uint32_t i = SEARCH_PERIOD_TICKS; i < FOUND_HOST_TICKS; ++i) guest.tick();
+        EXPECT_EQ(guest.found.size(), 1u) << "forgotten early";
+        guest.tick();
+        EXPECT_TRUE(guest.found.empty()) << "kept after three seconds of silence";
+        guest.stopSearch();
+    }
+}
+
+// A host answers at most 20 queries in any second; the others are dropped unanswered.
+TEST_F(DiscoveryOnLoopback, AHostAnswersAtMostTwentyQueriesASecond) {
+    host.startAnswering(mainWindow.window, 45678);
+    SocketHandle asker = socketOpenUdp();
+    ASSERT_TRUE(socketBind(asker, LOOPBACK, 0));
+    socketWatch(asker, mainWindow.window, WMSG_USER + 77, NET_FD_READ);  // non-blocking only
+    const uint16_t askerPort = socketLocalPort(asker);
+    const Datagram query = bytesOf(DiscoveryDatagram{});
+    auto ask = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            host.takeDatagram(host.answerSocket, query.data(), static_cast<int>(query.size()),
+                              LOOPBACK, askerPort);
+        }
+    };
+    auto answersWaiting = [&] {
+        pumpFor(20);
+        int count = 0;
+        std::array<uint8_t, 64> buffer{};
+        uint32_t from = 0;
+        uint16_t fromPort = 0;
+        while (socketReceiveFrom(asker, buffer.data(), static_cast<int>(buffer.size()), from,
+                                 fromPort) == DISCOVERY_DATAGRAM_SIZE) {
+            ++count;
+        }
+        return count;
+    };
+    ask(30);
+    EXPECT_EQ(answersWaiting(), 20);
+    for (uint32_t i = 0; i < 50; ++i) host.tick();
+    ask(5);
+    EXPECT_EQ(answersWaiting(), 0) << "half a second later";
+    for (uint32_t i = 50; i < TICKS_PER_SECOND; ++i) host.tick();
+    ask(30);
+    EXPECT_EQ(answersWaiting(), 20) << "a second after the first answers";
+    // Spread out, queries within the rate are all answered.
+    for (uint32_t i = 0; i < TICKS_PER_SECOND; ++i) host.tick();
+    for (int round = 0; round < 40; ++round) {
+        for (uint32_t i = 0; i < TICKS_PER_SECOND / MAX_ANSWERS_PER_SECOND; ++i) host.tick();
+        ask(1);
+    }
+    EXPECT_EQ(answersWaiting(), 40);
+    socketClose(asker);
 }
 
 }  // namespace

@@ -168,31 +168,98 @@ TEST_F(GuestSession, UnansweredConnectGivesUpAfterFiveSecondsOfTicks) {
     for (SocketHandle s : queued) socketClose(s);
 }
 
-struct BadJoinCase {
-    const char* request;
-    const char* status;
+// A label of the DNS's longest (63) and a name of its longest (253 characters).
+const std::string LABEL_63(63, 'a');
+const std::string NAME_253 =
+    LABEL_63 + "." + LABEL_63 + "." + LABEL_63 + "." + std::string(61, 'b');
+
+struct JoinRuleCase {
+    std::string settings;  // the lines of [Server] in Config.ini; empty: the test host's
+    std::string request;   // what the field joins; empty: the settings' address
+    std::string status;    // what the guest's room says at once
 };
 
+void PrintTo(const JoinRuleCase& c, std::ostream* out) {
+    *out << "[" << c.settings << "] " << c.request.substr(0, 40);
+}
+
+// The port and host rules, from the field and from Config.ini alike. Names are answered here
+// (none is found): a real lookup would ask the network, so "Name not found" means the name
+// passed the rules.
 TEST_F(GuestSession, AddressesThatCannotBeJoinedSayWhyAtOnce) {
-    const BadJoinCase cases[] = {
-        {"192.168.1.x", "Not an address: 192.168.1.x"},
-        {"10.0.0.300:7777", "Not an address: 10.0.0.300"},
-        {"127.0.0.1:port", "Not an address: 127.0.0.1"},
-        {"kitchen-pc", "Name not found: kitchen-pc"},
+    const JoinRuleCase cases[] = {
+        {"", "192.168.1.x", "Not an address: 192.168.1.x"},
+        {"", "10.0.0.300:7777", "Not an address: 10.0.0.300"},
+        {"", "1.2.3", "Not an address: 1.2.3"},
+        {"", "-bad-:7777", "Not an address: -bad-"},
+        {"", ":7777", "Not an address: "},
+        {"", "127.0.0.1:port", "Not a port: port"},
+        {"", "10.0.0.1:99999", "Not a port: 99999"},
+        {"", "10.0.0.1:65536", "Not a port: 65536"},
+        {"", "10.0.0.1:0", "Not a port: 0"},
+        {"", "10.0.0.1:", "Not a port: "},
+        {"", "10.0.0.x:70000", "Not a port: 70000"},
+        {"IP=10.0.0.1\nPort=70000", "", "Not a port: 70000"},
+        {"IP=10.0.0.1\nPort=65543", "", "Not a port: 65543"},
+        {"IP=10.0.0.1\nPort=-1", "", "Not a port: -1"},
+        {"IP=10.0.0.1\nPort=0", "", "Not a port: 0"},
+        {"IP=10.0.0.1\nPort=abc", "", "Not a port: abc"},
+        {"IP=10.0.0.1\nPort=abc", "10.0.0.1", "Not a port: abc"},  // the field's default port
+        {"IP=10.0.0.x\nPort=7777", "", "Not an address: 10.0.0.x"},
+        {"", "kitchen-pc", "Name not found: kitchen-pc"},
+        {"", NAME_253 + ":7777", "Name not found: " + NAME_253},
+        {"IP=" + NAME_253 + "\nPort=7777", "", "Name not found: " + NAME_253},
+        {"", NAME_253 + "b:7777", "Not an address: " + NAME_253 + "b"},
+        {"IP=" + NAME_253 + "b\nPort=7777", "", "Not an address: " + NAME_253 + "b"},
+        {"", LABEL_63 + ".lan", "Name not found: " + LABEL_63 + ".lan"},
+        {"", LABEL_63 + "a.lan", "Not an address: " + LABEL_63 + "a.lan"},
     };
-    // Names are answered here: a real lookup of an unknown name would ask the network.
     netGuest.lookUpName = [](const std::string&) { return std::vector<uint32_t>{}; };
-    for (const BadJoinCase& c : cases) {
-        SCOPED_TRACE(c.request);
+    for (const JoinRuleCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        if (!c.settings.empty()) {
+            netGuest.settingsFile = writeSettingsFile("[Server]\n" + c.settings + "\n");
+        }
         netGuest.joinRequest = c.request;
         netGuest.start(mainWindow.window);
         EXPECT_EQ(netGuest.joinState, JoinState::Failed);
         EXPECT_EQ(netGuest.joinStatus, c.status);
         EXPECT_FALSE(race.rivalFlyer().connected);
         netGuest.close();
+        netGuest.settingsFile = writeSettingsFile(settingsFor(host.port));
     }
     netGuest.joinRequest.clear();
     netGuest.lookUpName = hostAddresses;
+}
+
+// A port is a number, and leading zeros or spaces around it are no harm.
+TEST_F(GuestSession, APortWrittenWithLeadingZerosJoins) {
+    netGuest.settingsFile =
+        writeSettingsFile("[Server]\nIP=127.0.0.1\nPort= 00" + std::to_string(host.port) + " \n");
+    ::testing::internal::CaptureStdout();
+    Peer peer = join();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("IP:127.0.0.1 Port:" + std::to_string(host.port) + "\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(netGuest.joinTarget, "127.0.0.1:" + std::to_string(host.port));
+}
+
+// A name as long as the DNS allows is joined, and Config.ini keeps it as it was typed: the next
+// network menu shows it again.
+TEST_F(GuestSession, ALongNameIsJoinedAndKeptAsTyped) {
+    const std::string name = "Kitchen-" + NAME_253.substr(8);
+    ASSERT_EQ(name.size(), JOIN_HOST_CHARS);
+    netGuest.lookUpName = [](const std::string& asked) {
+        return asked.size() == JOIN_HOST_CHARS ? std::vector<uint32_t>{LOOPBACK}
+                                               : std::vector<uint32_t>{};
+    };
+    netGuest.joinRequest = name + ":" + std::to_string(host.port);
+    Peer peer = join();
+    netGuest.joinRequest.clear();
+    netGuest.lookUpName = hostAddresses;
+    EXPECT_EQ(readGuestSettings(netGuest.settingsFile.c_str()).address, name);
+    EXPECT_EQ(settingsJoinText(netGuest.settingsFile.c_str()),
+              name + ":" + std::to_string(host.port));
 }
 
 TEST_F(GuestSession, ANameIsLookedUpBeforeConnecting) {

@@ -16,21 +16,28 @@ struct SettingsCase {
     const char* name;
     const char* content;  // nullptr: no file at all
     const char* address;
-    int port;
+    const char* port;      // as written: the join refuses one that is no port
+    const char* joinText;  // what the network menu's field shows
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 
 const SettingsCase SETTINGS_CASES[] = {
-    {"MissingFile", nullptr, "127.0.0.1", 9999},
-    {"EmptyFile", "", "127.0.0.1", 9999},
-    {"OtherSection", "[Client]\nIP=10.0.0.9\nPort=1234\n", "127.0.0.1", 9999},
-    {"Typical", "[Server]\nIP=192.168.0.7\nPort=7777\n", "192.168.0.7", 7777},
-    {"AddressCutTo15", "[Server]\nIP=192.168.100.200:81\n", "192.168.100.200", 9999},
-    {"PortKeptAsWritten", "[Server]\nPort=65543\n", "127.0.0.1", 65543},
-    {"NamesWithoutCase", "[sErVeR]\nip=10.1.2.3\nPORT=1234\n", "10.1.2.3", 1234},
-    {"ValuesTrimmed", "[Server]\n  IP =   127.0.0.2   \nPort =  4321  \n", "127.0.0.2", 4321},
-    {"WindowsLineEnds", "[Server]\r\nIP=127.0.0.3\r\nPort=8080\r\n", "127.0.0.3", 8080},
+    {"MissingFile", nullptr, "127.0.0.1", "9999", "127.0.0.1:9999"},
+    {"EmptyFile", "", "127.0.0.1", "9999", "127.0.0.1:9999"},
+    {"OtherSection", "[Client]\nIP=10.0.0.9\nPort=1234\n", "127.0.0.1", "9999", "127.0.0.1:9999"},
+    {"Typical", "[Server]\nIP=192.168.0.7\nPort=7777\n", "192.168.0.7", "7777", "192.168.0.7:7777"},
+    {"AddressWithItsPort", "[Server]\nIP=192.168.100.200:81\n", "192.168.100.200:81", "9999",
+     "192.168.100.200:81"},
+    {"HostName", "[Server]\nIP=kitchen-pc.home.arpa\nPort=7777\n", "kitchen-pc.home.arpa", "7777",
+     "kitchen-pc.home.arpa:7777"},
+    {"PortKeptAsWritten", "[Server]\nPort=65543\n", "127.0.0.1", "65543", "127.0.0.1:65543"},
+    {"PortThatIsNoNumber", "[Server]\nPort=abc\n", "127.0.0.1", "abc", "127.0.0.1:abc"},
+    {"NamesWithoutCase", "[sErVeR]\nip=10.1.2.3\nPORT=1234\n", "10.1.2.3", "1234", "10.1.2.3:1234"},
+    {"ValuesTrimmed", "[Server]\n  IP =   127.0.0.2   \nPort =  4321  \n", "127.0.0.2", "4321",
+     "127.0.0.2:4321"},
+    {"WindowsLineEnds", "[Server]\r\nIP=127.0.0.3\r\nPort=8080\r\n", "127.0.0.3", "8080",
+     "127.0.0.3:8080"},
 };
 
 class Settings : public ::testing::TestWithParam<SettingsCase> {};
@@ -44,6 +51,7 @@ TEST_P(Settings, Read) {
     const GuestSettings settings = readGuestSettings(file.c_str());
     EXPECT_EQ(settings.address, c.address);
     EXPECT_EQ(settings.port, c.port);
+    EXPECT_EQ(settingsJoinText(file.c_str()), c.joinText);
 }
 
 INSTANTIATE_TEST_SUITE_P(File, Settings, ::testing::ValuesIn(SETTINGS_CASES),
@@ -85,7 +93,7 @@ TEST_P(JoinSettingsSave, WritesWhatTheReaderFinds) {
     EXPECT_EQ(kept, c.after);
     const GuestSettings settings = readGuestSettings(file.c_str());
     EXPECT_EQ(settings.address, "10.0.0.2");
-    EXPECT_EQ(settings.port, 8000);
+    EXPECT_EQ(settings.port, "8000");
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().filename(), "Config.ini") << "nothing is left beside the file";
@@ -104,14 +112,16 @@ protected:
     }
 };
 
-TEST_F(SettingsLine, PortAbove65535UsesItsLow16Bits) {
+// A port above 65535 is refused as it was written, never cut to its low 16 bits.
+TEST_F(SettingsLine, PortAbove65535IsRefusedAsWritten) {
     netGuest.settingsFile = writeSettingsFile("[Server]\nIP=127.0.0.1\nPort=65543\n");
     netGuest.connection.create();
     ::testing::internal::CaptureStdout();
     netGuest.connectFromSettings();
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "IP:127.0.0.1 Port:7\n");
-    EXPECT_EQ(netGuest.connection.port, 7);
+    EXPECT_EQ(out, "IP:127.0.0.1 Port:65543\n");
+    EXPECT_EQ(netGuest.joinStatus, "Not a port: 65543");
+    EXPECT_EQ(netGuest.connection.port, 0);
 }
 
 TEST_F(SettingsLine, MissingFileTriesTheLoopbackDefault) {

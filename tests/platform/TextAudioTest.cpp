@@ -130,6 +130,40 @@ TEST(DrawText, SameTextDrawsTheSamePixels) {
     EXPECT_EQ(a.pixels, b.pixels);
 }
 
+// The advances that measure a line leave out what a glyph reaches beyond its own (the last
+// one's overhang, the first one's underhang): each is drawn as whole as with spaces around it.
+TEST(DrawText, EveryGlyphIsDrawnWhole) {
+    const int space = textWidth(" ");
+    ASSERT_GT(space, 0);
+    for (const std::string text : {"HOSTS FOUND", "JOIN ADDRESS", "Searching...", "fW", "jf",
+                                   "Host flies WYVERN", "10.0.0.2:7777"}) {
+        SCOPED_TRACE(text);
+        Surface alone, spaced;
+        alone.create(300, 30, GROUND);
+        spaced.create(300, 30, GROUND);
+        drawText(alone, 40, 5, text.c_str(), rgb(255, 255, 255), false, 0);
+        drawText(spaced, 40 - space, 5, (" " + text + "  ").c_str(), rgb(255, 255, 255), false, 0);
+        EXPECT_EQ(alone.pixels, spaced.pixels);
+    }
+}
+
+TEST(DrawText, WidthIsTheAdvanceOfTheLine) {
+    EXPECT_EQ(textWidth(""), 0);
+    EXPECT_EQ(textWidth(nullptr), 0);
+    const int one = textWidth("M");
+    EXPECT_GT(one, 3);
+    EXPECT_GT(textWidth("MMMM"), 3 * one);
+    EXPECT_LT(textWidth("MMMM"), 5 * one);
+    EXPECT_LT(textWidth("iiii"), textWidth("MMMM"));
+    // The glyphs drawn lie within a pixel or two of it.
+    Surface s;
+    s.create(200, 30, GROUND);
+    drawText(s, 10, 5, "Talvrin", rgb(255, 255, 255), false, 0);
+    const Box b = changedBox(s, GROUND, rgb(255, 255, 255));
+    EXPECT_LE(b.right, 10 + textWidth("Talvrin") + 2);
+    EXPECT_GE(b.right, 10 + textWidth("Talvrin") - 4);
+}
+
 // A short 8-bit mono wave file.
 std::string writeWave(const char* path, int samples) {
     std::vector<uint8_t> b;

@@ -173,11 +173,11 @@ TEST(BestRunFile, WritingReplacesTheOldFileWithNothingLeftBeside) {
     ASSERT_TRUE(writeFileReplacing(path, first));
     ASSERT_TRUE(writeFileReplacing(path, second));
     std::vector<uint8_t> read;
-    ASSERT_TRUE(readFileBytes(path, read));
+    ASSERT_TRUE(readFileBytes(path, read, BEST_RUN_MAX_FILE_BYTES));
     EXPECT_EQ(read, second);
     EXPECT_FALSE(std::filesystem::exists("best.run.tmp"));
     EXPECT_FALSE(writeFileReplacing("no-such-folder/best.run", first));
-    EXPECT_FALSE(readFileBytes("no-such-folder/best.run", read));
+    EXPECT_FALSE(readFileBytes("no-such-folder/best.run", read, BEST_RUN_MAX_FILE_BYTES));
 }
 
 TEST(BestRunFile, TheCourseChecksumFollowsTheMapFileAndTheTileSheet) {

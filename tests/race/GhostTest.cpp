@@ -307,7 +307,7 @@ TEST_F(Ghosts, ADamagedBestIsIgnoredWithOneLineAndTheNextFinishReplacesIt) {
     run.records = {};
     storeBest(run, 500);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(readFileBytes(path, bytes));
+    ASSERT_TRUE(readFileBytes(path, bytes, BEST_RUN_MAX_FILE_BYTES));
     bytes[bytes.size() / 2] ^= 1;
     ASSERT_TRUE(writeFileReplacing(path, bytes));
 

@@ -8,7 +8,9 @@
 #include "PixelCompare.h"
 #include "TempWorkDir.h"
 #include "screens/MenuScreen.h"
+#include "platform/Text.h"
 #include "shell/Globals.h"
+#include "shell/ScreenState.h"
 
 namespace {
 
@@ -63,6 +65,82 @@ TEST_F(MenuDraw, NetMenuHighlightComesFromTheHighlightsOwnY) {
     EXPECT_EQ(regionMismatch(shown, 452, 526, background, 452, 526, 170, 74), "");
     EXPECT_EQ(regionMismatch(shown, 616, 238, background, 616, 238, 6, 288), "");
     EXPECT_EQ(menu.paintCount, 0) << "the network menu advances nothing";
+}
+
+// More hosts than the list shows: four at a time, moved by the wheel and the arrows beside the
+// list's title, and a click joins the host its row shows.
+TEST_F(MenuDraw, HostsFoundShowFourAtATimeAndScroll) {
+    const std::vector<FoundHost> savedFound = lanDiscovery.found;
+    std::vector<FoundHost> seven;
+    for (uint32_t i = 0; i < 7; ++i) {
+        seven.push_back(FoundHost{0x0A000001u + i, static_cast<uint16_t>(7000 + i),
+                                  static_cast<int32_t>(i % 3), lanDiscovery.ticks});
+    }
+    lanDiscovery.found = seven;
+    menu.menuPage = MENU_PAGE_NET;
+    menu.openNetMenu("");
+    EXPECT_EQ(menu.firstFoundShown(), 0u);
+    menu.onNetMenuWheel(-2 * WHEEL_NOTCH);  // towards the player: down the list
+    EXPECT_EQ(menu.firstFoundShown(), 2u);
+    menu.drawNetMenu(shown);
+
+    // The same four hosts alone in the list draw the same rows, without the arrows.
+    MenuScreen alone;
+    alone.load(nullptr);
+    alone.menuPage = MENU_PAGE_NET;
+    lanDiscovery.found.assign(seven.begin() + 2, seven.begin() + 6);
+    alone.openNetMenu("");
+    Surface four;
+    four.create(1000, 600, rgb(9, 9, 9));
+    alone.drawNetMenu(four);
+    EXPECT_EQ(regionMismatch(shown, 459, 330, four, 459, 330, 150, 196), "");
+    EXPECT_NE(regionMismatch(shown, 567, 304, four, 567, 304, 42, 20), "") << "no arrows";
+    lanDiscovery.found = seven;
+
+    menu.onNetMenuWheel(-10 * WHEEL_NOTCH);
+    EXPECT_EQ(menu.firstFoundShown(), 3u) << "the last four at most";
+    menu.onNetMenuWheel(10 * WHEEL_NOTCH);
+    EXPECT_EQ(menu.firstFoundShown(), 0u);
+    EXPECT_EQ(menu.onMouse(599, 314, true, nullptr), SCREEN_NET_MENU);  // down arrow
+    EXPECT_EQ(menu.onMouse(599, 314, true, nullptr), SCREEN_NET_MENU);
+    EXPECT_EQ(menu.firstFoundShown(), 2u);
+    EXPECT_EQ(menu.onMouse(577, 314, true, nullptr), SCREEN_NET_MENU);  // up arrow
+    EXPECT_EQ(menu.firstFoundShown(), 1u);
+
+    // A host heard for the first time goes to the front; the rows shown stay the same.
+    lanDiscovery.found.insert(lanDiscovery.found.begin(), FoundHost{0x0A0000FFu, 7100, 0, 0});
+    lanDiscovery.arrivals += 1;
+    EXPECT_EQ(menu.firstFoundShown(), 2u);
+    // The second row shows the third of the first seven.
+    EXPECT_EQ(menu.onMouse(534, 403, true, nullptr), SCREEN_GUEST_ROOM);
+    EXPECT_EQ(menu.joinField.value(), "10.0.0.3:7002");
+    EXPECT_EQ(menu.menuPage, MENU_PAGE_ROOM);
+    lanDiscovery.found = savedFound;
+}
+
+// A long name shows its end in the field, where the typing goes on: as much of the end as
+// fits, and nothing of it beyond the field.
+TEST_F(MenuDraw, ALongNameInTheFieldShowsItsEnd) {
+    const std::string text = std::string(200, 'w') + ".example:7777";
+    menu.menuPage = MENU_PAGE_NET;
+    menu.openNetMenu(text);
+    menu.drawNetMenu(shown);
+    const size_t from = menu.fieldTailFrom;
+    ASSERT_GT(from, 0u);
+    constexpr int ROOM = 609 - 6 - 465;
+    EXPECT_LE(textWidth((text.substr(from) + "_").c_str()), ROOM);
+    EXPECT_GT(textWidth((text.substr(from - 1) + "_").c_str()), ROOM) << "not the most of it";
+
+    // The same as a field holding only that end.
+    MenuScreen end;
+    end.load(nullptr);
+    end.menuPage = MENU_PAGE_NET;
+    end.openNetMenu(text.substr(from));
+    Surface endShown;
+    endShown.create(1000, 600, rgb(9, 9, 9));
+    end.drawNetMenu(endShown);
+    EXPECT_EQ(end.fieldTailFrom, 0u);
+    EXPECT_EQ(regionMismatch(shown, 452, 238, endShown, 452, 238, 164, 60), "");
 }
 
 TEST_F(MenuDraw, RoomHighlightsAreDrawnFromTheirRectangles) {
@@ -397,6 +475,22 @@ TEST_F(NetRoomDraw, FramesRestoringWhatWasDrawnMatchWholeFrames) {
     frame(&MenuScreen::drawNetMenu, "one host left");
     lanDiscovery.found.clear();
     frame(&MenuScreen::drawNetMenu, "searching again");
+    for (char c : std::string("-kitchen-computer-upstairs.home.arpa")) {
+        menu.onNetMenuKey(WMSG_CHAR, static_cast<uintptr_t>(c));
+        frame(&MenuScreen::drawNetMenu, std::string("long name, typed ") + c);
+    }
+    for (uint32_t i = 0; i < 7; ++i) {
+        lanDiscovery.found.insert(lanDiscovery.found.begin(),
+                                  FoundHost{0x0A000001u + i, 7777, static_cast<int32_t>(i % 3), 0});
+        lanDiscovery.arrivals += 1;
+        frame(&MenuScreen::drawNetMenu, "hosts coming");
+    }
+    for (int32_t turn : {-1, -1, -1, -1, 1, 2}) {
+        menu.onNetMenuWheel(turn * WHEEL_NOTCH);
+        frame(&MenuScreen::drawNetMenu, "scrolled");
+    }
+    lanDiscovery.found.clear();
+    frame(&MenuScreen::drawNetMenu, "all gone");
 
     menu.menuPage = MENU_PAGE_ROOM;
     menu.roomKind = ROOM_SOLO;

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/System.h"
 #include "race/Replay.h"
+#include "shell/RaceWatch.h"
 #include "shell/ReplayPlayer.h"
 
 namespace {
@@ -20,12 +21,29 @@ constexpr int LEAVE_X = PAUSE_X + 200,
               LEAVE_Y = PAUSE_Y + (PAUSE_LEAVE_TOP + PAUSE_LEAVE_BOTTOM) / 2;
 constexpr int JOIN_X = 840, JOIN_Y = 325;
 constexpr uintptr_t VKEY_ESC = 0x1B;
+constexpr int WATCH_X = 816, WATCH_Y = 554;
+constexpr int WATCH_STRIP_X = 748, WATCH_STRIP_Y = 532, WATCH_STRIP_W = 140, WATCH_STRIP_H = 48;
+
+// Whether the window shows the Watch button in the look of that row of its picture.
+bool watchLooks(const Surface& shown, int row) {
+    const Surface picture = runPicture("watch.bmp");
+    for (int y = 0; y < WATCH_STRIP_H; ++y) {
+        for (int x = 0; x < WATCH_STRIP_W; ++x) {
+            if (pixelAt(shown, WATCH_STRIP_X + x, WATCH_STRIP_Y + y) !=
+                pixelAt(picture, x, row * WATCH_STRIP_H + y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 // Wire codes of the peer's messages: the host's to a guest, the guest's to a host.
 constexpr int16_t HOST_READY = 2, HOST_LIFT = 3, HOST_CRASH = 5, HOST_START = 6, HOST_OUT = 8,
                   HOST_YOU_OUT = 9, HOST_POSITION = 13;
-constexpr int16_t GUEST_LIFT = 18, GUEST_BOOST = 19, GUEST_CRASH = 20, GUEST_START = 21,
-                  GUEST_ITEM = 22, GUEST_OUT = 23, GUEST_YOU_OUT = 24, GUEST_POSITION = 28;
+constexpr int16_t GUEST_READY = 17, GUEST_LIFT = 18, GUEST_BOOST = 19, GUEST_CRASH = 20,
+                  GUEST_START = 21, GUEST_ITEM = 22, GUEST_OUT = 23, GUEST_YOU_OUT = 24,
+                  GUEST_POSITION = 28;
 
 void sendMessage(SocketHandle to, int16_t code, std::vector<uint8_t> payload) {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),
@@ -249,6 +267,114 @@ TEST_F(ShellReplays, TheGuestsRaceKeepsTheHostsMessages) {
     netGuest.settingsFile = savedSettings;
     std::error_code ignored;
     std::filesystem::remove(settings, ignored);
+}
+
+// Watch plays the kept race on the window, frame for frame as it was flown, with pause, double
+// speed and Escape back to the room; a click meanwhile reaches nothing.
+TEST_F(ShellReplays, WatchPlaysTheLastRaceAsItWasFlown) {
+    mainWindow.currentScreen = SCREEN_SOLO_ROOM;
+    menuScreen.menuPage = MENU_PAGE_ROOM;
+    refreshRaceToWatch();
+    paint();
+    EXPECT_TRUE(watchLooks(windowPicture(), 2)) << "nothing to watch yet: the idle look";
+    click(WATCH_X, WATCH_Y);
+    EXPECT_FALSE(watchingRace());
+
+    flySoloAndLeave(120);
+    const Replay kept = checkNewest("watched");
+    paint();
+    EXPECT_TRUE(watchLooks(windowPicture(), 0));
+    move(WATCH_X, WATCH_Y);
+    paint();
+    EXPECT_TRUE(watchLooks(windowPicture(), 1)) << "lit under the pointer";
+
+    click(WATCH_X, WATCH_Y);
+    ASSERT_TRUE(watchingRace());
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    paint();  // the start gate's frame
+    for (int i = 0; i < 30; ++i) paint();
+    EXPECT_EQ(race.frameNo, 30);
+    send(WMSG_KEYDOWN, 'P');
+    paint();
+    paint();
+    EXPECT_EQ(race.frameNo, 30) << "paused";
+    send(WMSG_KEYDOWN, VKEY_SPACE);
+    send(WMSG_KEYDOWN, 'F');
+    paint();
+    EXPECT_EQ(race.frameNo, 32) << "two frames a paint";
+    click(640, 346);  // a craft button of the room below
+    EXPECT_EQ(menuScreen.chosenCraftValue(), 0);
+    EXPECT_FALSE(race.liftHeld) << "nor a lift for the race";
+    while (watchingRace()) paint();
+    EXPECT_EQ(race.journal.hashes, kept.journal.hashes) << "every frame as it was flown";
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+
+    click(WATCH_X, WATCH_Y);
+    paint();
+    send(WMSG_KEYDOWN, VKEY_ESC);
+    EXPECT_FALSE(watchingRace());
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+}
+
+TEST_F(ShellReplays, ADamagedReplayIsSetAsideWithAWord) {
+    flySoloAndLeave(40);
+    const std::string path = ReplayShelf{race.ghost.replayFolder()}.newest();
+    ASSERT_FALSE(path.empty());
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(40);
+        file.put('\x7f');
+    }
+    click(WATCH_X, WATCH_Y);
+    EXPECT_FALSE(watchingRace());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+    EXPECT_EQ(menuScreen.replayNote, "REPLAY DAMAGED, SET ASIDE");
+    paint();
+    EXPECT_TRUE(watchLooks(windowPicture(), 2)) << "nothing left to watch";
+    menuScreen.replayNote.clear();
+}
+
+// In a network room Watch sends nothing, and what the peer sends meanwhile is taken in after.
+TEST_F(ShellReplays, WatchingInTheHostsRoomSendsNothing) {
+    flySoloAndLeave(150);
+    LoopbackPeer guest;
+    ASSERT_TRUE(guest.connectPair(window));
+    netHost.guests[0].handle = guest.client;
+    netHost.guests[0].occupied = true;
+    netHost.fromGuest.clear();
+    socketWatch(guest.client, window, WMSG_NETEVENT, HOST_GUEST_EVENTS);
+    netHost.guestCount = 1;
+    guest.client = NO_SOCKET;
+    mainWindow.netRole = ROLE_HOST;
+    mainWindow.currentScreen = SCREEN_HOST_ROOM;
+    menuScreen.menuPage = MENU_PAGE_ROOM;
+    menuScreen.roomKind = ROOM_HOST;
+    race.setNetMode(NET_MODE_HOST);
+    race.rivalFlyer().setConnected(true);
+    race.rivalFlyer().announcedCraft = 1;
+    refreshRaceToWatch();
+
+    click(WATCH_X, WATCH_Y);
+    ASSERT_TRUE(watchingRace());
+    sendMessage(guest.connection, GUEST_READY, {1});
+    for (int i = 0; i < 60; ++i) {
+        pumpMessages(2);
+        paint();
+    }
+    ASSERT_TRUE(watchingRace());
+    EXPECT_TRUE(guest.nothingWaiting()) << "the watched race sent nothing";
+    EXPECT_FALSE(race.rivalFlyer().isReady()) << "the guest's ready waits for the room";
+    send(WMSG_KEYDOWN, VKEY_ESC);
+    ASSERT_FALSE(watchingRace());
+    EXPECT_EQ(mainWindow.netRole, ROLE_HOST);
+    EXPECT_TRUE(race.rivalFlyer().isConnected());
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 1);
+    for (int i = 0; i < 200 && !race.rivalFlyer().isReady(); ++i) pumpMessages(5);
+    EXPECT_TRUE(race.rivalFlyer().isReady()) << "taken in once the room is back";
+    netHost.guests[0].close();
+    netHost.guests[0].occupied = false;
+    netHost.guestCount = 0;
 }
 
 }  // namespace

@@ -264,7 +264,15 @@ struct RoomLit {
     int craftButton = -1;  // 0 top, 1 middle, 2 lowest
     bool start = false, back = false;
     int mapButton = -1;  // 0 left, 1 right
+    int watch = -1;      // the Watch button: -1 none, 0 as it is, 1 lit, 2 with nothing to watch
 };
+
+// The Watch button below Back, and the strip of the room that holds it in each of its looks.
+constexpr int WATCH_STRIP_X = 748, WATCH_STRIP_Y = 532, WATCH_STRIP_W = 140, WATCH_STRIP_H = 48;
+
+ButtonTheme themeIdle() {
+    return {col(150, 156, 176), col(74, 80, 100), col(28, 30, 42), col(200, 204, 214)};
+}
 
 // What each room button chooses: the middle craft button is craft 2, the lowest craft 1, and
 // the left map button is map 3.
@@ -431,6 +439,10 @@ void roomScene(Canvas& cv, RoomLit lit) {
                lit.start ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
     drawButton(cv, 763, 480, 869, 516, "BACK", 3, themeRed(),
                lit.back ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
+    if (lit.watch >= 0)
+        drawButton(cv, 763, 538, 869, 570, "WATCH", 2.6f,
+                   lit.watch == 2 ? themeIdle() : themeBlue(),
+                   lit.watch == 1 ? ButtonLook::HIGHLIGHT : ButtonLook::NORMAL, 3);
     TextStyle hint = label;
     hint.cell = 1.8f;
     hint.fill = solid(col(190, 200, 230));
@@ -734,6 +746,21 @@ void writeScreenPictures(Output& out) {
     out.picture("image/SELECT2.bmp", maps);
     out.picture("image/SELECT3.bmp", toPicture(mapPreviews()));
     out.picture("image/RoodReady.bmp", toPicture(readyMark()));
+
+    // Watch as it is, lit, and with nothing to watch, one strip of the room under another.
+    Picture watch;
+    watch.width = WATCH_STRIP_W;
+    watch.height = 3 * WATCH_STRIP_H;
+    watch.pixels.resize(static_cast<size_t>(watch.width) * watch.height);
+    for (int look = 0; look < 3; ++look) {
+        RoomLit l;
+        l.watch = look;
+        paste(
+            watch,
+            cropPicture(roomPicture(l), WATCH_STRIP_X, WATCH_STRIP_Y, WATCH_STRIP_W, WATCH_STRIP_H),
+            0, look * WATCH_STRIP_H);
+    }
+    out.picture("image/watch.bmp", watch);
 
     out.picture("image/WinLose.bmp", toPicture(resultPicture()));
 

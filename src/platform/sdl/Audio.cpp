@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/sdl/Backend.h"
 
 namespace {
@@ -77,6 +79,8 @@ void playMusicLoop(const char* path) {
         a.music = nullptr;
     }
     if (path == nullptr) return;
+    // The mixer streams the track from its file; the game's reader looks at it first.
+    if (checkGameFile(path, MUSIC_MAX_FILE_BYTES) != FileRead::Read) return;
     a.music = Mix_LoadMUS(path);
     if (a.music != nullptr) {
         Mix_PlayMusic(a.music, -1);
@@ -85,7 +89,10 @@ void playMusicLoop(const char* path) {
 
 uint32_t openEffectDevice(const char* path) {
     if (path == nullptr || !audioReady()) return 0;
-    Mix_Chunk* chunk = Mix_LoadWAV(path);
+    std::string file;
+    if (readGameFile(path, EFFECT_MAX_FILE_BYTES, file) != FileRead::Read) return 0;
+    SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    Mix_Chunk* chunk = bytes != nullptr ? Mix_LoadWAV_RW(bytes, 1) : nullptr;
     if (chunk == nullptr) return 0;
     AudioState& a = audio();
     a.chunks.push_back(chunk);

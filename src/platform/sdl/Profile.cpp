@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -30,15 +31,7 @@ bool sameName(const std::string& a, const char* b) {
 }
 
 bool readWholeFile(const char* path, std::string& contents) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof(block), file)) > 0) {
-        contents.append(block, got);
-    }
-    std::fclose(file);
-    return true;
+    return readGameFile(path, SETTINGS_MAX_FILE_BYTES, contents) == FileRead::Read;
 }
 
 // The value of the first key of that name in the first section of that name, as written.

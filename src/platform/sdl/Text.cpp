@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/Glyphs.h"
 #include "platform/sdl/Backend.h"
 
@@ -91,7 +92,12 @@ TTF_Font* font() {
     int index = 0;
     std::string file = findFontFile(index);
     if (file.empty() || TTF_Init() != 0) return nullptr;
-    TTF_Font* opened = TTF_OpenFontIndex(file.c_str(), LINE_HEIGHT, index);
+    // FreeType reads the file itself, piece by piece; the game's reader looks at it first.
+    // Font collections of every script run to a few tens of megabytes.
+    constexpr size_t FONT_MAX_FILE_BYTES = size_t{256} << 20;
+    TTF_Font* opened = checkGameFile(file, FONT_MAX_FILE_BYTES) == FileRead::Read
+                           ? TTF_OpenFontIndex(file.c_str(), LINE_HEIGHT, index)
+                           : nullptr;
     if (opened == nullptr) {
         TTF_Quit();
         return nullptr;
@@ -145,6 +151,14 @@ const Rendered* render(const char* utf8) {
 }
 
 }  // namespace
+
+int textWidth(const char* utf8) {
+    TTF_Font* f = utf8 != nullptr && utf8[0] != '\0' ? font() : nullptr;
+    int width = 0;
+    int height = 0;
+    if (f == nullptr || TTF_SizeUTF8(f, utf8, &width, &height) != 0) return 0;
+    return width;
+}
 
 void drawText(Surface& dst, int x, int y, const char* utf8, Colour colour, bool opaque,
               Colour background) {

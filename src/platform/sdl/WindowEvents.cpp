@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -191,6 +193,20 @@ void translate(const SDL_Event& event) {
             PlatformWindow* window = windowById(event.motion.windowID);
             post(window, WMSG_MOUSEMOVE, mouseKeyState(event.motion.state),
                  picturePosition(window, event.motion.x, event.motion.y));
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            PlatformWindow* window = windowById(event.wheel.windowID);
+            int notches = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            notches = std::clamp(notches, -100, 100);
+            if (window != nullptr && notches != 0) {
+                const uint16_t turn = static_cast<uint16_t>(static_cast<int16_t>(notches * 120));
+                post(window, WMSG_MOUSEWHEEL,
+                     static_cast<uintptr_t>(turn) << 16 |
+                         mouseKeyState(SDL_GetMouseState(nullptr, nullptr)),
+                     0);
+            }
             break;
         }
         case SDL_MOUSEBUTTONDOWN:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -22,24 +23,6 @@ struct MusicState {
 MusicState& music() {
     static auto* state = new MusicState();
     return *state;
-}
-
-bool readWholeFile(const std::wstring& path, std::vector<char>& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30);
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-             read == bytes.size();
-    }
-    CloseHandle(file);
-    return ok;
 }
 
 bool isAscii(const std::wstring& text) {
@@ -75,17 +58,23 @@ void playMusicLoop(const char* path) {
     // Stops the track that plays, so its bytes can go.
     sndPlaySoundW(nullptr, 0);
     state.playing.clear();
-    std::wstring file = widen(path);
-    if (file.empty() || !readWholeFile(file, state.playing)) {
-        state.playing.clear();
+    std::string bytes;
+    if (path == nullptr || readGameFile(path, MUSIC_MAX_FILE_BYTES, bytes) != FileRead::Read ||
+        bytes.empty()) {
         return;
     }
+    state.playing.assign(bytes.begin(), bytes.end());
     // Without SND_NODEFAULT a track that cannot play would loop the system's default sound.
     sndPlaySoundW(reinterpret_cast<LPCWSTR>(state.playing.data()),
                   SND_ASYNC | SND_LOOP | SND_MEMORY | SND_NODEFAULT);
 }
 
 uint32_t openEffectDevice(const char* path) {
+    // MCI reads the file itself; the game's reader looks at it first, so that a folder, a huge
+    // file or one that cannot be read is refused with its line as everywhere else.
+    if (path == nullptr || checkGameFile(path, EFFECT_MAX_FILE_BYTES) != FileRead::Read) {
+        return 0;
+    }
     std::wstring element = widen(path);
     if (element.empty()) {
         return 0;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/Utf8.h"
 #include "platform/win32/WideText.h"
 
@@ -29,25 +30,6 @@ std::wstring fullPath(const char* file) {
     return full;
 }
 
-bool readWholeFile(const std::wstring& path, std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart < (1 << 24);
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = bytes.empty() ||
-             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-              read == bytes.size());
-    }
-    CloseHandle(file);
-    return ok;
-}
-
 // The profile functions read a file in the system's ANSI code page, or in UTF-16 with its
 // mark. Our files are UTF-8: one with text beyond ASCII is handed to them as UTF-16, which
 // every Windows reads alike; anything else goes to them as it is.
@@ -55,7 +37,15 @@ class ProfileFile {
 public:
     explicit ProfileFile(const char* file) : original(fullPath(file)) {
         std::string bytes;
-        if (!readWholeFile(original, bytes) || !needsUtf16(bytes)) {
+        const FileRead read =
+            readGameFile(narrow(original.c_str()), SETTINGS_MAX_FILE_BYTES, bytes);
+        if (read == FileRead::Refused) {
+            // The profile functions would read it themselves: they get an empty file instead,
+            // and so the defaults.
+            useInstead(std::wstring(1, L'\xFEFF'));
+            return;
+        }
+        if (read != FileRead::Read || !needsUtf16(bytes)) {
             return;
         }
         size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -67,6 +57,21 @@ public:
         }
         std::wstring text(static_cast<size_t>(length) + 1, L'\xFEFF');
         MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, count, text.data() + 1, length);
+        useInstead(text);
+    }
+    ~ProfileFile() {
+        if (!converted.empty()) {
+            DeleteFileW(converted.c_str());
+        }
+    }
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    const wchar_t* path() const { return converted.empty() ? original.c_str() : converted.c_str(); }
+
+private:
+    // The profile functions read this UTF-16 text from a temporary file instead of the file.
+    void useInstead(const std::wstring& text) {
         wchar_t folder[MAX_PATH + 1] = {};
         wchar_t name[MAX_PATH + 1] = {};
         if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"tvp", 0, name) == 0) {
@@ -88,17 +93,7 @@ public:
         }
         converted = name;
     }
-    ~ProfileFile() {
-        if (!converted.empty()) {
-            DeleteFileW(converted.c_str());
-        }
-    }
-    ProfileFile(const ProfileFile&) = delete;
-    ProfileFile& operator=(const ProfileFile&) = delete;
 
-    const wchar_t* path() const { return converted.empty() ? original.c_str() : converted.c_str(); }
-
-private:
     static bool needsUtf16(const std::string& bytes) {
         if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
             static_cast<unsigned char>(bytes[1]) == 0xFE) {

@@ -82,7 +82,20 @@ TextScratch& scratch() {
     return *text;
 }
 
+// The measured size of the text, in the scratch's font; false when there is nothing to draw.
+bool measure(TextScratch& gdi, const std::wstring& text, SIZE& extent) {
+    return !text.empty() && gdi.prepare() &&
+           GetTextExtentPoint32W(gdi.dc, text.c_str(), static_cast<int>(text.size()), &extent) &&
+           extent.cx > 0 && extent.cy > 0;
+}
+
 }  // namespace
+
+int textWidth(const char* utf8) {
+    if (utf8 == nullptr) return 0;
+    SIZE extent{};
+    return measure(scratch(), widen(utf8), extent) ? static_cast<int>(extent.cx) : 0;
+}
 
 void drawText(Surface& dst, int x, int y, const char* utf8, Colour colour, bool opaque,
               Colour background) {
@@ -90,35 +103,40 @@ void drawText(Surface& dst, int x, int y, const char* utf8, Colour colour, bool 
         return;
     }
     std::wstring text = widen(utf8);
-    if (text.empty()) {
-        return;
-    }
     TextScratch& gdi = scratch();
-    if (!gdi.prepare()) {
-        return;
-    }
     SIZE extent{};
-    int length = static_cast<int>(text.size());
-    if (!GetTextExtentPoint32W(gdi.dc, text.c_str(), length, &extent) || extent.cx <= 0 ||
-        extent.cy <= 0 || !gdi.reserve(extent.cx, extent.cy)) {
+    if (!measure(gdi, text, extent)) {
         return;
     }
-    for (int row = 0; row < extent.cy; ++row) {
-        std::fill_n(gdi.bits + static_cast<size_t>(row) * gdi.width, extent.cx, 0u);
+    // The measured width is the sum of the advances: a glyph may reach beyond it (the last
+    // one's overhang, the first one's underhang). The text is drawn with room around it, and
+    // every lit pixel is kept.
+    const int margin = static_cast<int>(extent.cy);
+    const int width = static_cast<int>(extent.cx) + 2 * margin;
+    const int height = static_cast<int>(extent.cy);
+    if (!gdi.reserve(width, height)) {
+        return;
     }
-    TextOutW(gdi.dc, 0, 0, text.c_str(), length);
+    for (int row = 0; row < height; ++row) {
+        std::fill_n(gdi.bits + static_cast<size_t>(row) * gdi.width, width, 0u);
+    }
+    TextOutW(gdi.dc, margin, 0, text.c_str(), static_cast<int>(text.size()));
     GdiFlush();
 
     // Antialiasing is off: a pixel is covered or not.
     std::vector<uint8_t>& coverage = gdi.coverage;
-    coverage.assign(static_cast<size_t>(extent.cx) * static_cast<size_t>(extent.cy), 0);
-    for (int row = 0; row < extent.cy; ++row) {
+    coverage.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int row = 0; row < height; ++row) {
         const uint32_t* glyphs = gdi.bits + static_cast<size_t>(row) * gdi.width;
-        uint8_t* cover = coverage.data() + static_cast<size_t>(row) * extent.cx;
-        for (int column = 0; column < extent.cx; ++column) {
+        uint8_t* cover = coverage.data() + static_cast<size_t>(row) * width;
+        for (int column = 0; column < width; ++column) {
             cover[column] = (glyphs[column] & 0x00FFFFFFu) != 0 ? 255 : 0;
         }
     }
-    drawCoverage(dst, x, y, extent.cx, extent.cy, coverage.data(), extent.cx, colour, opaque,
-                 background);
+    // An opaque text's box is its measured cell, as TextOut fills it; the glyphs go over it.
+    if (opaque) {
+        drawRectangle(dst, x, y, x + static_cast<int>(extent.cx), y + height, background, 1,
+                      background);
+    }
+    drawCoverage(dst, x - margin, y, width, height, coverage.data(), width, colour, false, 0);
 }
