@@ -52,7 +52,7 @@ int32_t mapOfKept(const std::string& path) {
 
 bool fileExists(const std::string& path) {
     std::vector<uint8_t> bytes;
-    return !path.empty() && readFileBytes(path, bytes);
+    return !path.empty() && readFileBytes(path, bytes, REPLAY_MOST_BYTES);
 }
 
 bool soloRoom() { return mainWindow.currentScreen == SCREEN_SOLO_ROOM; }
