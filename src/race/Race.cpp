@@ -55,6 +55,11 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     explosionY = 0;
     cameraX = 0;
     wallColour = WALL_COLOUR;
+    peerAtGoal = false;
+    ownGoal = false;
+    peerGoalFirst = false;
+    rivalOutNoted = false;
+    rivalOutX = 0;
 
     loadCourse();
 
@@ -161,7 +166,15 @@ void Race::drawItemBoxes(Surface& paintSurface) {
     }
 }
 
+// The replica flies on after the peer's flyer went out; the result wants where it went out.
+void Race::noteRivalOut() {
+    if (rivalOutNoted || !rivalFlyer().outOfRace) return;
+    rivalOutNoted = true;
+    rivalOutX = rivalFlyer().positionXValue();
+}
+
 void Race::runRivalStep(Surface& paintSurface) {
+    noteRivalOut();
     Flyer& rival = rivalFlyer();
     if (!rival.isConnected()) {
         ghost.runFrame(*this, paintSurface);
@@ -214,6 +227,9 @@ void Race::reachGoal() {
     Flyer& local = localFlyer();
     Flyer& rival = rivalFlyer();
     ghost.reachedGoal(frameNo, sendValues());
+    noteRivalOut();
+    ownGoal = true;
+    peerGoalFirst = peerAtGoal;
     if (door.playsSide(door.context)) {
         door.send(door.context, MSG_OUT);
         door.send(door.context, MSG_HEALTH);
@@ -244,23 +260,33 @@ int32_t Race::checkEnd(Surface& paintSurface) {
     return SCREEN_SOLO_ROOM;
 }
 
-int32_t Race::showResult(Surface& paintSurface) {
+RaceOutcome Race::decideResult(bool guestWaitOver) const {
+    const bool host = guestMode != NET_MODE_GUEST;
+    if (ownGoal) {
+        if (peerGoalFirst) return RaceOutcome::Lose;
+        // The two goals crossed on the wire: the host takes it.
+        if (peerAtGoal) return host ? RaceOutcome::Win : RaceOutcome::Lose;
+        if (host || guestWaitOver) return RaceOutcome::Win;
+        return RaceOutcome::Pending;
+    }
+    if (peerAtGoal) return RaceOutcome::Lose;
+    // Out by health, or the peer's flyer still flying on when this side's went out.
+    const int32_t rivalX = rivalOutNoted ? rivalOutX : flyers[1].positionXValue();
+    return rivalX < endMark ? RaceOutcome::Win : RaceOutcome::Lose;
+}
+
+void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {
     // Only a two-player race ends here: the 4.8 MB picture is read when it is shown.
     if (resultPicture.empty()) resultPicture = loadRacePicture(door, "./image/WinLose.bmp");
-    const int32_t sourceX = rivalFlyer().positionXValue() < endMark ? 0 : RESULT_LOSE_X;
-    copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
-    // The paint presents only when it ends, after the pause: show the picture now.
-    if (Surface* screen = door.beginShow(door.context)) {
-        if (screen != &paintSurface) {
-            copyRect(*screen, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
-        }
-        door.endShow(door.context);
-    }
+    const bool win = outcome == RaceOutcome::Win;
+    copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, win ? 0 : RESULT_LOSE_X,
+             0);
     // Scripts wait for this line instead of catching the moment on a screenshot.
-    std::printf("talvrin: the result shows: %s\n", sourceX == 0 ? "win" : "lose");
+    std::printf("talvrin: the result shows: %s\n", win ? "win" : "lose");
     std::fflush(stdout);
-    sleepMilliseconds(resultPauseMs);
+}
 
+int32_t Race::endTwoPlayerRace() {
     releaseResources();
     door.backToRoom(door.context);
     rivalLiftHeld = false;
@@ -271,6 +297,14 @@ int32_t Race::showResult(Surface& paintSurface) {
     if (hostMode == NET_MODE_HOST) return SCREEN_HOST_ROOM;
     // Only a two-player race gets here; without a mode the solo room is the safe way back.
     return SCREEN_SOLO_ROOM;
+}
+
+// Nothing of the race has begun, so nothing is sent: the connection stays as it is.
+int32_t Race::leaveStartGate() {
+    waitingForPeer = false;
+    startPending = false;
+    liftHeld = false;
+    return endTwoPlayerRace();
 }
 
 void Race::releaseResources() {

@@ -1,8 +1,8 @@
 #pragma once
 // The one way the race and its flyers reach the outside: what a race sends, what it hears, what
-// it loads, and the sound and the picture it gives at once. The shell binds it to the network,
-// the sound and the window; a replay binds it to its recorder or its player. Every member does
-// nothing until bound, so a race alone (a test, a benchmark) runs solo.
+// it loads, and the sounds it makes. The shell binds it to the network, the room and the sound;
+// a replay can bind it to its recorder or its player. Every member does nothing until bound, so
+// a race alone (a test, a benchmark) runs solo.
 //
 // What a replay can hook, each with the race's frame number (race.frameNo) at that moment:
 // - every input: `applyRaceInput` and every `Race::runFrame` note themselves in race.journal;
@@ -31,12 +31,7 @@ struct RaceDoor {
     void (*loaded)(void* context, const char* path) = [](void*, const char*) {};
     // A sound effect, now.
     void (*play)(void* context, int32_t sound) = [](void*, int32_t) {};
-    // The window's picture outside a paint, to show something at once; null without a window.
-    // Every beginShow that gave a picture is followed by one endShow, which shows it.
-    Surface* (*beginShow)(void* context) = [](void*) -> Surface* { return nullptr; };
-    void (*endShow)(void* context) = [](void*) {};
-    // A two-player race's result has been shown and the room comes back: the room's own ready
-    // mark goes with it.
+    // A two-player race is over and the room comes back: the room's own ready mark goes.
     void (*backToRoom)(void* context) = [](void*) {};
 };
 

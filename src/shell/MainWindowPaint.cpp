@@ -45,11 +45,25 @@ void paintScreen(Surface& paintSurface) {
             break;
         case SCREEN_RACE:
             playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
+            if (mainWindow.soloRace || !race.atStartGate()) {
+                mainWindow.gateOpenedAt = -1;
+            } else if (startGateOverdue()) {
+                leaveStartGate(true);
+                break;
+            }
             if (race.localFlyer().raceStatus() != FLYER_OUT || rival.raceStatus() != FLYER_OUT) {
                 race.runFrame(paintSurface);
             }
+            if (!mainWindow.soloRace && race.atStartGate()) drawStartGate(paintSurface);
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
             if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
+            if (mainWindow.currentScreen == SCREEN_RESULT) noteRaceEnd();
+            // The end line of a solo race stays over its last frame for a moment.
+            if (mainWindow.soloRace && mainWindow.currentScreen == SCREEN_SOLO_ROOM &&
+                race.ghost.endPauseMs > 0) {
+                holdPicture(race.ghost.endPauseMs, false, SCREEN_SOLO_ROOM);
+                mainWindow.currentScreen = SCREEN_RESULT;
+            }
             break;
         case SCREEN_NET_MENU:
             menuScreen.drawNetMenu(paintSurface);
@@ -81,7 +95,7 @@ void paintScreen(Surface& paintSurface) {
             }
             break;
         case SCREEN_RESULT:
-            mainWindow.currentScreen = race.showResult(paintSurface);
+            paintResult(paintSurface);
             break;
         default:
             // 5 and anything else: the window keeps its last picture.
@@ -93,6 +107,12 @@ void paintScreen(Surface& paintSurface) {
 
 void onPaint(WindowHandle window) {
     Surface& paintSurface = beginPaint(window);
+    // A held picture stays as it is: nothing is drawn and nothing presented.
+    if (pictureHeld()) {
+        setPaintDamage(window, {});
+        endPaint(window);
+        return;
+    }
     // A screen of its own starts from its whole background; so does one after the host's
     // notice of a guest that left, which is drawn straight onto the window.
     if (netHost.closeLine != mainWindow.closeLineSeen ||

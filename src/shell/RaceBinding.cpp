@@ -9,11 +9,6 @@ RaceDoor programRaceDoor() {
     door.playsSide = [](void*) { return hasNetRole(); };
     door.chosenMap = [](void*) { return menuScreen.chosenMap(); };
     door.play = [](void*, int32_t sound) { effectSound.play(sound); };
-    door.beginShow = [](void*) -> Surface* {
-        if (mainWindow.window == nullptr) return nullptr;
-        return &acquireWindowSurface(mainWindow.window);
-    };
-    door.endShow = [](void*) { releaseWindowSurface(mainWindow.window); };
     door.backToRoom = [](void*) { menuScreen.ownReady = false; };
     return door;
 }

@@ -2,5 +2,5 @@
 #include "race/RaceDoor.h"
 
 // The race's door as the program has it: messages go to the side this program plays, the map is
-// the room's, sounds go to the effect, pictures shown at once go to the main window.
+// the room's, sounds go to the effect.
 RaceDoor programRaceDoor();

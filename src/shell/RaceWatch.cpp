@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "shell/Globals.h"
@@ -51,8 +52,8 @@ int32_t mapOfKept(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    return !path.empty() && readFileBytes(path, bytes, REPLAY_MOST_BYTES);
+    std::string why;
+    return !path.empty() && checkFile(path, REPLAY_MOST_BYTES, why) == FileRead::Read;
 }
 
 bool soloRoom() { return mainWindow.currentScreen == SCREEN_SOLO_ROOM; }
