@@ -40,7 +40,16 @@ uint16_t MainWindow::registerWindowClassForProgram() {
 
 // Without a window (no display, or the system refused it) there is nothing to run; the backend
 // has said why on standard error.
-int MainWindow::run() { return window != nullptr ? runMessageLoop() : 1; }
+int MainWindow::run() {
+    if (window == nullptr) return 1;
+    // Without its files the game would be a blank window: it says what is missing and how to
+    // get it, and ends with 1 once the player has read it.
+    if (!gameFilesFound()) {
+        showErrorBox(gameMissingFilesText().c_str(), MISSING_FILES_CAPTION);
+        return 1;
+    }
+    return runMessageLoop();
+}
 
 int talvrinMain() {
     std::string replay;
@@ -203,7 +212,9 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             }
             return 0;
         case WMSG_CHAR:
-            if (addressFieldKeys()) {
+            // Windows also sends Tab, Enter, Escape and Backspace as characters: only what
+            // types something takes the focus back to the field.
+            if (addressFieldKeys() && wParam >= 32 && wParam != 127) {
                 focusAddressField();
                 menuScreen.onNetMenuKey(message, wParam);
             }
