@@ -6,6 +6,7 @@
 // directory, so every "./image/..." path of the game finds its file.
 #include <functional>
 #include <string>
+#include <vector>
 
 // The settings file to read and write: "./Config.ini" in a writable run folder; for an installed
 // game or a read-only run folder the user's own ($XDG_CONFIG_HOME/talvrin/Config.ini, on Windows
@@ -42,13 +43,21 @@ enum class RunKind {
 
 struct GamePaths {
     RunKind kind = RunKind::WORKING_FOLDER;
-    bool found = false;           // some folder held the assets
-    std::string assetFolder;      // absolute
-    std::string settingsFile;     // "./Config.ini", relative to the asset folder, or absolute
-    std::string shippedSettings;  // the file a user's own settings start from; empty if none
-    std::string dataFolder;       // "." or absolute
+    bool found = false;                 // some folder held the assets
+    std::string assetFolder;            // absolute
+    std::string settingsFile;           // "./Config.ini", relative to the asset folder, or absolute
+    std::string shippedSettings;        // the file a user's own settings start from; empty if none
+    std::string dataFolder;             // "." or absolute
+    std::vector<std::string> searched;  // the folders looked in for the assets, in order
 };
 
 GamePaths chooseGamePaths(const PathFacts& facts);
+// What the player reads when no folder held the assets: where the game looked and how to install
+// or run it.
+constexpr const char* MISSING_FILES_CAPTION = "Talvrin cannot find its files";
+std::string missingFilesText(const GamePaths& paths, bool windows);
+// The game's own: whether its files were found, and that text.
+bool gameFilesFound();
+std::string gameMissingFilesText();
 // The folder above, lexically: "/usr/games/bin" gives "/usr/games", "/" and "" give "".
 std::string parentFolder(const std::string& folder);
