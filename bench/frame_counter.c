@@ -3,13 +3,17 @@
 // send the screen no rows at all when nothing changed; a mouse event asks for the size too, and
 // the measured screens get few), preloaded by
 // bench/measure_program.sh: the count lives in the file named by TALVRIN_FRAME_COUNT_FILE (eight
-// bytes, mapped shared), so the script reads it while the program runs.
+// bytes, mapped shared), so the script reads it while the program runs. With
+// TALVRIN_FIRST_FRAME_FILE it also writes there the wall clock of the first present, in
+// nanoseconds, for the time from exec to the first picture.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <stdio.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 static volatile uint64_t* counter;
@@ -26,10 +30,22 @@ static void openCounter(void) {
     close(fd);
 }
 
+static void noteFirstFrame(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const char* path = getenv("TALVRIN_FIRST_FRAME_FILE");
+    if (path == NULL) return;
+    FILE* file = fopen(path, "w");
+    if (file == NULL) return;
+    fprintf(file, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    fclose(file);
+}
+
 static void count(void) {
     static int opened;
     if (!opened) {
         opened = 1;
+        noteFirstFrame();
         openCounter();
     }
     if (counter != NULL) ++*counter;

@@ -74,6 +74,8 @@ import collections, sys
 def read(path):
     lines = collections.defaultdict(lambda: collections.defaultdict(list))
     for line in open(path):
+        if line[0] not in "sr":
+            continue  # the drawn rival's lines
         d, code, t = line.split()
         lines[d][int(code)].append(int(t))
     return lines

@@ -10,7 +10,8 @@
 # --seconds: length of one round (default 4); --rounds: rounds per scenario (default 5);
 # --cores: the cores to pin to, comma-separated (default the last three this script may use);
 # --display: one X server for all (the servers' shares are then not told apart).
-# Scenarios: title help room hidden race pause scaled. Every figure is min / median / max over
+# Scenarios: title help room hidden race pause scaled startup (exec to the first picture, the game
+# and minimal_window in turn, each run on one display, ROUNDS * 4 runs each). Every figure is min / median / max over
 # the rounds, and each ratio is taken within a round.
 # Runs in a private network namespace of its own, since the host's room listens on port 7777.
 set -euo pipefail
@@ -21,7 +22,7 @@ SECONDS_EACH=4
 ROUNDS=5
 CORE_LIST=""
 ONE_DISPLAY=""
-ONLY="title,help,room,hidden,race,pause,scaled"
+ONLY="title,help,room,hidden,race,pause,scaled,startup"
 while [ $# -gt 0 ]; do
     case $1 in
         --seconds) SECONDS_EACH=$2; shift 2 ;;
@@ -235,9 +236,46 @@ if wanted pause; then
 fi
 if wanted scaled; then
     player game "$WORK/sky" "$GAME"; player scaled "$WORK/sky" "$GAME"
-    on scaled xdotool windowsize "$(win scaled)" 2000 1200
     to_race game; to_race scaled
+    on scaled xdotool windowsize "$(win scaled)" 2000 1200
     measure scaled; stop_all
+fi
+
+if wanted startup; then
+    new_display start
+    : >"$WORK/startup"
+    for run in $(seq $((ROUNDS * 4))); do
+        for who in game minimal; do
+            rm -f "$WORK/first"
+            if [ "$who" = game ]; then dir=$RUN; cmd=("$GAME"); else dir=$RUN; cmd=("$MINIMAL" surface); fi
+            t0=$(date +%s%N)
+            (cd "$dir" && exec env DISPLAY="$start_DISPLAY" LD_PRELOAD="$COUNTER" \
+                TALVRIN_FIRST_FRAME_FILE="$WORK/first" taskset -c "${CORES[0]}" "${cmd[@]}" \
+                >/dev/null 2>&1) &
+            pid=$!
+            for _ in $(seq 400); do [ -s "$WORK/first" ] && break; sleep 0.01; done
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            [ -s "$WORK/first" ] && echo "$who $(( ($(cat "$WORK/first") - t0) / 1000 ))" >>"$WORK/startup"
+        done
+    done
+    kill "$start_SERVER" 2>/dev/null || true
+    python3 - "$WORK/startup" <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    who, us = line.split()
+    runs.setdefault(who, []).append(int(us) / 1000)
+print(f"-- exec to the first picture ({len(runs.get('game', []))} runs each, in turn)")
+for who, label in [("game", "game"), ("minimal", "minimal_window")]:
+    v = runs.get(who, [])
+    if v:
+        print(f"   {label:22} {min(v):7.1f} / {statistics.median(v):7.1f} / {max(v):7.1f} ms")
+g, m = runs.get("game", []), runs.get("minimal", [])
+pairs = [a / b for a, b in zip(g, m) if b > 0]
+if pairs:
+    print(f"   ratio game / minimal_window (run by run) {min(pairs):5.2f} / {statistics.median(pairs):5.2f} / {max(pairs):5.2f}")
+PY
 fi
 
 python3 - "$WORK/rows" "$TICKS" <<'PY'

@@ -1,6 +1,7 @@
 // The race's two costly operations beside the memory traffic they cannot avoid, in one run:
-// - one frame at mid-course with a crash mark, the read-out and an explosion on screen, against
-//   three plain copies of a 1000 x 600 frame (goal: at most 1.3 times);
+// - one frame at mid-course with a crash mark, the read-out and an explosion on screen, and the
+//   frames of a whole race flown on each course, against three plain copies of a 1000 x 600
+//   frame (goal: at most 1.3 times);
 // - a race start (startRace and buildBuffers) against filling two 30000 x 600 surfaces with one
 //   value, the course surfaces the race once held (goal: at most 1.5 times);
 // - the resident memory a whole solo race adds, against one such surface (72 MB);
@@ -20,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "CoursePilot.h"
 #include "platform/PixelRows.h"
 #include "race/Colours.h"
 #include "race/Race.h"
@@ -68,6 +70,58 @@ void BM_RaceFrame(benchmark::State& state) {
     race.releaseResources();
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+
+// The frames a player flies: a whole race on each course, flown by the simulated player of the
+// tests (it crashes now and then, picks up items, passes the goal or runs out of hearts), its
+// button replayed frame by frame into a race shown in a 1000 x 600 window. The time is per
+// frame, beside BM_CopyThreeFrames.
+void BM_FlownRaceFrame(benchmark::State& state) {
+    const int map = static_cast<int>(state.range(0));
+    static std::map<int, std::vector<bool>> flown;
+    std::vector<bool>& buttons = flown[map];
+    if (buttons.empty()) {
+        menuScreen.setChosenMap(map);
+        race.setNetMode(0);
+        race.rivalFlyer().setConnected(false);
+        race.startRace(nullptr, 0);
+        Surface small;
+        small.create(1, 1);
+        race.buildBuffers(small);
+        const pilot::SafeTops safe(race);
+        race.releaseResources();
+        const pilot::Band band = pilot::searchBand(safe, false);
+        pilot::Player player(band.xs, pilot::knownLine(band), 20261219u);
+        buttons = pilot::flyRace(map, player).buttons;
+    }
+    Surface window;
+    window.create(VIEW_WIDTH, VIEW_HEIGHT);
+    size_t next = buttons.size();
+    for (auto _ : state) {
+        if (next >= buttons.size()) {
+            state.PauseTiming();
+            race.releaseResources();
+            menuScreen.setChosenMap(map);
+            race.setNetMode(0);
+            race.rivalFlyer().setConnected(false);
+            race.startRace(nullptr, 0);
+            race.buildBuffers(window);
+            race.runFrame(window);  // the start gate
+            next = 0;
+            state.ResumeTiming();
+        }
+        if (buttons[next++]) {
+            race.beginLift();
+        } else {
+            race.endLift();
+        }
+        race.runFrame(window);
+        benchmark::DoNotOptimize(window.pixels.data());
+    }
+    race.endLift();
+    race.releaseResources();
+    state.counters["race frames"] = static_cast<double>(buttons.size());
+}
+BENCHMARK(BM_FlownRaceFrame)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // What a frame must move at the least: the two course copies and the copy to the window.
 void BM_CopyThreeFrames(benchmark::State& state) {

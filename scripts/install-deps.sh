@@ -8,7 +8,8 @@ packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2
           libfontconfig-dev libstb-dev fonts-nanum libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$what" = test ] || [ "$what" = windows ]; then
   packages+=(xvfb xdotool x11-apps imagemagick clang clang-format libclang-rt-14-dev python3
-            time iproute2 desktop-file-utils appstream x11-utils openbox)
+            time iproute2 desktop-file-utils appstream x11-utils openbox iputils-ping
+            vde-switch vde-wirefilter)
 fi
 if [ "$what" = windows ]; then
   packages+=(mingw-w64 wine wine64 zip)

@@ -50,6 +50,7 @@ void Flyer::beginRace(int32_t craftChoice) {
     stalled = false;
     positionX = 0;
     itemPending = false;
+    drawn.reset(positionX);
 
     // Pictures of an earlier start are let go first, so race after race does not pile them up.
     releasePictures();

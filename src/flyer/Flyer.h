@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "flyer/DrawnRival.h"
 #include "flyer/ItemEffects.h"
 #include "platform/Surface.h"
 #include "race/CourseCanvas.h"
@@ -126,6 +127,8 @@ public:
     int32_t positionX = 0;
     int32_t pendingItemKind = 0;
     bool itemPending = false;
+    // Not part of the record: where the replica is drawn, smoothed over the position messages.
+    DrawnRival drawn;
     // Not part of the record: the replica's label, "Best" when it flies a solo race's best run.
     const char* replicaLabel = "You";
 };

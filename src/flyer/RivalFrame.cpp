@@ -1,5 +1,6 @@
 #include "flyer/Flyer.h"
 #include "flyer/FlyerMath.h"
+#include "net/NetTrace.h"
 #include "platform/Text.h"
 #include "race/Colours.h"
 #include "shell/Globals.h"
@@ -8,6 +9,7 @@
 void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface,
                           Surface& backBuffer, int32_t cameraX, int32_t frameNo, bool liftHeld,
                           bool boostHeld, bool& rivalCrashed) {
+    const int32_t frameStartX = positionX;
     // The rival has no shield counter: its shield look ends with the spin count, too.
     if (spinTicks >= SPIN_FRAMES) {
         rivalCrashed = false;
@@ -47,6 +49,8 @@ void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface
     // positionX is the peer's course position and has no upper limit.
     if (!stalled)
         positionX = addSaturated(positionX, speedBonus + (boostHeld ? BOOST_STEP : WALK_STEP));
+    drawn.advance(frameStartX, positionX);
+    traceRivalDrawn(drawn.x, frameStartX, positionX);
 
     const Surface* picture;
     if (rivalCrashed) {
@@ -62,7 +66,8 @@ void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface
         picture = &flyingPicture(boostHeld, shorten, firstFrame);
     }
 
-    const int rx = clampToDrawRange(static_cast<int64_t>(positionX) - cameraX + drawOffsetX);
+    // Drawn where the smoothing has it; the crash mark above stays at the replica's place.
+    const int rx = clampToDrawRange(static_cast<int64_t>(drawn.x) - cameraX + drawOffsetX);
     drawPicture(backBuffer, *picture, rx, positionY, FLYER_KEY);
     // The local frame leaves the buffer's text white and transparent; the rival's label is
     // drawn the same way from the first frame on.

@@ -54,6 +54,7 @@ const ReceiveTargets& gameReceiveTargets() {
         &rival.itemPending,
         &rival.outOfRace,
         &race.localFlyer().outOfRace,
+        &race.peerAtGoal,
         &rival.connected,
         &rival.health,
         &menuScreen.mapNumber,

@@ -24,3 +24,13 @@ void traceMessage(char direction, int32_t code) {
     std::fprintf(file, "%c %d %lld\n", direction, code, static_cast<long long>(now));
     std::fflush(file);
 }
+
+void traceRivalDrawn(int32_t drawnX, int32_t replicaStartX, int32_t replicaX) {
+    std::FILE* file = traceFile();
+    if (file == nullptr) return;
+    using namespace std::chrono;
+    const auto now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    std::fprintf(file, "d %d %d %d %lld\n", drawnX, replicaStartX, replicaX,
+                 static_cast<long long>(now));
+    std::fflush(file);
+}

@@ -6,3 +6,6 @@
 #include <cstdint>
 
 void traceMessage(char direction, int32_t code);
+// Every rival frame adds "d DRAWN START AFTER MICROSECONDS": the course x where the rival is
+// drawn, and the replica's as the frame began and after its own step.
+void traceRivalDrawn(int32_t drawnX, int32_t replicaStartX, int32_t replicaX);

@@ -66,7 +66,10 @@ void takeLeave(NetSide, Fields f, Targets t) {
     *t.rivalCraftKnown = false;
 }
 // The receiver's own flyer leaves the race.
-void takeYouOut(NetSide, Fields f, Targets t) { *t.localOut = f[0] != 0; }
+void takeYouOut(NetSide, Fields f, Targets t) {
+    *t.localOut = f[0] != 0;
+    if (f[0] != 0) *t.peerAtGoal = true;
+}
 void takeHealth(NetSide, Fields f, Targets t) { *t.rivalHealth = f[0]; }
 void takeMap(NetSide receiver, Fields f, Targets t) {
     if (receiver == NetSide::Guest) *t.chosenMap = f[0];

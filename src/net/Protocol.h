@@ -46,6 +46,8 @@ struct ReceiveTargets {
     bool* rivalItemPending;
     bool* rivalOut;
     bool* localOut;
+    // Set by the peer's goal message (MSG_YOU_OUT) alone: the race tells a goal from a death.
+    bool* peerAtGoal;
     bool* rivalConnected;
     int32_t* rivalHealth;
     int32_t* chosenMap;

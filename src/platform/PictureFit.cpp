@@ -135,6 +135,55 @@ void swapRedBlue(const uint32_t* from, uint32_t* to, size_t count) {
     for (; i < count; ++i) to[i] = swapRedBlue1(from[i]);
 }
 
+namespace {
+
+// Where the same pixel is written factor times, a pixel differs when its first copy does or any
+// other copy does; all are compared, so a row written by someone else is still put right.
+template <bool compare>
+bool widen(const uint32_t* from, uint32_t* to, size_t count, int factor, bool swap) {
+    bool changed = false;
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (factor == 2) {
+        for (; i + 4 <= count; i += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            if (swap) p = swapRedBlue4(p);
+            const __m128i halves[2] = {_mm_unpacklo_epi32(p, p), _mm_unpackhi_epi32(p, p)};
+            for (int h = 0; h < 2; ++h) {
+                __m128i* at = reinterpret_cast<__m128i*>(to + 2 * i + 4 * h);
+                if (!compare ||
+                    _mm_movemask_epi8(_mm_cmpeq_epi32(halves[h], _mm_loadu_si128(at))) != 0xFFFF) {
+                    _mm_storeu_si128(at, halves[h]);
+                    changed = true;
+                }
+            }
+        }
+    }
+#endif
+    const size_t wide = static_cast<size_t>(factor);
+    for (; i < count; ++i) {
+        const uint32_t p = swap ? swapRedBlue1(from[i]) : from[i];
+        uint32_t* at = to + i * wide;
+        for (size_t k = 0; k < wide; ++k) {
+            if (!compare || at[k] != p) {
+                at[k] = p;
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+void widenRow(const uint32_t* from, uint32_t* to, size_t count, int factor, bool swap) {
+    if (factor >= 1) widen<false>(from, to, count, factor, swap);
+}
+
+bool widenRowChanged(const uint32_t* from, uint32_t* to, size_t count, int factor, bool swap) {
+    return factor >= 1 && widen<true>(from, to, count, factor, swap);
+}
+
 bool swapRedBlueChanged(const uint32_t* from, uint32_t* to, size_t count) {
     bool changed = false;
     size_t i = 0;

@@ -33,3 +33,9 @@ void swapRedBlue(const uint32_t* from, uint32_t* to, size_t count);
 // The same into pixels that may hold them already: only pixels that differ are written, and the
 // answer is whether any did, so a present can leave an unchanged picture alone.
 bool swapRedBlueChanged(const uint32_t* from, uint32_t* to, size_t count);
+// A row shown factor times as wide, each pixel repeated (nearest-neighbour at a whole multiple),
+// red and blue traded when swap is set: count pixels in, count * factor out.
+void widenRow(const uint32_t* from, uint32_t* to, size_t count, int factor, bool swap);
+// The same into pixels that may hold them already: only pixels that differ are written, and the
+// answer is whether any did.
+bool widenRowChanged(const uint32_t* from, uint32_t* to, size_t count, int factor, bool swap);

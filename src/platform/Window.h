@@ -96,6 +96,9 @@ uint16_t registerWindowClass(InstanceHandle instance, const char* className, Win
 WindowHandle createWindow(InstanceHandle instance, const char* className, const char* title,
                           int clientWidth, int clientHeight);
 void showWindow(WindowHandle window);
+// False while the window cannot be seen (hidden or minimised): a paint need draw nothing then,
+// and nothing is presented. The first paint once it shows again presents the whole picture.
+bool windowShowing(WindowHandle window);
 // Runs until the quit message; returns its code.
 int runMessageLoop();
 void postQuitMessage(int exitCode);

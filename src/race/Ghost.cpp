@@ -279,6 +279,7 @@ void Ghost::feed(Race& race) {
     targets.rivalItemPending = &rival.itemPending;
     targets.rivalOut = &rival.outOfRace;
     targets.localOut = &scratch.flag;
+    targets.peerAtGoal = &scratch.flag;
     targets.rivalConnected = &scratch.flag;
     targets.rivalHealth = &scratch.number;
     targets.chosenMap = &scratch.number;
@@ -413,24 +414,18 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
         cached.run = run;
     }
 
-    // The end line over the last frame, for a moment, before the room comes back.
+    // The end line over the last frame; the shell holds the picture for a moment before the
+    // room comes back.
     const std::string line = endLine(last);
     const int width = static_cast<int>(line.size()) * 10 * END_SCALE;
     const int x = (VIEW_WIDTH - width) / 2;
     // Clear of the flyer: below it when it flies in the upper half, above it otherwise.
     const int flyerMiddle = race.localFlyer().positionY + 42;
     const int y = flyerMiddle < VIEW_HEIGHT / 2 ? 420 : 100;
-    const Colour colour = last.goal ? END_GOAL_TEXT : END_OUT_TEXT;
-    drawBigText(paintSurface, x, y, line, colour);
-    if (mainWindow.window != nullptr) {
-        Surface& screen = acquireWindowSurface(mainWindow.window);
-        if (&screen != &paintSurface) drawBigText(screen, x, y, line, colour);
-        releaseWindowSurface(mainWindow.window);
-    }
+    drawBigText(paintSurface, x, y, line, last.goal ? END_GOAL_TEXT : END_OUT_TEXT);
     // Scripts wait for this line instead of catching the moment on a screenshot.
     std::printf("talvrin: the end line shows: %s\n", line.c_str());
     std::fflush(stdout);
-    sleepMilliseconds(endPauseMs);
 }
 
 void Ghost::drawRoomLines(Surface& room, int32_t map) {

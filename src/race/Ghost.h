@@ -52,8 +52,8 @@ public:
     // The ghost's "Best" over everything the local flyer drew: the player's own sprite and
     // gauge would hide it whenever the two fly close.
     void drawLabelOnTop(Race& race);
-    // The end of a solo race: its result, and a new best written at once. Shows the end line over
-    // the last frame for a moment.
+    // The end of a solo race: its result, and a new best written at once. Draws the end line over
+    // the last frame, which the shell then holds for endPauseMs.
     void finishRace(Race& race, Surface& paintSurface);
     // The room of a solo race draws the chosen course's best and the last race.
     void drawRoomLines(Surface& room, int32_t map);
@@ -94,7 +94,7 @@ public:
         bests.clear();
     }
 
-    // How long the end line stays; tests shorten it.
+    // How long the shell holds the end line; tests shorten it.
     int32_t endPauseMs = END_PAUSE_MS;
 
 private:

@@ -56,6 +56,11 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     explosionY = 0;
     cameraX = 0;
     wallColour = WALL_COLOUR;
+    peerAtGoal = false;
+    ownGoal = false;
+    peerGoalFirst = false;
+    rivalOutNoted = false;
+    rivalOutX = 0;
 
     loadCourse();
 
@@ -162,7 +167,15 @@ void Race::drawItemBoxes(Surface& paintSurface) {
     }
 }
 
+// The replica flies on after the peer's flyer went out; the result wants where it went out.
+void Race::noteRivalOut() {
+    if (rivalOutNoted || !rivalFlyer().outOfRace) return;
+    rivalOutNoted = true;
+    rivalOutX = rivalFlyer().positionXValue();
+}
+
 void Race::runRivalStep(Surface& paintSurface) {
+    noteRivalOut();
     Flyer& rival = rivalFlyer();
     if (!rival.isConnected()) {
         ghost.runFrame(*this, paintSurface);
@@ -211,6 +224,9 @@ void Race::reachGoal() {
     Flyer& local = localFlyer();
     Flyer& rival = rivalFlyer();
     ghost.reachedGoal(frameNo);
+    noteRivalOut();
+    ownGoal = true;
+    peerGoalFirst = peerAtGoal;
     if (hasNetRole()) {
         sendToPeer(MSG_OUT);
         sendToPeer(MSG_HEALTH);
@@ -241,24 +257,33 @@ int32_t Race::checkEnd(Surface& paintSurface) {
     return SCREEN_SOLO_ROOM;
 }
 
-int32_t Race::showResult(Surface& paintSurface) {
+RaceOutcome Race::decideResult(bool guestWaitOver) const {
+    const bool host = guestMode != NET_MODE_GUEST;
+    if (ownGoal) {
+        if (peerGoalFirst) return RaceOutcome::Lose;
+        // The two goals crossed on the wire: the host takes it.
+        if (peerAtGoal) return host ? RaceOutcome::Win : RaceOutcome::Lose;
+        if (host || guestWaitOver) return RaceOutcome::Win;
+        return RaceOutcome::Pending;
+    }
+    if (peerAtGoal) return RaceOutcome::Lose;
+    // Out by health, or the peer's flyer still flying on when this side's went out.
+    const int32_t rivalX = rivalOutNoted ? rivalOutX : flyers[1].positionXValue();
+    return rivalX < endMark ? RaceOutcome::Win : RaceOutcome::Lose;
+}
+
+void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {
     // Only a two-player race ends here: the 4.8 MB picture is read when it is shown.
     if (resultPicture.empty()) resultPicture = loadPicture("./image/WinLose.bmp");
-    const int32_t sourceX = rivalFlyer().positionXValue() < endMark ? 0 : RESULT_LOSE_X;
-    copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
-    // The paint presents only when it ends, after the pause: show the picture now.
-    if (mainWindow.window != nullptr) {
-        Surface& screen = acquireWindowSurface(mainWindow.window);
-        if (&screen != &paintSurface) {
-            copyRect(screen, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, sourceX, 0);
-        }
-        releaseWindowSurface(mainWindow.window);
-    }
+    const bool win = outcome == RaceOutcome::Win;
+    copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, win ? 0 : RESULT_LOSE_X,
+             0);
     // Scripts wait for this line instead of catching the moment on a screenshot.
-    std::printf("talvrin: the result shows: %s\n", sourceX == 0 ? "win" : "lose");
+    std::printf("talvrin: the result shows: %s\n", win ? "win" : "lose");
     std::fflush(stdout);
-    sleepMilliseconds(resultPauseMs);
+}
 
+int32_t Race::endTwoPlayerRace() {
     releaseResources();
     menuScreen.ownReady = false;
     rivalLiftHeld = false;
@@ -269,6 +294,14 @@ int32_t Race::showResult(Surface& paintSurface) {
     if (hostMode == NET_MODE_HOST) return SCREEN_HOST_ROOM;
     // Only a two-player race gets here; without a mode the solo room is the safe way back.
     return SCREEN_SOLO_ROOM;
+}
+
+// Nothing of the race has begun, so nothing is sent: the connection stays as it is.
+int32_t Race::leaveStartGate() {
+    waitingForPeer = false;
+    startPending = false;
+    liftHeld = false;
+    return endTwoPlayerRace();
 }
 
 void Race::releaseResources() {

@@ -26,6 +26,10 @@ constexpr int32_t HIT_COOLDOWN_FRAMES = 50;
 constexpr int32_t POSITION_EVERY = 10;
 constexpr int32_t PAN_STEP = 40;
 constexpr int32_t RESULT_PAUSE_MS = 3000;
+// How long a guest at the goal waits for the host's goal message before it takes the win.
+constexpr int32_t GUEST_GOAL_WAIT_MS = 500;
+
+enum class RaceOutcome : uint8_t { Pending, Win, Lose };
 constexpr uint8_t DISTANCE_ALPHA = 50;
 
 // Rule numbers that a test may change to watch a replay drift from its journal; the game keeps
@@ -44,7 +48,19 @@ public:
     void buildBuffers(Surface& paintSurface);
     void runFrame(Surface& paintSurface);
     int32_t checkEnd(Surface& paintSurface);
-    int32_t showResult(Surface& paintSurface);
+    // Both sides of a two-player race come to the same result wherever the messages allow:
+    // a goal reached after the peer's goal message came loses, two goals that crossed each
+    // other on the wire go to the host, and a flyer out by health is compared where it went
+    // out. Pending while a guest at the goal may still hear of the host's goal.
+    RaceOutcome decideResult(bool guestWaitOver) const;
+    // The win or the lose picture on the window; the shell holds it there for its pause.
+    void showResult(Surface& paintSurface, RaceOutcome outcome);
+    // After the pause, and when a race is given up at its start gate: the race lets its
+    // resources go, the ready marks are cleared, and the answer is this side's room.
+    int32_t endTwoPlayerRace();
+    // The peer's start has not come yet: the race has not begun.
+    bool atStartGate() const { return waitingForPeer || startPending; }
+    int32_t leaveStartGate();
     void releaseResources();
     void setNetMode(int32_t mode);
     void beginLift() { liftHeld = true; }
@@ -110,11 +126,19 @@ public:
     bool rivalLiftHeld = false;
     bool rivalBoosting = false;
     std::array<Flyer, 6> flyers{};
+    // What the result is decided on: the peer's goal message (set by the receive code), this
+    // side's own goal and whether the peer's came first, and where the rival's replica was
+    // when the peer's out message came, before it flew on.
+    bool peerAtGoal = false;
+    bool ownGoal = false;
+    bool peerGoalFirst = false;
+    bool rivalOutNoted = false;
+    int32_t rivalOutX = 0;
 
     // The read-out's strip is kept for the whole run instead of being made and deleted every
     // frame.
     Surface distanceStrip;
-    // How long the result stays on screen; tests shorten it, the game never changes it.
+    // How long the shell holds the result on screen; tests shorten it, the game never changes it.
     int32_t resultPauseMs = RESULT_PAUSE_MS;
     // Not part of the record: the item draws, the journal of the inputs and the solo race's
     // best run and ghost.
@@ -130,6 +154,7 @@ private:
     void advanceHitCooldown();
     void composeCourseView();
     void drawItemBoxes(Surface& paintSurface);
+    void noteRivalOut();
     void runRivalStep(Surface& paintSurface);
     void runLocalStepOrPan(Surface& paintSurface);
     void showFrame(Surface& paintSurface);

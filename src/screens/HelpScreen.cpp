@@ -25,11 +25,22 @@ const char* const PLAIN_LINES[] = {
 
 }  // namespace
 
-void HelpScreen::load() { page = loadPicture(HELP_PICTURE); }
+void HelpScreen::load() {
+    page = loadPicture(HELP_PICTURE);
+    shown = false;
+}
 
 void HelpScreen::setKeys(const std::string& climb, const std::string& boost,
                          const std::string& item) {
     keys = {climb, boost, item};
+    shown = false;
+}
+
+bool HelpScreen::drawUnlessShown(Surface& paintSurface) {
+    if (shown) return false;
+    shown = true;
+    draw(paintSurface);
+    return true;
 }
 
 void HelpScreen::draw(Surface& paintSurface) const {

@@ -25,8 +25,16 @@ public:
     // The keys that climb, boost and use an item, as the page names them ("UP OR W").
     void setKeys(const std::string& climb, const std::string& boost, const std::string& item);
     void draw(Surface& paintSurface) const;
+    // Draws the page, unless the paint surface still holds it as it was drawn last; true when
+    // it drew.
+    bool drawUnlessShown(Surface& paintSurface);
+    // Something else drew on the paint surface, or it is to be drawn whole again.
+    void forgetShown() { shown = false; }
     static bool onHelpButton(int x, int y);
 
     Surface page;
     std::array<std::string, 3> keys{"UP OR W", "SPACE", "RIGHT CTRL OR X"};
+
+private:
+    bool shown = false;
 };

@@ -14,6 +14,8 @@ class IntroScreen {
 public:
     void load(InstanceHandle instance);
     void draw(Surface& paintSurface);
+    // A frame that goes by unseen: the slides move on as if it had been drawn.
+    void passFrame() { advance(); }
     int32_t currentFrame() const { return frameCount; }
     void release();
 

@@ -72,8 +72,7 @@ constexpr Bounds READY_FACE{766, 867, 408, 439};
 
 void MenuScreen::drawRoom(Surface& paintSurface) {
     composeRoom(false);
-    for (const PixelRect& r : race.ghost.roomLinesPlaces()) mark(r.x, r.y, r.w, r.h);
-    race.ghost.drawRoomLines(backBuffer, mapNumber);
+    roomLinesOnto(mapNumber);
     presentFrame(paintSurface);
     advanceAnimation(ROOM_ANIMATION_PERIOD);
 }

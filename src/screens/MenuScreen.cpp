@@ -5,6 +5,7 @@
 
 #include "platform/Text.h"
 #include "screens/MenuLayout.h"
+#include "shell/Globals.h"
 #include "shell/ScreenState.h"
 
 using namespace menu;
@@ -70,6 +71,19 @@ void MenuScreen::load(InstanceHandle) {
 }
 
 void MenuScreen::beginFrame(const Surface& background) {
+    frameBackground = &background;
+    marks.clear();
+    steps.clear();
+}
+
+bool MenuScreen::DrawStep::operator==(const DrawStep& o) const {
+    return kind == o.kind && x == o.x && y == o.y && w == o.w && h == o.h && source == o.source &&
+           sx == o.sx && sy == o.sy && colour == o.colour && other == o.other &&
+           penWidth == o.penWidth && opaque == o.opaque && text == o.text;
+}
+
+// The back buffer as its frame's background, from the places that frame drew over when known.
+void MenuScreen::restoreBackBuffer(const Surface& background) {
     const bool sized = backBuffer.width == MENU_WIDTH && backBuffer.height == MENU_HEIGHT &&
                        backBuffer.pixels.size() == static_cast<size_t>(MENU_WIDTH) * MENU_HEIGHT;
     const bool whole = background.width >= MENU_WIDTH && background.height >= MENU_HEIGHT &&
@@ -91,15 +105,54 @@ void MenuScreen::beginFrame(const Surface& background) {
     composing.known = whole;
     composing.background = &background;
     composing.backgroundLoad = loads;
-    composing.drawn.clear();
+    composing.drawn = marks;
+}
+
+void MenuScreen::drawStep(const DrawStep& step) {
+    switch (step.kind) {
+        case DrawStep::Kind::Copy:
+            copyRect(backBuffer, step.x, step.y, step.w, step.h, *step.source, step.sx, step.sy);
+            break;
+        case DrawStep::Kind::Keyed:
+            copyKeyed(backBuffer, step.x, step.y, step.w, step.h, *step.source, step.sx, step.sy,
+                      step.colour);
+            break;
+        case DrawStep::Kind::Text:
+            drawText(backBuffer, step.x, step.y, step.text.c_str(), step.colour, step.opaque,
+                     step.other);
+            break;
+        case DrawStep::Kind::Box:
+            drawRectangle(backBuffer, step.x, step.y, step.w, step.h, step.colour, step.penWidth,
+                          step.other);
+            break;
+        case DrawStep::Kind::RoomLines:
+            race.ghost.drawRoomLines(backBuffer, step.sx);
+            break;
+    }
 }
 
 void MenuScreen::presentFrame(Surface& paintSurface) {
-    if (paintSurface.width == backBuffer.width && paintSurface.height == backBuffer.height &&
-        paintSurface.pixels.size() == backBuffer.pixels.size()) {
-        // What comes back is the menu's earlier frame only if the paint surface still held the
-        // pixels handed to it then, and nothing drew on them since.
-        const bool held = paintSurface.pixels.data() == shownPixels;
+    if (unseen || frameBackground == nullptr) {
+        damageKnown = false;
+        return;
+    }
+    const Surface& background = *frameBackground;
+    const bool sameSize =
+        paintSurface.width == MENU_WIDTH && paintSurface.height == MENU_HEIGHT &&
+        paintSurface.pixels.size() == static_cast<size_t>(MENU_WIDTH) * MENU_HEIGHT;
+    // What comes back is the menu's earlier frame only if the paint surface still held the
+    // pixels handed to it then, and nothing drew on them since.
+    const bool held = sameSize && paintSurface.pixels.data() == shownPixels;
+    if (held && shown.known && shown.background == &background && shown.backgroundLoad == loads &&
+        steps == shownSteps) {
+        // The frame shown already: nothing to draw, nothing changed.
+        damageKnown = true;
+        damage.clear();
+        return;
+    }
+    restoreBackBuffer(background);
+    for (const DrawStep& step : steps) drawStep(step);
+    if (sameSize && paintSurface.pixels.size() == backBuffer.pixels.size()) {
         damageKnown = held && shown.known && composing.known &&
                       shown.background == composing.background &&
                       shown.backgroundLoad == composing.backgroundLoad;
@@ -112,6 +165,7 @@ void MenuScreen::presentFrame(Surface& paintSurface) {
         std::swap(composing, shown);
         composing.known = composing.known && held;
         shownPixels = paintSurface.pixels.data();
+        shownSteps.swap(steps);
     } else {
         copyRect(paintSurface, 0, 0, MENU_WIDTH, MENU_HEIGHT, backBuffer, 0, 0);
         shown.known = false;
@@ -125,16 +179,25 @@ bool MenuScreen::frameDamage(std::vector<PixelRect>& places) const {
     return damageKnown;
 }
 
-// Every drawing over a menu frame's background notes where it drew.
+// Every drawing over a menu frame's background notes where it draws, and is drawn with the frame.
 void MenuScreen::copyOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy) {
     mark(x, y, w, h);
-    copyRect(backBuffer, x, y, w, h, src, sx, sy);
+    DrawStep step;
+    step.kind = DrawStep::Kind::Copy;
+    step.x = x, step.y = y, step.w = w, step.h = h;
+    step.source = &src, step.sx = sx, step.sy = sy;
+    steps.push_back(std::move(step));
 }
 
 void MenuScreen::keyedOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy,
                            Colour key) {
     mark(x, y, w, h);
-    copyKeyed(backBuffer, x, y, w, h, src, sx, sy, key);
+    DrawStep step;
+    step.kind = DrawStep::Kind::Keyed;
+    step.x = x, step.y = y, step.w = w, step.h = h;
+    step.source = &src, step.sx = sx, step.sy = sy;
+    step.colour = key;
+    steps.push_back(std::move(step));
 }
 
 void MenuScreen::highlightOnto(const HighlightRect& at, const Surface& src, int sx, int sy) {
@@ -145,13 +208,36 @@ void MenuScreen::textOnto(int x, int y, const char* text, Colour colour, bool op
                           Colour background) {
     const PixelRect r = textPlace(x, y, MENU_WIDTH);
     mark(r.x, r.y, r.w, r.h);
-    drawText(backBuffer, x, y, text, colour, opaque, background);
+    DrawStep step;
+    step.kind = DrawStep::Kind::Text;
+    step.x = x, step.y = y;
+    step.colour = colour, step.other = background, step.opaque = opaque;
+    step.text = text != nullptr ? text : "";
+    steps.push_back(std::move(step));
 }
 
 void MenuScreen::boxOnto(int left, int top, int right, int bottom, Colour pen, int penWidth,
                          Colour brush) {
     mark(left, top, right - left, bottom - top);
-    drawRectangle(backBuffer, left, top, right, bottom, pen, penWidth, brush);
+    DrawStep step;
+    step.kind = DrawStep::Kind::Box;
+    step.x = left, step.y = top, step.w = right, step.h = bottom;
+    step.colour = pen, step.other = brush, step.penWidth = penWidth;
+    steps.push_back(std::move(step));
+}
+
+void MenuScreen::roomLinesOnto(int32_t map) {
+    for (const PixelRect& r : race.ghost.roomLinesPlaces()) mark(r.x, r.y, r.w, r.h);
+    DrawStep step;
+    step.kind = DrawStep::Kind::RoomLines;
+    step.sx = map;
+    // What the lines are drawn from: the course's best and the last race.
+    if (const BestRun* best = race.ghost.bestOf(map)) {
+        step.text = std::to_string(best->frames) + " " + std::to_string(best->craft);
+    }
+    const SoloResult& last = race.ghost.lastResult();
+    if (last.valid && last.map == map) step.text += "|" + lastRaceLine(last);
+    steps.push_back(std::move(step));
 }
 
 void MenuScreen::advanceAnimation(int32_t period) {

@@ -116,6 +116,9 @@ public:
     // Where the last frame differs from the one before it, when the paint surface held that one
     // and both lie on the same background; false when it is not known.
     bool frameDamage(std::vector<PixelRect>& places) const;
+    // Set by the shell while the window cannot be seen or a page covers the menu: frames go by
+    // (the animations move on) and nothing is drawn.
+    bool unseen = false;
 
     JoinField joinField;
     // "192.168.1.20, port 7777" for each address the host can be joined on.
@@ -145,18 +148,41 @@ private:
         uint32_t backgroundLoad = 0;
         std::vector<PixelRect> drawn;
     };
-    FrameRecord composing;  // the back buffer's
-    FrameRecord shown;      // the paint surface's, if it still holds the pixels handed to it
+    // One drawing over a frame's background, kept until the frame is drawn: a frame whose
+    // steps are those of the frame shown is not drawn at all.
+    struct DrawStep {
+        enum class Kind : uint8_t { Copy, Keyed, Text, Box, RoomLines };
+        Kind kind = Kind::Copy;
+        int x = 0, y = 0, w = 0, h = 0;  // a box's left, top, right and bottom
+        const Surface* source = nullptr;
+        int sx = 0, sy = 0;  // the room lines' course in sx
+        Colour colour = 0;   // the key, the text's colour or the pen
+        Colour other = 0;    // the text's background or the brush
+        int penWidth = 0;
+        bool opaque = false;
+        std::string text;  // the room lines: all they depend on
+        bool operator==(const DrawStep& o) const;
+    };
+    FrameRecord composing;         // the back buffer's
+    FrameRecord shown;             // the paint surface's, if it still holds the pixels handed to it
+    std::vector<PixelRect> marks;  // where the frame being described draws
+    std::vector<DrawStep> steps;   // and what
+    std::vector<DrawStep> shownSteps;  // what the paint surface's frame was drawn with
+    const Surface* frameBackground = nullptr;
     const Colour* shownPixels = nullptr;
     uint32_t loads = 0;
     bool damageKnown = false;
     std::vector<PixelRect> damage;
-    void mark(int x, int y, int w, int h) { composing.drawn.push_back(PixelRect{x, y, w, h}); }
+    void mark(int x, int y, int w, int h) { marks.push_back(PixelRect{x, y, w, h}); }
+    void restoreBackBuffer(const Surface& background);
+    void drawStep(const DrawStep& step);
     void copyOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy);
     void keyedOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy, Colour key);
     void highlightOnto(const HighlightRect& at, const Surface& src, int sx, int sy);
     void textOnto(int x, int y, const char* text, Colour colour, bool opaque, Colour background);
     void boxOnto(int left, int top, int right, int bottom, Colour pen, int penWidth, Colour brush);
+    // The solo room's lines about the course's best and the last race.
+    void roomLinesOnto(int32_t map);
 
     void beginFrame(const Surface& background);
     void presentFrame(Surface& paintSurface);

@@ -19,6 +19,7 @@ constexpr ButtonRect PAUSE_BUTTONS[] = {
 void PauseScreen::load() {
     panel = loadPicture(PAUSE_PICTURE);
     panelLit = loadPicture(PAUSE_LIT_PICTURE);
+    shownLit = NOT_SHOWN;
 }
 
 void PauseScreen::freeze(const Surface& lastFrame) {
@@ -27,11 +28,20 @@ void PauseScreen::freeze(const Surface& lastFrame) {
     black.create(frame.width, frame.height);
     blendConstant(frame, 0, 0, frame.width, frame.height, black, 0, 0, PAUSE_DIM_ALPHA);
     lit = PAUSE_NOTHING;
+    shownLit = NOT_SHOWN;
 }
 
 void PauseScreen::unfreeze() {
     frame.release();
     lit = PAUSE_NOTHING;
+    shownLit = NOT_SHOWN;
+}
+
+bool PauseScreen::drawUnlessShown(Surface& paintSurface) {
+    if (shownLit == lit) return false;
+    shownLit = lit;
+    draw(paintSurface);
+    return true;
 }
 
 void PauseScreen::draw(Surface& paintSurface) const {

@@ -31,6 +31,11 @@ public:
     void unfreeze();
     bool frozen() const { return !frame.empty(); }
     void draw(Surface& paintSurface) const;
+    // Draws the pause, unless the paint surface still holds it as it was drawn last; true when
+    // it drew.
+    bool drawUnlessShown(Surface& paintSurface);
+    // Something else drew on the paint surface, or it is to be drawn whole again.
+    void forgetShown() { shownLit = NOT_SHOWN; }
     // The button under the point, lit; with a click it is also the player's choice.
     int32_t onMouse(int x, int y);
 
@@ -38,4 +43,9 @@ public:
     Surface panel;
     Surface panelLit;
     int32_t lit = PAUSE_NOTHING;
+
+private:
+    static constexpr int32_t NOT_SHOWN = -1;
+    // The lit button of the picture the paint surface holds, if it holds one.
+    int32_t shownLit = NOT_SHOWN;
 };

@@ -111,6 +111,8 @@ void onPlayerKey(uintptr_t key, intptr_t lParam) {
                 mainWindow.helpShown = false;
             } else if (soloRacing()) {
                 mainWindow.paused ? resumeRace() : pauseRace();
+            } else if (netRacing && race.atStartGate()) {
+                leaveStartGate(false);
             }
             break;
         case VKEY_P:
@@ -191,10 +193,13 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                 return 0;
             }
             {
-                // A key that closed the help page does nothing else.
+                // A key that closed the help page, or left the start gate, does nothing else.
                 const bool helpWasShown = mainWindow.helpShown;
                 onPlayerKey(wParam, lParam);
-                if (!helpWasShown || mainWindow.helpShown) onPlayerKeyDown(window, wParam, lParam);
+                const bool leftGate = racing && mainWindow.currentScreen != SCREEN_RACE;
+                if ((!helpWasShown || mainWindow.helpShown) && !leftGate) {
+                    onPlayerKeyDown(window, wParam, lParam);
+                }
             }
             return 0;
         case WMSG_CHAR:

@@ -5,6 +5,7 @@
 #include "screens/HelpScreen.h"
 #include "screens/IntroScreen.h"
 #include "screens/PauseScreen.h"
+#include "shell/TimedScreens.h"
 #include "sound/SoundLevel.h"
 
 constexpr const char* WINDOW_CLASS_NAME = "Talvrin";
@@ -49,6 +50,13 @@ public:
     bool helpShown = false;
     bool paused = false;
     bool soloRace = false;
+    // The shell's clock for its timed screens; tests put their own in.
+    int64_t (*clock)() = steadyMilliseconds;
+    // The first paint at the start gate, -1 away from it.
+    int64_t gateOpenedAt = -1;
+    // When the result screen was first painted, -1 before.
+    int64_t resultSince = -1;
+    PictureHold hold;
     // The host's notice lines and the screen at the last paint.
     int32_t closeLineSeen = 0;
     int32_t screenPainted = -1;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "net/NetPeer.h"
+#include "race/FrameTrace.h"
 #include "shell/Globals.h"
 #include "shell/PlayerInput.h"
 #include "shell/MainWindow.h"
@@ -45,11 +46,27 @@ void paintScreen(Surface& paintSurface) {
             break;
         case SCREEN_RACE:
             playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
-            if (race.localFlyer().raceStatus() != FLYER_OUT || rival.raceStatus() != FLYER_OUT) {
-                race.runFrame(paintSurface);
+            if (mainWindow.soloRace || !race.atStartGate()) {
+                mainWindow.gateOpenedAt = -1;
+            } else if (startGateOverdue()) {
+                leaveStartGate(true);
+                break;
             }
+            if (race.localFlyer().raceStatus() != FLYER_OUT || rival.raceStatus() != FLYER_OUT) {
+                const int64_t started = frameTraceOn() ? frameTraceClock() : 0;
+                race.runFrame(paintSurface);
+                if (started != 0) traceFrame(race.frameNo, started);
+            }
+            if (!mainWindow.soloRace && race.atStartGate()) drawStartGate(paintSurface);
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
             if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
+            if (mainWindow.currentScreen == SCREEN_RESULT) noteRaceEnd();
+            // The end line of a solo race stays over its last frame for a moment.
+            if (mainWindow.soloRace && mainWindow.currentScreen == SCREEN_SOLO_ROOM &&
+                race.ghost.endPauseMs > 0) {
+                holdPicture(race.ghost.endPauseMs, false, SCREEN_SOLO_ROOM);
+                mainWindow.currentScreen = SCREEN_RESULT;
+            }
             break;
         case SCREEN_NET_MENU:
             menuScreen.drawNetMenu(paintSurface);
@@ -81,7 +98,7 @@ void paintScreen(Surface& paintSurface) {
             }
             break;
         case SCREEN_RESULT:
-            mainWindow.currentScreen = race.showResult(paintSurface);
+            paintResult(paintSurface);
             break;
         default:
             // 5 and anything else: the window keeps its last picture.
@@ -93,6 +110,12 @@ void paintScreen(Surface& paintSurface) {
 
 void onPaint(WindowHandle window) {
     Surface& paintSurface = beginPaint(window);
+    // A held picture stays as it is: nothing is drawn and nothing presented.
+    if (pictureHeld()) {
+        setPaintDamage(window, {});
+        endPaint(window);
+        return;
+    }
     // A screen of its own starts from its whole background; so does one after the host's
     // notice of a guest that left, which is drawn straight onto the window.
     if (netHost.closeLine != mainWindow.closeLineSeen ||
@@ -101,39 +124,72 @@ void onPaint(WindowHandle window) {
         mainWindow.screenPainted = mainWindow.currentScreen;
         forgetMenuFocus();
         menuScreen.forgetShownFrame();
+        mainWindow.help.forgetShown();
+        mainWindow.pause.forgetShown();
     }
     bool menuAlone = false;
     if (mainWindow.rebuildRaceBuffers) {
         race.buildBuffers(paintSurface);
     }
     mainWindow.rebuildRaceBuffers = false;
+    // Under the help page, or while the window cannot be seen, the screens go on without being
+    // drawn: their counters move, nothing is composed. A race always runs its whole frame: its
+    // collisions read the pixels it composes.
+    const bool seen = windowShowing(window);
+    const bool covered = mainWindow.helpShown || !seen;
+    const bool paused =
+        !introPlaying() && mainWindow.currentScreen == SCREEN_RACE && mainWindow.paused;
+    bool pauseDrew = false;
     if (introPlaying()) {
-        mainWindow.intro.draw(paintSurface);
-    } else if (mainWindow.currentScreen == SCREEN_RACE && mainWindow.paused) {
+        if (covered) {
+            mainWindow.intro.passFrame();
+        } else {
+            mainWindow.intro.draw(paintSurface);
+        }
+    } else if (paused) {
         if (!mainWindow.pause.frozen()) {
             mainWindow.pause.freeze(paintSurface);
         }
-        mainWindow.pause.draw(paintSurface);
+        if (!covered) pauseDrew = mainWindow.pause.drawUnlessShown(paintSurface);
     } else {
         menuAlone = isMenuScreen(mainWindow.currentScreen);
+        menuScreen.unseen = covered;
         paintScreen(paintSurface);
+        menuScreen.unseen = false;
     }
     // A two-player race cannot wait: a page left open in a room closes as the race starts.
     if (mainWindow.currentScreen == SCREEN_RACE && !mainWindow.soloRace) {
         mainWindow.helpShown = false;
         mainWindow.paused = false;
     }
+    bool helpDrew = false;
+    // Other screens draw even under the page (a race's frame, a result): it goes over them again.
+    if (!introPlaying() && !paused && !isMenuScreen(mainWindow.currentScreen)) {
+        mainWindow.help.forgetShown();
+    }
     if (mainWindow.helpShown) {
-        mainWindow.help.draw(paintSurface);
+        if (seen) helpDrew = mainWindow.help.drawUnlessShown(paintSurface);
         menuAlone = false;
     }
-    if (mainWindow.sound.noticeShowing()) menuAlone = false;
+    const bool notice = mainWindow.sound.noticeShowing();
+    if (notice) menuAlone = false;
     mainWindow.sound.drawNotice(paintSurface);
+    // A page the paint surface still holds as drawn is not drawn again; anything drawn over it
+    // means it is drawn whole next time.
+    const bool pageAlone = !notice && (mainWindow.helpShown || (paused && mainWindow.paused));
+    if (!(mainWindow.helpShown && !notice)) mainWindow.help.forgetShown();
+    if (!(paused && mainWindow.paused && !mainWindow.helpShown && !notice)) {
+        mainWindow.pause.forgetShown();
+    }
     // Only a frame the menu drew alone lets its next frame restore just the places it drew, and
     // lets the present look only where it changed.
     if (!menuAlone) menuScreen.forgetShownFrame();
     std::vector<PixelRect> damage;
-    if (menuAlone && menuScreen.frameDamage(damage)) setPaintDamage(window, damage);
+    if (menuAlone && menuScreen.frameDamage(damage)) {
+        setPaintDamage(window, damage);
+    } else if (pageAlone && !helpDrew && !pauseDrew) {
+        setPaintDamage(window, {});  // the picture shown already
+    }
     endPaint(window);
 }
 

@@ -68,6 +68,8 @@ void startRaceFromRoom(bool solo) {
     mainWindow.soloRace = solo;
     mainWindow.paused = false;
     mainWindow.pause.unfreeze();
+    mainWindow.hold.active = false;
+    if (!solo) openStartGate();
 }
 
 void pauseRace() {

@@ -188,6 +188,15 @@ TEST(SocketErrors, UnmappedErrorsCollideWithNothing) {
     }
 }
 
+// The words both builds give for a player's errors are this build's C library's own.
+TEST(SocketErrors, PlayerWordsAreTheCLibrarysOwn) {
+    for (int e : {EADDRINUSE, EADDRNOTAVAIL, ENETDOWN, ENETUNREACH, ECONNABORTED, ECONNRESET,
+                  ETIMEDOUT, ECONNREFUSED, EHOSTDOWN, EHOSTUNREACH}) {
+        const std::string want = std::strerror(e);
+        EXPECT_EQ(socketErrorText(sdlbackend::winsockError(e)), want) << "errno " << e;
+    }
+}
+
 TEST(SocketErrors, TextsAreSentences) {
     EXPECT_EQ(socketErrorText(10048), std::string(std::strerror(EADDRINUSE)));
     EXPECT_EQ(socketErrorText(10054), std::string(std::strerror(ECONNRESET)));

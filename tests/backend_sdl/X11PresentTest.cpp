@@ -209,20 +209,22 @@ TEST_F(X11Window, TallerOrWiderWindowsShowThePictureBetweenBlackBars) {
     }
 }
 
-// A scaled present goes through SDL's frame buffer; back at the picture's size the own image
-// holds an older picture than the screen, so the whole picture is put again.
+// A smooth scale goes through SDL's frame buffer, and the own image, its thread and its
+// connection go; back at the picture's size a new image holds no picture yet, so the whole
+// picture is put, even where the paint names its damage.
 TEST_F(X11Window, BackFromAScaledPresentTheWholePictureIsShown) {
     {
         Surface& picture = beginPaint(window);
         paintPattern(picture, 0);
         endPaint(window);
     }
-    resize(TEST_WIDTH * 2, TEST_HEIGHT * 2);
+    resize(TEST_WIDTH * 3 / 2, TEST_HEIGHT * 3 / 2);
     {
         Surface& picture = beginPaint(window);
         paintPattern(picture, 40);
         endPaint(window);
         EXPECT_FALSE(sdlbackend::presentedThroughX11(window));
+        EXPECT_FALSE(sdlbackend::holdsX11Image(window)) << "an image this size does not use";
     }
     resize(TEST_WIDTH, TEST_HEIGHT);
     Surface& picture = beginPaint(window);
@@ -233,6 +235,49 @@ TEST_F(X11Window, BackFromAScaledPresentTheWholePictureIsShown) {
     endPaint(window);
     EXPECT_TRUE(sdlbackend::presentedThroughX11(window));
     EXPECT_TRUE(shows(expected, 0, 0, TEST_WIDTH, TEST_HEIGHT));
+}
+
+// At a whole multiple (1 included) the own image is that size and every pixel is a block of its own
+// colour, with bars where the window is wider; frames that change a few places, named or not, and a
+// run of frames that change everywhere (as a race's) all leave the screen holding the picture.
+TEST_F(X11Window, WholeMultiplesRepeatEveryPixelThroughTheOwnImage) {
+    struct Case {
+        int factor, barX;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{2, 12}}) {
+        const int w = TEST_WIDTH * c.factor + 2 * c.barX, h = TEST_HEIGHT * c.factor;
+        const std::string what = std::to_string(w) + "x" + std::to_string(h);
+        resize(w, h);
+        auto widened = [&](const Surface& picture) {
+            Surface out;
+            out.create(TEST_WIDTH * c.factor, h);
+            for (int y = 0; y < out.height; ++y)
+                for (int i = 0; i < out.width; ++i)
+                    out.pixels[static_cast<size_t>(y) * out.width + i] =
+                        picture
+                            .pixels[static_cast<size_t>(y / c.factor) * TEST_WIDTH + i / c.factor];
+            return out;
+        };
+        std::mt19937 random(11);
+        for (int frame = 0; frame < 12; ++frame) {
+            Surface& picture = beginPaint(window);
+            if (frame == 0 || frame >= 6) {
+                paintPattern(picture, frame);  // everywhere
+            } else {
+                const PixelRect r{static_cast<int>(random() % TEST_WIDTH),
+                                  static_cast<int>(random() % TEST_HEIGHT), 5, 4};
+                for (int y = r.y; y < std::min(r.y + r.h, TEST_HEIGHT); ++y)
+                    for (int i = r.x; i < std::min(r.x + r.w, TEST_WIDTH); ++i)
+                        picture.pixels[static_cast<size_t>(y) * TEST_WIDTH + i] =
+                            rgb(250, frame, 9);
+                if (frame % 2 == 0) setPaintDamage(window, {r});
+            }
+            const Surface expected = widened(picture);
+            endPaint(window);
+            ASSERT_TRUE(sdlbackend::presentedThroughX11(window)) << what;
+            ASSERT_TRUE(shows(expected, c.barX, 0, w, h)) << what << ", frame " << frame;
+        }
+    }
 }
 
 // What `xdotool windowclose` or a window manager's force close does: another client destroys

@@ -339,6 +339,7 @@ TEST_P(RivalLives, SameAsDrawingEveryIcon) {
     for (int y = 0; y < LIFE_HEIGHT; ++y) life.pixels[y * c.lifeWidth] = LIFE_EDGE;
     rival.health = c.health;
     rival.setPositionX(c.positionX - 5);  // at c.positionX when drawn
+    rival.drawn.reset(rival.positionX);   // already there, not flown to
     Flyer withoutIcons = rival;
     withoutIcons.lifePicture = Surface();
     rival.lifePicture = life;

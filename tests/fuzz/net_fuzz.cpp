@@ -30,6 +30,7 @@ struct Landing {
     bool rivalItemPending = false;
     bool rivalOut = false;
     bool localOut = false;
+    bool peerAtGoal = false;
     bool rivalConnected = true;
     int32_t rivalHealth = 0;
     int32_t chosenMap = 2;
@@ -53,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         &landing.rivalCraft,     &landing.rivalCraftKnown, &landing.rivalReady,
         &landing.rivalLiftHeld,  &landing.rivalBoosting,   &landing.rivalCrashed,
         &landing.waitingForPeer, &landing.rivalItemKind,   &landing.rivalItemPending,
-        &landing.rivalOut,       &landing.localOut,        &landing.rivalConnected,
-        &landing.rivalHealth,    &landing.chosenMap,       &landing.rivalX,
-        &landing.rivalY,
+        &landing.rivalOut,       &landing.localOut,        &landing.peerAtGoal,
+        &landing.rivalConnected, &landing.rivalHealth,     &landing.chosenMap,
+        &landing.rivalX,         &landing.rivalY,
     };
     state.clear();
 

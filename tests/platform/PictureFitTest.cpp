@@ -140,6 +140,49 @@ TEST(SwapRedBlue, ChangedPixelsAloneAreWrittenAndReported) {
     }
 }
 
+// A picture shown at a whole multiple: every pixel repeated factor times, in the window's order
+// or ours, at every length the vector and plain parts share; written again, only the copies of a
+// changed pixel are touched, and a copy someone else spoiled is put right.
+TEST(WidenRow, EachPixelRepeatedAndOnlyChangedCopiesWritten) {
+    for (int factor : {1, 2, 3}) {
+        for (bool swap : {false, true}) {
+            for (size_t n : {0u, 1u, 3u, 4u, 5u, 8u, 9u, 1000u}) {
+                std::vector<uint32_t> from(n);
+                for (size_t i = 0; i < n; ++i) from[i] = 0x00010203u * static_cast<uint32_t>(i + 7);
+                const size_t wide = n * static_cast<size_t>(factor);
+                std::vector<uint32_t> expected(wide);
+                for (size_t i = 0; i < wide; ++i) {
+                    const uint32_t p = from[i / static_cast<size_t>(factor)];
+                    expected[i] =
+                        swap ? (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu) : p;
+                }
+                const std::string what =
+                    std::to_string(factor) + (swap ? " swap " : " ") + std::to_string(n);
+                std::vector<uint32_t> plain(wide + 1, 0xDEADBEEF);
+                widenRow(from.data(), plain.data(), n, factor, swap);
+                EXPECT_EQ(std::vector<uint32_t>(plain.begin(), plain.end() - 1), expected) << what;
+                EXPECT_EQ(plain.back(), 0xDEADBEEFu) << what << ": written past the row";
+
+                std::vector<uint32_t> shown(wide, 0xDEADBEEF);
+                EXPECT_EQ(widenRowChanged(from.data(), shown.data(), n, factor, swap), n > 0)
+                    << what;
+                EXPECT_EQ(shown, expected) << what;
+                EXPECT_FALSE(widenRowChanged(from.data(), shown.data(), n, factor, swap)) << what;
+                if (n == 0) continue;
+                shown[wide - 1] = 0;  // the last copy of the last pixel, spoiled
+                EXPECT_TRUE(widenRowChanged(from.data(), shown.data(), n, factor, swap)) << what;
+                EXPECT_EQ(shown, expected) << what;
+                std::vector<uint32_t> changed = from;
+                changed[n / 2] ^= 0x00000001u;
+                std::vector<uint32_t> again(wide);
+                widenRow(changed.data(), again.data(), n, factor, swap);
+                EXPECT_TRUE(widenRowChanged(changed.data(), shown.data(), n, factor, swap)) << what;
+                EXPECT_EQ(shown, again) << what;
+            }
+        }
+    }
+}
+
 TEST(ErrorBox, LongTextsBreakAtSpacesAndNeverInsideACharacter) {
     std::string words;
     for (int i = 0; i < 20; ++i) words += "address ";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "SocketFixture.h"
@@ -285,6 +286,32 @@ TEST(Addresses, LocalhostResolvesToLoopback) {
     std::vector<uint32_t> found = hostAddresses("localhost");
     EXPECT_NE(std::find(found.begin(), found.end(), LOOPBACK), found.end());
     EXPECT_FALSE(localHostName().empty());
+}
+
+// The errors a player can meet read the same on both builds, whatever the system's message
+// table has (Wine's has no sentence for Winsock's codes).
+TEST(SocketErrorTexts, WhatAPlayerMeetsReadsTheSameOnEveryBuild) {
+    const std::pair<int, const char*> cases[] = {
+        {NET_ERROR_ADDRESS_IN_USE, "Address already in use"},
+        {NET_ERROR_CONNECTION_REFUSED, "Connection refused"},
+        {10051, "Network is unreachable"},
+        {10065, "No route to host"},
+        {NET_ERROR_TIMED_OUT, "Connection timed out"},
+        {NET_ERROR_CONNECTION_RESET, "Connection reset by peer"},
+        {10050, "Network is down"},
+        {10064, "Host is down"},
+        {10053, "Software caused connection abort"},
+        {10049, "Cannot assign requested address"},
+    };
+    for (const auto& [code, words] : cases) {
+        EXPECT_EQ(socketErrorText(code), words) << code;
+    }
+    // Any other code still has the system's sentence.
+    for (int code : {NET_ERROR_WOULD_BLOCK, 10093, 11001}) {
+        const std::string text = socketErrorText(code);
+        EXPECT_FALSE(text.empty()) << code;
+        EXPECT_NE(text.back(), '\n') << code;
+    }
 }
 
 }  // namespace

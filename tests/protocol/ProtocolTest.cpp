@@ -24,6 +24,7 @@ struct Landing {
     bool rivalItemPending = false;
     bool rivalOut = false;
     bool localOut = false;
+    bool peerAtGoal = false;
     bool rivalConnected = true;
     int32_t rivalHealth = 3;
     int32_t chosenMap = 2;
@@ -31,10 +32,10 @@ struct Landing {
     int32_t rivalY = 0;
 
     ReceiveTargets targets() {
-        return {&rivalCraft,       &rivalCraftKnown, &rivalReady,     &rivalLiftHeld,
-                &rivalBoosting,    &rivalCrashed,    &waitingForPeer, &rivalItemKind,
-                &rivalItemPending, &rivalOut,        &localOut,       &rivalConnected,
-                &rivalHealth,      &chosenMap,       &rivalX,         &rivalY};
+        return {&rivalCraft,   &rivalCraftKnown, &rivalReady,     &rivalLiftHeld,    &rivalBoosting,
+                &rivalCrashed, &waitingForPeer,  &rivalItemKind,  &rivalItemPending, &rivalOut,
+                &localOut,     &peerAtGoal,      &rivalConnected, &rivalHealth,      &chosenMap,
+                &rivalX,       &rivalY};
     }
     bool operator==(const Landing& o) const {
         return rivalCraft == o.rivalCraft && rivalCraftKnown == o.rivalCraftKnown &&
@@ -42,9 +43,9 @@ struct Landing {
                rivalBoosting == o.rivalBoosting && rivalCrashed == o.rivalCrashed &&
                waitingForPeer == o.waitingForPeer && rivalItemKind == o.rivalItemKind &&
                rivalItemPending == o.rivalItemPending && rivalOut == o.rivalOut &&
-               localOut == o.localOut && rivalConnected == o.rivalConnected &&
-               rivalHealth == o.rivalHealth && chosenMap == o.chosenMap && rivalX == o.rivalX &&
-               rivalY == o.rivalY;
+               localOut == o.localOut && peerAtGoal == o.peerAtGoal &&
+               rivalConnected == o.rivalConnected && rivalHealth == o.rivalHealth &&
+               chosenMap == o.chosenMap && rivalX == o.rivalX && rivalY == o.rivalY;
     }
 };
 
@@ -104,11 +105,41 @@ TEST(MessageTable, EveryKindRoundTripsFromEachSide) {
         EXPECT_TRUE(got.rivalItemPending);
         EXPECT_TRUE(got.rivalOut);
         EXPECT_TRUE(got.localOut);
+        EXPECT_TRUE(got.peerAtGoal);
         EXPECT_EQ(got.rivalHealth, 0);
         EXPECT_EQ(got.chosenMap, fromHost ? 3 : 2) << "only the host sends a map";
         EXPECT_EQ(got.rivalX, -123456);
         EXPECT_EQ(got.rivalY, fromHost ? 0 : 250) << "only the host stores the height";
         EXPECT_EQ(peer.state.parseOffset, peer.state.fill);
+    }
+}
+
+// A death (health, then out) and a goal (out, health, you-out) differ only by the last message:
+// the race decides its result on it.
+TEST(MessageTable, OnlyTheGoalsLastMessageTellsAGoal) {
+    struct Case {
+        const char* name;
+        NetSide receiver;
+        std::vector<Bytes> stream;
+        bool atGoal;
+    };
+    const Case cases[] = {
+        {"host's death", NetSide::Guest, {message(11, {0, 0, 0, 0}), message(8, {1})}, false},
+        {"guest's death", NetSide::Host, {message(26, {0, 0, 0, 0}), message(23, {1})}, false},
+        {"host's goal",
+         NetSide::Guest,
+         {message(8, {1}), message(11, {0, 0, 0, 0}), message(9, {1})},
+         true},
+        {"guest's goal",
+         NetSide::Host,
+         {message(23, {1}), message(26, {0, 0, 0, 0}), message(24, {1})},
+         true},
+        {"a you-out of 0", NetSide::Host, {message(24, {0})}, false},
+    };
+    for (const Case& c : cases) {
+        Peer peer;
+        for (const Bytes& bytes : c.stream) EXPECT_TRUE(peer.take(c.receiver, bytes)) << c.name;
+        EXPECT_EQ(peer.landing.peerAtGoal, c.atGoal) << c.name;
     }
 }
 

@@ -446,10 +446,13 @@ void prepareResult(int32_t rivalX, int32_t mode) {
 TEST_P(Result, WinOrLoseThenTheRoom) {
     const ResultCase& c = GetParam();
     prepareResult(c.rivalX, c.mode);
-    race.resultPauseMs = 0;
-    EXPECT_EQ(race.showResult(window), c.screen);
+    const RaceOutcome outcome = race.decideResult(true);
+    EXPECT_EQ(outcome, c.win ? RaceOutcome::Win : RaceOutcome::Lose);
+    race.showResult(window, outcome);
     EXPECT_EQ(pixelAt(window, 0, 0), c.win ? WIN : LOSE);
     EXPECT_EQ(pixelAt(window, 999, 599), c.win ? WIN : LOSE);
+    EXPECT_TRUE(menuScreen.ownReady) << "the marks stay while the picture does";
+    EXPECT_EQ(race.endTwoPlayerRace(), c.screen);
     EXPECT_FALSE(menuScreen.ownReady);
     EXPECT_FALSE(race.rivalLiftHeld);
     EXPECT_FALSE(race.rivalBoosting);
@@ -475,19 +478,74 @@ TEST_F(Frame, ResultPictureIsReadWhenShown) {
     ASSERT_EQ(shipped.width, 2000);
     prepareResult(100, NET_MODE_HOST);
     race.resultPicture.release();
-    race.resultPauseMs = 0;
-    EXPECT_EQ(race.showResult(window), SCREEN_HOST_ROOM);
+    race.showResult(window, RaceOutcome::Win);
     EXPECT_EQ(pixelAt(window, 0, 0), pixelAt(shipped, 0, 0));
     EXPECT_EQ(pixelAt(window, 999, 599), pixelAt(shipped, 999, 599));
+    EXPECT_EQ(race.endTwoPlayerRace(), SCREEN_HOST_ROOM);
     EXPECT_TRUE(race.resultPicture.empty()) << "and let go with the race";
 }
 
-TEST_F(Frame, ResultStaysThreeSeconds) {
-    prepareResult(100, NET_MODE_GUEST);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(race.showResult(window), SCREEN_GUEST_ROOM);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 3000);
+// What each side decides from what it has seen: its own goal, the peer's goal message (before
+// or after its own), and the rival's place when its out message came.
+TEST_F(Frame, ResultAgreement) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool ownGoal, peerGoalFirst, peerAtGoal;
+        bool waitOver;
+        RaceOutcome expected;
+    };
+    const Case cases[] = {
+        {"host at the goal alone", NET_MODE_HOST, true, false, false, false, RaceOutcome::Win},
+        {"guest at the goal, still listening", NET_MODE_GUEST, true, false, false, false,
+         RaceOutcome::Pending},
+        {"guest at the goal, nothing came", NET_MODE_GUEST, true, false, false, true,
+         RaceOutcome::Win},
+        {"goals crossed, host", NET_MODE_HOST, true, false, true, false, RaceOutcome::Win},
+        {"goals crossed, guest", NET_MODE_GUEST, true, false, true, false, RaceOutcome::Lose},
+        {"host's goal came first, guest", NET_MODE_GUEST, false, false, true, false,
+         RaceOutcome::Lose},
+        {"guest's goal came first, host", NET_MODE_HOST, false, false, true, false,
+         RaceOutcome::Lose},
+        {"the peer's goal came before this side's", NET_MODE_HOST, true, true, true, false,
+         RaceOutcome::Lose},
+    };
+    for (const Case& c : cases) {
+        racetest::playAs(c.mode);
+        race.rivalFlyer().setConnected(true);
+        race.ownGoal = c.ownGoal;
+        race.peerGoalFirst = c.peerGoalFirst;
+        race.peerAtGoal = c.peerAtGoal;
+        // Positions that alone would say the opposite of a win by the goal.
+        race.endMark = 1000;
+        race.rivalFlyer().positionX = c.expected == RaceOutcome::Lose ? 0 : 2000;
+        EXPECT_EQ(race.decideResult(c.waitOver), c.expected) << c.name;
+    }
+}
+
+// The peer's flyer went out while this one raced on: the replica flies on past where it went out,
+// but the result compares the place of its out message.
+TEST_F(Frame, AFlyerOutByHealthIsComparedWhereItWentOut) {
+    useStripedCourse();
+    racetest::playAs(NET_MODE_HOST);
+    race.rivalFlyer().setConnected(true);
+    race.waitingForPeer = false;
+    race.startPending = false;
+    race.localFlyer().positionX = 500;
+    race.rivalFlyer().positionX = 3000;
+    race.cameraX = 2700;  // this flyer 200 ahead
+    race.frameNo = 1;
+    race.rivalBoosting = true;
+    race.runFrame(window);
+    race.rivalFlyer().outOfRace = true;  // as the peer's out message does
+    const int32_t outAt = race.rivalFlyer().positionX;
+    for (int i = 0; i < 60; ++i) race.runFrame(window);
+    ASSERT_GT(race.rivalFlyer().positionX, outAt + 500) << "the replica flies on";
+    race.localFlyer().outOfRace = true;
+    ASSERT_EQ(race.checkEnd(window), SCREEN_RESULT);
+    ASSERT_GT(race.endMark, outAt) << "this flyer went out further on";
+    ASSERT_LT(race.endMark, race.rivalFlyer().positionX);
+    EXPECT_EQ(race.decideResult(true), RaceOutcome::Win);
 }
 
 long residentKilobytes() {

@@ -262,6 +262,36 @@ TEST_F(MenuDraw, CountersNearTheirLimitStayDrawable) {
 }
 
 // The back buffer is kept between paints: a paint must not show what an earlier one drew.
+// A frame drawn from the same pictures, places and texts as the frame the paint surface holds is
+// not composed at all, and says that nothing changed; any difference draws it again.
+TEST_F(MenuDraw, AFrameLikeTheOneShownIsNotDrawnAgain) {
+    menu.drawTitle(shown);
+    menu.drawTitle(shown);  // the animation stepped after the first frame
+    const Colour* pixels = shown.pixels.data();
+    const Surface before = shown;
+    menu.drawTitle(shown);
+    EXPECT_EQ(shown.pixels.data(), pixels) << "a frame like the one shown was composed";
+    EXPECT_EQ(regionMismatch(shown, 0, 0, before, 0, 0, 1000, 600), "");
+    std::vector<PixelRect> damage{PixelRect{1, 1, 1, 1}};
+    ASSERT_TRUE(menu.frameDamage(damage));
+    EXPECT_TRUE(damage.empty());
+
+    menu.onMouse(800, 480, false, nullptr);  // over Exit
+    menu.drawTitle(shown);
+    EXPECT_NE(shown.pixels.data(), pixels);
+    ASSERT_TRUE(menu.frameDamage(damage));
+    EXPECT_FALSE(damage.empty());
+
+    // Unseen frames count on and leave the paint surface alone.
+    const Colour* lit = shown.pixels.data();
+    const int32_t count = menu.paintCount;
+    menu.unseen = true;
+    for (int i = 0; i < 10; ++i) menu.drawTitle(shown);
+    menu.unseen = false;
+    EXPECT_EQ(shown.pixels.data(), lit);
+    EXPECT_EQ(menu.paintCount, count + 10);
+}
+
 TEST_F(MenuDraw, KeptBufferShowsNothingOfAnEarlierPaint) {
     menu.drawTitle(shown);
     menu.titleBackground.release();

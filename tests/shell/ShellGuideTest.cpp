@@ -137,6 +137,52 @@ TEST_F(GuideTest, HelpOverARoomAndTheNetworkMenu) {
     }
 }
 
+// The help page and the pause are drawn once: a frame that would draw them again as they are
+// composes nothing (a pixel put on the paint surface stays). Whatever draws over them, the sound
+// notice here, makes the next frame draw them whole, and a lit button draws the pause again.
+TEST_F(GuideTest, StillPagesAreDrawnOnceAndWholeAgainAfterAnythingOverThem) {
+    struct Page {
+        const char* name;
+        bool pause;
+    };
+    for (const Page& page : {Page{"help", false}, Page{"pause", true}}) {
+        SCOPED_TRACE(page.name);
+        if (page.pause) {
+            startSoloRace();
+            key(KEY_ESCAPE);
+        } else {
+            key(KEY_F1);
+        }
+        paint();
+        const Surface whole = windowPicture();
+        auto spoil = [&] {
+            Surface& surface = acquireWindowSurface(window);
+            surface.pixels[0] = rgb(1, 2, 3);  // not presented: the window's own picture alone
+        };
+        spoil();
+        for (int i = 0; i < 3; ++i) paint();
+        EXPECT_EQ(acquireWindowSurface(window).pixels[0], rgb(1, 2, 3)) << "drawn again as it was";
+
+        key(KEY_PLUS);  // the volume's notice goes over the page for a while
+        for (int i = 0; i < 400 && mainWindow.sound.noticeShowing(); ++i) paint();
+        ASSERT_FALSE(mainWindow.sound.noticeShowing());
+        paint();
+        EXPECT_TRUE(samePixels(windowPicture(), whole)) << "the notice stayed on the page";
+
+        if (page.pause) {
+            move(RESUME_X, RESUME_Y);
+            paint();
+            EXPECT_FALSE(samePixels(windowPicture(), whole)) << "the lit button was not drawn";
+            move(20, 20);
+            paint();
+            EXPECT_TRUE(samePixels(windowPicture(), whole));
+        }
+        resetGuide();
+        mainWindow.currentScreen = SCREEN_TITLE;
+        race.releaseResources();
+    }
+}
+
 TEST_F(GuideTest, SoloRacePausesOnAFrozenFrameAndResumes) {
     startSoloRace();
     for (uintptr_t pauseKey : {KEY_P, KEY_ESCAPE}) {

@@ -36,5 +36,7 @@ int winsockError(int systemError);
 SDL_Window* sdlWindowOf(WindowHandle window);
 // Whether the window's last present went through its own X11 image (X11Present.h).
 bool presentedThroughX11(WindowHandle window);
+// Whether the window holds an X11 image of its own (with its thread and connection).
+bool holdsX11Image(WindowHandle window);
 
 }  // namespace sdlbackend

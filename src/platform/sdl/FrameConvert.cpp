@@ -68,6 +68,63 @@ bool convertChangedPlaces(const Surface& picture, uint8_t* out, int pitch, uint3
     return true;
 }
 
+namespace {
+
+// A widened row goes to the first of its factor rows, and is copied to the others.
+uint32_t* widenedRow(uint8_t* out, int pitch, int factor, int y) {
+    return reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * factor * y);
+}
+
+void copyToRowsBelow(uint8_t* out, int pitch, int factor, int y, int x, int n) {
+    const auto* first = reinterpret_cast<const uint8_t*>(widenedRow(out, pitch, factor, y) + x);
+    const size_t bytes = static_cast<size_t>(n) * sizeof(uint32_t);
+    for (int k = 1; k < factor; ++k) {
+        std::memcpy(const_cast<uint8_t*>(first) + static_cast<size_t>(pitch) * k, first, bytes);
+    }
+}
+
+}  // namespace
+
+void widenPicture(const Surface& picture, int factor, uint8_t* out, int pitch, bool swap) {
+    const size_t width = static_cast<size_t>(picture.width);
+    for (int y = 0; y < picture.height; ++y) {
+        widenRow(picture.pixels.data() + width * y, widenedRow(out, pitch, factor, y), width,
+                 factor, swap);
+        copyToRowsBelow(out, pitch, factor, y, 0, picture.width * factor);
+    }
+}
+
+void widenChangedPlaces(const Surface& picture, int factor, uint8_t* out, int pitch, bool swap,
+                        const std::vector<PixelRect>* damage, std::vector<SDL_Rect>& changed) {
+    const size_t width = static_cast<size_t>(picture.width);
+    auto widen = [&](const PixelRect& place) {
+        const int x0 = std::max(place.x, 0);
+        const int y0 = std::max(place.y, 0);
+        const int x1 =
+            static_cast<int>(std::min<int64_t>(int64_t{place.x} + place.w, picture.width));
+        const int y1 =
+            static_cast<int>(std::min<int64_t>(int64_t{place.y} + place.h, picture.height));
+        if (x0 >= x1 || y0 >= y1) return;
+        int top = y1;
+        int bottom = y0;
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* to = widenedRow(out, pitch, factor, y) + static_cast<size_t>(x0) * factor;
+            if (widenRowChanged(picture.pixels.data() + width * y + x0, to,
+                                static_cast<size_t>(x1 - x0), factor, swap)) {
+                copyToRowsBelow(out, pitch, factor, y, x0 * factor, (x1 - x0) * factor);
+                top = std::min(top, y);
+                bottom = y + 1;
+            }
+        }
+        if (top < bottom) changed.push_back(SDL_Rect{x0, top, x1 - x0, bottom - top});
+    };
+    if (damage == nullptr) {
+        widen(PixelRect{0, 0, picture.width, picture.height});
+    } else {
+        for (const PixelRect& place : *damage) widen(place);
+    }
+}
+
 std::vector<SDL_Rect> barsAround(const FitRect& fit, int width, int height) {
     std::vector<SDL_Rect> bars;
     const SDL_Rect all[4] = {

@@ -17,5 +17,12 @@ void convertPicture(const Surface& picture, void* to, int pitch, uint32_t format
 // format it does not write in place.
 bool convertChangedPlaces(const Surface& picture, uint8_t* out, int pitch, uint32_t format,
                           const std::vector<PixelRect>* damage, std::vector<SDL_Rect>& changed);
+// The picture at factor times its size, each pixel a factor x factor block, into rows of 0x00RRGGBB
+// (swap) or of our own order.
+void widenPicture(const Surface& picture, int factor, uint8_t* out, int pitch, bool swap);
+// The same into rows that hold the last picture so widened: only pixels that differ are written,
+// inside the damage when there is one. The places that changed, in the picture's pixels.
+void widenChangedPlaces(const Surface& picture, int factor, uint8_t* out, int pitch, bool swap,
+                        const std::vector<PixelRect>* damage, std::vector<SDL_Rect>& changed);
 // The bars around a picture at fit in a client area of the given size.
 std::vector<SDL_Rect> barsAround(const FitRect& fit, int width, int height);

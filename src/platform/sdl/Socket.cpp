@@ -1,4 +1,5 @@
 #include "platform/Socket.h"
+#include "platform/SocketErrorWords.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -750,6 +751,7 @@ std::string socketErrorText(int code) {
     if (code == 0) {
         return "The operation completed successfully.";
     }
+    if (const char* words = playerSocketErrorWords(code)) return words;
     for (const ErrorPair& pair : ERROR_TABLE) {
         if (pair.winsock == code) return std::strerror(pair.system);
     }

@@ -122,6 +122,8 @@ void discardSocketMessages(SocketHandle socket) {
 
 SDL_Window* sdlWindowOf(WindowHandle window) { return alive(window) ? window->sdl : nullptr; }
 
+bool holdsX11Image(WindowHandle window) { return alive(window) && window->x11 != nullptr; }
+
 bool presentedThroughX11(WindowHandle window) {
     return alive(window) && window->x11 != nullptr && window->shownInPlace &&
            window->shownPixels == window->x11.get();
@@ -217,6 +219,8 @@ void showWindow(WindowHandle window) {
     }
     window->invalid = true;
 }
+
+bool windowShowing(WindowHandle window) { return alive(window) && !window->unseen; }
 
 intptr_t defaultWindowProc(WindowHandle window, uint32_t message, uintptr_t, intptr_t) {
     if (message == WMSG_CLOSE) {

@@ -187,6 +187,24 @@ void translate(const SDL_Event& event) {
                 window->invalid = true;
                 window->shownInPlace = false;
             }
+            // Any of these may come alone, depending on the window manager; an exposure means
+            // the window shows at least in part.
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    window->unseen = true;
+                    window->shownInPlace = false;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (window->unseen) window->invalid = true;
+                    window->unseen = false;
+                    break;
+                default:
+                    break;
+            }
             break;
         }
         case SDL_MOUSEMOTION: {

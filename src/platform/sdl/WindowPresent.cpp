@@ -33,25 +33,41 @@ SDL_Surface* stagingFor(PlatformWindow& window, const SDL_Surface* target) {
     return staging;
 }
 
-// At the picture's size on X11 the present thread shows it (X11Present.h). False where there is
-// no such image, and SDL's frame buffer shows the picture.
+// At the picture's size or a whole multiple of it, on X11, the present thread shows it
+// (X11Present.h), widened by our own rows where it is larger. False where there is no such
+// image or the size needs a smooth scale: SDL's frame buffer shows the picture then, and the
+// image, its thread and its connection go.
 bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* damage) {
     const Surface& picture = window.surface;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.sdl, &width, &height);
+    const FitRect fit = fitPicture(picture.width, picture.height, width, height);
+    const int factor = wholeMultiple(fit, picture.width, picture.height) && picture.width > 0
+                           ? fit.width / picture.width
+                           : 0;
+    if (factor == 0) {
+        window.x11.reset();
+        window.x11Tried = false;
+        return false;
+    }
+    const int imageWidth = picture.width * factor;
+    const int imageHeight = picture.height * factor;
     if (window.x11 != nullptr &&
-        (window.x11->width() != picture.width || window.x11->height() != picture.height)) {
+        (window.x11->width() != imageWidth || window.x11->height() != imageHeight)) {
         window.x11.reset();
         window.x11Tried = false;
     }
     if (!window.x11Tried) {
         window.x11Tried = true;
-        window.x11 = X11Present::open(window.sdl, picture.width, picture.height);
+        window.x11 = X11Present::open(window.sdl, imageWidth, imageHeight);
     }
     if (window.x11 == nullptr) return false;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window.sdl, &width, &height);
-    FitRect fit = fitPicture(picture.width, picture.height, width, height);
-    if (fit.width != picture.width || fit.height != picture.height) return false;
+    // The copy a scaled present through SDL needed.
+    if (window.staging != nullptr) {
+        SDL_FreeSurface(window.staging);
+        window.staging = nullptr;
+    }
     const bool whole = !(window.shownInPlace && window.shownPixels == window.x11.get());
     window.x11->show(picture, fit, width, height, whole, damage);
     window.shownInPlace = true;
@@ -72,6 +88,10 @@ void waitForPictureRead(PlatformWindow& window) {
 void present(PlatformWindow& window, const std::vector<PixelRect>* damage) {
     if (!window.alive || window.sdl == nullptr || window.surface.empty() || window.lostOutside ||
         sdlbackend::shutDown()) {
+        return;
+    }
+    if (window.unseen) {
+        window.shownInPlace = false;
         return;
     }
     if (presentThroughX11(window, damage)) return;

@@ -18,7 +18,8 @@ struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     // The picture in the window's own pixel format, for presents that scale it.
     SDL_Surface* staging = nullptr;
-    // Our own X11 image for presents at the picture's size; null where there is none.
+    // Our own X11 image for presents at the picture's size or a whole multiple of it; null where
+    // there is none.
     std::unique_ptr<X11Present> x11;
     bool x11Tried = false;
     uint32_t sdlId = 0;
@@ -35,6 +36,8 @@ struct PlatformWindow {
     std::vector<PixelRect> damage;
     bool damageKnown = false;
     bool lastPresentPainted = false;
+    // Hidden or minimised: nothing is presented until it shows again, and then all of it.
+    bool unseen = false;
     // A destroyed window stays as a tombstone: handles to it may still be held and used.
     bool alive = true;
     // Destroyed from outside: nothing is drawn into it any more, its close is on its way.

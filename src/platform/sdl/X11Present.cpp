@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -119,6 +120,10 @@ struct X11Present::Connection {
     std::vector<PixelRect> damage;
     std::vector<SDL_Rect> places;
     std::thread thread;
+    // Pictures without damage that changed nearly everywhere, one after the other (a race's):
+    // the next is converted without looking at what it replaces, which only costs there.
+    int changedEverywhere = 0;
+    uint32_t framesShown = 0;
 
     ~Connection() {
         if (thread.joinable()) {
@@ -160,13 +165,37 @@ struct X11Present::Connection {
     void showHandedOver() {
         serverDone();
         auto* pixels = reinterpret_cast<uint8_t*>(image->data);
+        const int pitch = image->bytes_per_line;
+        // The image is the picture's size or a whole multiple of it (open).
+        const int factor = std::max(1, image->width / std::max(1, picture->width));
+        const bool swap = format == SDL_PIXELFORMAT_RGB888;
+        ++framesShown;
+        // Now and then it is looked at again, so a picture that stops changing is seen to.
+        const bool plain =
+            !whole && !damageKnown && changedEverywhere >= 2 && framesShown % 16 != 0;
         places.clear();
-        bool inPlace =
-            !whole && convertChangedPlaces(*picture, pixels, image->bytes_per_line, format,
+        bool inPlace = !whole && !plain;
+        if (inPlace && factor == 1) {
+            inPlace = convertChangedPlaces(*picture, pixels, pitch, format,
                                            damageKnown ? &damage : nullptr, places);
+        } else if (inPlace) {
+            widenChangedPlaces(*picture, factor, pixels, pitch, swap,
+                               damageKnown ? &damage : nullptr, places);
+        }
+        if (inPlace && !damageKnown) {
+            int rows = 0;
+            for (const SDL_Rect& r : places) rows += r.h;
+            changedEverywhere = rows * 10 >= picture->height * 9 ? changedEverywhere + 1 : 0;
+        }
         if (!inPlace) {
-            convertPicture(*picture, pixels, image->bytes_per_line, format);
+            if (factor == 1) {
+                convertPicture(*picture, pixels, pitch, format);
+            } else {
+                widenPicture(*picture, factor, pixels, pitch, swap);
+            }
             places.assign(1, SDL_Rect{0, 0, picture->width, picture->height});
+        }
+        if (whole) {
             x->setForeground(display, gc, 0);
             for (const SDL_Rect& bar : barsAround(fit, clientWidth, clientHeight)) {
                 x->fillRectangle(display, window, gc, bar.x, bar.y, static_cast<unsigned>(bar.w),
@@ -174,7 +203,8 @@ struct X11Present::Connection {
             }
         }
         for (size_t i = 0; i < places.size(); ++i) {
-            const SDL_Rect& r = places[i];
+            const SDL_Rect r{places[i].x * factor, places[i].y * factor, places[i].w * factor,
+                             places[i].h * factor};
             // One completion, for the last: the server handles a connection's requests in order.
             const bool last = i + 1 == places.size();
             x->shmPutImage(display, window, gc, image, r.x, r.y, fit.x + r.x, fit.y + r.y,

@@ -1,4 +1,5 @@
 #include "platform/Socket.h"
+#include "platform/SocketErrorWords.h"
 
 // Winsock 2 before windows.h, which would bring in the old Winsock.
 #include <winsock2.h>
@@ -448,6 +449,7 @@ std::vector<uint32_t> hostAddresses(const std::string& name) {
 }
 
 std::string socketErrorText(int code) {
+    if (const char* words = playerSocketErrorWords(code)) return words;
     wchar_t* message = nullptr;
     DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -183,7 +183,7 @@ void fillBars(HDC dc, const RECT& client, const FitRect& fit) {
 // neighbour at whole multiples and the system's smooth halftone otherwise.
 void present(PlatformWindow& window, HDC dc) {
     const Surface& surface = window.surface;
-    if (dc == nullptr || surface.empty()) {
+    if (dc == nullptr || surface.empty() || !windowShowing(&window)) {
         return;
     }
     size_t count = static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height);
@@ -345,6 +345,10 @@ intptr_t defaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wPar
         return 0;
     }
     return DefWindowProcW(window->hwnd, message, wParam, lParam);
+}
+
+bool windowShowing(WindowHandle window) {
+    return alive(window) && IsWindowVisible(window->hwnd) && !IsIconic(window->hwnd);
 }
 
 void setTimer(WindowHandle window, int id, int periodMs) {

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The drawn rival's frame-to-frame steps, from the "d DRAWN START AFTER MICROSECONDS" lines of
+one or more race traces (TALVRIN_NET_TRACE).
+
+For each frame: the drawn step (how far the drawn rival moved), the replica's own step (AFTER -
+START) and the jump beyond it (drawn step - own step); and the same for the replica itself, which
+is what the drawing showed before it was smoothed (its step includes each position message's
+correction). A new race starts wherever the replica's x falls back to 0.
+
+    rival_steps.py TRACE...            prints p50/p99/max of each
+    rival_steps.py --check TRACE...    and fails if the drawn rival ever stepped back or jumped
+                                       more than 15 px beyond its own step
+"""
+import sys
+
+CATCH_UP_MAX = 15
+
+
+def frames(path):
+    races, race, last = [], [], None
+    for line in open(path):
+        parts = line.split()
+        if not parts or parts[0] != "d":
+            continue
+        drawn, start, after = int(parts[1]), int(parts[2]), int(parts[3])
+        if last is not None and start == 0 and after <= 10 and last[2] > 100:
+            races.append(race)
+            race = []
+        race.append((drawn, start, after))
+        last = (drawn, start, after)
+    if race:
+        races.append(race)
+    return races
+
+
+def percentile(values, p):
+    if not values:
+        return 0
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def main(argv):
+    check = "--check" in argv
+    paths = [a for a in argv if a != "--check"]
+    drawn_steps, beyond, replica_steps, replica_beyond, gaps = [], [], [], [], []
+    faults = []
+    for path in paths:
+        for race in frames(path):
+            for (d0, _s0, a0), (d1, s1, a1) in zip(race, race[1:]):
+                own = a1 - s1
+                step = d1 - d0
+                drawn_steps.append(step)
+                beyond.append(step - own)
+                replica_steps.append(a1 - a0)
+                replica_beyond.append((a1 - a0) - own)
+                gaps.append(abs(d1 - a1))
+                if step < 0 or step - own > CATCH_UP_MAX:
+                    faults.append(f"{path}: drawn step {step} with its own step {own}")
+    if not drawn_steps:
+        print("no drawn rival in the traces", file=sys.stderr)
+        return 1
+
+    def row(name, values):
+        absolute = [abs(v) for v in values]
+        print(f"  {name:34s} p50 {percentile(absolute, 50):5d}  p99 {percentile(absolute, 99):5d}"
+              f"  max {max(absolute):5d}  (min {min(values)})")
+
+    print(f"{len(drawn_steps)} frames")
+    row("drawn step", drawn_steps)
+    row("drawn beyond its own step", beyond)
+    row("unsmoothed step", replica_steps)
+    row("unsmoothed beyond its own step", replica_beyond)
+    row("drawn - replica", gaps)
+    backwards = sum(1 for v in replica_steps if v < 0)
+    print(f"  unsmoothed steps back: {backwards}; drawn steps back: "
+          f"{sum(1 for v in drawn_steps if v < 0)}")
+    if check and faults:
+        print("\n".join(faults[:10]), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
