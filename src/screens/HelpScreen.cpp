@@ -27,6 +27,7 @@ const char* const PLAIN_LINES[] = {
 
 void HelpScreen::load() {
     page = loadPicture(HELP_PICTURE);
+    letters = loadPicture(HELP_LETTERS_PICTURE);
     shown = false;
 }
 
@@ -47,9 +48,23 @@ void HelpScreen::draw(Surface& paintSurface) const {
     if (!page.empty()) {
         copyRect(paintSurface, 0, 0, page.width, page.height, page, 0, 0);
         for (size_t row = 0; row < keys.size(); ++row) {
-            drawText(paintSurface, HELP_KEYS_X,
-                     HELP_KEY_ROW_Y + static_cast<int>(row) * HELP_KEY_ROW_STEP, keys[row].c_str(),
-                     HELP_KEY_COLOUR, false, 0);
+            const int y = HELP_KEY_ROW_Y + static_cast<int>(row) * HELP_KEY_ROW_STEP;
+            if (letters.empty()) {
+                drawText(paintSurface, HELP_KEYS_X, y, keys[row].c_str(), HELP_KEY_COLOUR, false,
+                         0);
+                continue;
+            }
+            int x = HELP_KEYS_X;
+            for (char c : keys[row]) {
+                // Lower case is written as upper case, as the page writes everything.
+                const int code =
+                    c >= 'a' && c <= 'z' ? c - 'a' + 'A' : static_cast<unsigned char>(c);
+                if (code >= 32 && code < 96) {
+                    copyKeyed(paintSurface, x - 1, y - 2, HELP_LETTER_W, HELP_LETTER_H, letters,
+                              (code - 32) * HELP_LETTER_W, 0, HELP_LETTER_KEY);
+                }
+                x += HELP_LETTER_ADVANCE;
+            }
         }
         return;
     }

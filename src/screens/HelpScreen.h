@@ -5,6 +5,12 @@
 #include "platform/Surface.h"
 
 constexpr const char* HELP_PICTURE = "./image/help.bmp";
+// The page's own lettering for the keys: characters 32 to 95, each in a cell of its own.
+constexpr const char* HELP_LETTERS_PICTURE = "./image/helpkeys.bmp";
+constexpr int HELP_LETTER_W = 13;
+constexpr int HELP_LETTER_H = 18;
+constexpr int HELP_LETTER_ADVANCE = 12;
+constexpr Colour HELP_LETTER_KEY = 0x000001;  // RGB(1, 0, 0), the menus' key
 // The title's "?" button; a hit is strictly inside, as on every menu button.
 constexpr int HELP_BUTTON_LEFT = 931;
 constexpr int HELP_BUTTON_TOP = 22;
@@ -33,6 +39,7 @@ public:
     static bool onHelpButton(int x, int y);
 
     Surface page;
+    Surface letters;
     std::array<std::string, 3> keys{"UP OR W", "SPACE", "RIGHT CTRL OR X"};
 
 private:

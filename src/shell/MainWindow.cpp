@@ -203,7 +203,9 @@ intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             }
             return 0;
         case WMSG_CHAR:
-            if (addressFieldKeys()) {
+            // Windows also sends Tab, Enter, Escape and Backspace as characters: only what
+            // types something takes the focus back to the field.
+            if (addressFieldKeys() && wParam >= 32 && wParam != 127) {
                 focusAddressField();
                 menuScreen.onNetMenuKey(message, wParam);
             }

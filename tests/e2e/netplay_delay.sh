@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Two programs on a LAN whose guest link is delayed 40 +- 20 ms each way (vde's wirefilter): they
 # meet, pass the start gate over the delay, race to the goal, and both sides show the same
-# outcome (one win, one lose, in the game's own log lines); on both sides the drawn rival never
-# stepped back nor jumped more than 15 px beyond its own step (their traces).
+# outcome (one win, one lose, in the game's own log lines); the guest's close button ends it at
+# once while its result picture is up; on both sides the drawn rival never stepped back nor
+# jumped more than 15 px beyond its own step (their traces).
 BIN=$(realpath "$1")
 RUN=$(realpath "$2")
 source "$(dirname "$0")/lib.bash"
@@ -53,8 +54,11 @@ wait_log GUEST "the result shows:" 10
 xdotool keyup space
 in_log HOST "the result shows: win" || fail "the host, first at the goal, did not win"
 in_log GUEST "the result shows: lose" || fail "the guest did not lose"
+# The result picture stays 3 s while the window still answers: its close button ends the guest
+# at once, and the host, told of it, still comes back to its room.
+close_window "$GUEST_WIN"
+expect_exit GUEST 0 1
 wait_screen "the host back in its room" 10 "$HOST_WIN" back-host in_room
-wait_screen "the guest back in its room" 10 "$GUEST_WIN" back-guest in_room
 
 for side in host guest; do
     echo "== the drawn rival on the $side"

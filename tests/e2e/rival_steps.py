@@ -72,6 +72,9 @@ def main(argv):
     row("unsmoothed step", replica_steps)
     row("unsmoothed beyond its own step", replica_beyond)
     row("drawn - replica", gaps)
+    near = sum(1 for v in gaps if v <= 2)
+    print(f"  frames with the drawn rival within 2 px of the replica: {near} "
+          f"({100 * near / len(gaps):.1f}%)")
     backwards = sum(1 for v in replica_steps if v < 0)
     print(f"  unsmoothed steps back: {backwards}; drawn steps back: "
           f"{sum(1 for v in drawn_steps if v < 0)}")

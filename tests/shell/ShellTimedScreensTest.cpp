@@ -1,8 +1,9 @@
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 #include <vector>
 
-#include "../screens/TempWorkDir.h"
 #include "LoopbackPeer.h"
 #include "ShellFixture.h"
 
@@ -45,17 +46,17 @@ class GuestRace : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        // The run folder's pictures and courses, beside a settings file of the test's own.
-        for (const auto& entry : std::filesystem::directory_iterator(runFolder)) {
-            if (entry.path().filename() == "Config.ini") continue;
-            std::filesystem::create_symlink(entry.path(), folder.path / entry.path().filename());
-        }
         mainWindow.clock = fakeClock;
         fakeNow = 1'000'000;
         ASSERT_TRUE(host.listen());
-        std::ofstream settings(folder.path / "Config.ini");
+        // A settings file of the test's own; the pictures and courses are the run folder's.
+        settingsPath = std::filesystem::temp_directory_path() /
+                       ("talvrin-timed-" + std::to_string(std::random_device{}()) + ".ini");
+        std::ofstream settings(settingsPath);
         settings << "[Server]\nIP=127.0.0.1\nPort=" << host.port << "\n";
         settings.close();
+        savedSettingsFile = netGuest.settingsFile;
+        netGuest.settingsFile = settingsPath.string();
         mainWindow.currentScreen = SCREEN_NET_MENU;
         menuScreen.menuPage = MENU_PAGE_NET;
         click(JOIN_X, JOIN_Y);
@@ -74,6 +75,9 @@ protected:
         race.resultPauseMs = RESULT_PAUSE_MS;
         race.ghost.endPauseMs = 0;
         netGuest.close();
+        netGuest.settingsFile = savedSettingsFile;
+        std::error_code ignored;
+        std::filesystem::remove(settingsPath, ignored);
         ShellTest::TearDown();
     }
 
@@ -81,8 +85,8 @@ protected:
         return pixelAt(windowPicture(), GATE_INSIDE_X, GATE_INSIDE_Y) == rgb(20, 24, 44);
     }
 
-    std::filesystem::path runFolder = std::filesystem::current_path();
-    TempWorkDir folder;
+    std::filesystem::path settingsPath;
+    std::string savedSettingsFile;
     LoopbackPeer host;
 };
 

@@ -671,6 +671,22 @@ Canvas helpPage() {
     return cv;
 }
 
+// The help page's lettering for the keys in force, which the game writes itself: the characters
+// 32 to 95 side by side, each in a cell of 13 x 18 keyed on MENU_KEY, 12 apart as written
+// (HELP_LETTER_* in the game's screens/HelpScreen.h).
+Picture helpKeyLetters() {
+    constexpr int CELL_W = 13, CELL_H = 18, COUNT = 64;
+    Canvas cv(CELL_W * COUNT, CELL_H);
+    Pen pen(cv);
+    TextStyle key = bodyStyle(2, KEY_GOLD);
+    key.outlineWidth = 1.2f;
+    for (int i = 0; i < COUNT; ++i) {
+        const std::string letter(1, static_cast<char>(32 + i));
+        drawText(pen, letter, V2{i * CELL_W + 1.5f, 2}, key);
+    }
+    return toKeyed(cv, MENU_KEY);
+}
+
 // The pause panel, keyed on MENU_KEY outside its rounded corners; lit, both buttons glow.
 Picture pausePicture(bool lit) {
     Canvas cv(PAUSE_W, PAUSE_H);
@@ -765,6 +781,7 @@ void writeScreenPictures(Output& out) {
     out.picture("image/WinLose.bmp", toPicture(resultPicture()));
 
     out.picture("image/help.bmp", toPicture(helpPage()));
+    out.picture("image/helpkeys.bmp", helpKeyLetters());
     out.picture("image/pause.bmp", pausePicture(false));
     out.picture("image/pause2.bmp", pausePicture(true));
 }

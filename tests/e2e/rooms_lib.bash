@@ -1,0 +1,185 @@
+# Two programs on two computers of their own, meeting in their rooms race after race: network
+# namespaces joined by a link, a course on which a race is decided in seconds, and one round of
+# the meeting (crafts chosen, one Ready, Start, one winner and one loser, both back in their
+# rooms). Sourced after lib.bash by the scripts that race the two again and again.
+#
+# The link: ROOMS_LINK names a file that defines make_link HOST_NS GUEST_NS HOST_IP GUEST_IP
+# (and, if it needs one, unmake_link); without it the two namespaces are plugged into a bridge
+# of a third one, as two computers on a switch.
+
+ROOMS_HOST_IP=10.213.9.1
+ROOMS_GUEST_IP=10.213.9.2
+# How long a round's screens may take to come; a slow link may ask for more.
+ROOMS_WAIT=${ROOMS_WAIT:-20}
+
+# The bridge: a namespace of its own holding it, a veth pair from each side into it.
+make_link() {
+    ROOMS_LAN=tlv-lan-$$
+    ip netns add "$ROOMS_LAN" || fail "no namespace $ROOMS_LAN"
+    ip -n "$ROOMS_LAN" link set lo up
+    ip -n "$ROOMS_LAN" link add lan0 type bridge
+    ip -n "$ROOMS_LAN" link set lan0 up
+    local ns device address
+    for plug in "$1 eth-h $3" "$2 eth-g $4"; do
+        read -r ns device address <<<"$plug"
+        ip link add "$device" netns "$ns" type veth peer name "$device-lan" netns "$ROOMS_LAN" ||
+            fail "no veth pair for $ns"
+        ip -n "$ROOMS_LAN" link set "$device-lan" master lan0 up
+        ip -n "$ns" addr add "$address/24" dev "$device"
+        ip -n "$ns" link set "$device" up
+    done
+}
+unmake_link() { [ -z "${ROOMS_LAN:-}" ] || ip netns del "$ROOMS_LAN" 2>/dev/null || true; }
+if [ -n "${ROOMS_LINK:-}" ]; then
+    # shellcheck disable=SC1090
+    source "$ROOMS_LINK"
+fi
+
+# rooms_network: the two namespaces and their link, taken down at exit; skips the script
+# (exit 77) with the reason where namespaces cannot be made. Never the machine's own network.
+rooms_network() {
+    local probe=tlv-probe-$$
+    if [ "$(id -u)" != 0 ] || ! command -v ip >/dev/null || ! ip netns add "$probe" 2>/dev/null; then
+        echo "SKIP: network namespaces cannot be made here (needs root and ip netns)"
+        exit 77
+    fi
+    ip netns del "$probe"
+    NS_HOST=tlv-rhost-$$
+    NS_GUEST=tlv-rguest-$$
+    EXIT_HOOKS+=(rooms_down)
+    local ns
+    for ns in "$NS_HOST" "$NS_GUEST"; do
+        ip netns add "$ns" || fail "no namespace $ns"
+        ip -n "$ns" link set lo up
+    done
+    make_link "$NS_HOST" "$NS_GUEST" "$ROOMS_HOST_IP" "$ROOMS_GUEST_IP"
+    ip netns exec "$NS_GUEST" ping -c 1 -W 5 "$ROOMS_HOST_IP" >/dev/null 2>&1 ||
+        fail "the guest's namespace does not reach the host's over the link"
+}
+rooms_down() {
+    unmake_link
+    local ns
+    for ns in "${NS_HOST:-}" "${NS_GUEST:-}"; do
+        [ -z "$ns" ] || ip netns del "$ns" 2>/dev/null || true
+    done
+}
+
+# quick_course DIR: both courses of a run folder made open sky between a floor of lava and, from
+# 2560 on, a ceiling of lava: a flyer left alone falls into the floor and is out in a few
+# seconds; one that climbs all the time flies on under the sky and goes out at the ceiling.
+quick_course() {
+    local map row column line
+    for map in 2 3; do
+        : >"$1/TileMap/TileMap$map.txt"
+        for row in 0 1 2 3 4 5 6 7 8; do
+            line=""
+            for column in $(seq 0 469); do
+                if { [ "$row" = 0 ] && [ "$column" -ge 40 ]; } || [ "$row" = 8 ]; then
+                    line+="25 "
+                else
+                    line+="0 "
+                fi
+            done
+            printf '%s200\n' "$line" >>"$1/TileMap/TileMap$map.txt"
+        done
+    done
+}
+
+# rooms_start: both programs in their namespaces, on an Xvfb, at their titles.
+rooms_start() {
+    start_xvfb 1100x1300
+    cp -r "$RUN" "$WORK/host"
+    cp -r "$RUN" "$WORK/guest"
+    rm -f "$WORK/host/talvrin" "$WORK/guest/talvrin"
+    quick_course "$WORK/host"
+    quick_course "$WORK/guest"
+    set_server "$WORK/guest" "$ROOMS_HOST_IP" 7777
+    launch HOST "$WORK/host" ip netns exec "$NS_HOST" "$BIN"
+    launch GUEST "$WORK/guest" ip netns exec "$NS_GUEST" "$BIN"
+    place "$HOST_WIN" 0 0
+    place "$GUEST_WIN" 0 650
+    rest_pointer "$HOST_WIN"
+    wait_screen "the title on the host" 30 "$HOST_WIN" host-title on_title
+    rest_pointer "$GUEST_WIN"
+    wait_screen "the title on the guest" 30 "$GUEST_WIN" guest-title on_title
+}
+
+# craft_at SHOT X CRAFT: the room shows the craft at X, 147 (one of its four frames).
+craft_at() {
+    local frame
+    for frame in 0 1 2 3; do
+        [ "$(keyed_differing "$1" "$IMAGE/g_4121_img3_frame_0$2$frame.bmp" "$3" 147 \
+            "$IMAGE/SELECT.bmp")" = 0 ] && return 0
+    done
+    return 1
+}
+peer_craft_shown() { in_room "$1" && craft_at "$1" "$2" 270; }
+ready_mark_shown() { in_room "$1" && shows "$1" "$IMAGE/RoodReady.bmp" 280 83 59 20 0 0; }
+
+# The craft buttons' places: the middle one chooses craft 2, the lowest craft 1.
+craft_button_y() { case $1 in 0) echo 114 ;; 2) echo 230 ;; 1) echo 346 ;; esac; }
+
+# rooms_meet HOST_CRAFT: the host hosts, the guest joins by the address of its settings, the
+# host takes its craft; both rooms then show the other side.
+rooms_meet() {
+    HOST_CRAFT=$1
+    click "$HOST_WIN" 500 476  # Network
+    click "$HOST_WIN" 810 150  # Host
+    wait_log HOST "bind 호출 성공" 10
+    click "$GUEST_WIN" 500 476  # Network
+    rest_pointer "$GUEST_WIN"
+    wait_screen "the network menu on the guest" 10 "$GUEST_WIN" guest-net on_net_menu
+    click "$GUEST_WIN" 840 325  # Join
+    wait_log GUEST "IP:$ROOMS_HOST_IP Port:7777" 10
+    rest_pointer "$HOST_WIN"
+    wait_screen "the guest in the host's room" "$ROOMS_WAIT" "$HOST_WIN" host-met rival_shown
+    click "$HOST_WIN" 640 "$(craft_button_y "$HOST_CRAFT")"
+}
+
+has_won() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 0)" -ge 50 ]; }
+has_lost() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 1000)" -ge 50 ]; }
+# results_seen NAME: the winner's screenshot and the loser's, taken at once, have each shown
+# its result picture in this or an earlier look.
+results_seen() {
+    shot "$LOSER_WIN" "$1-loser"
+    has_won "$1" && SEEN_WIN=1
+    has_lost "$1-loser" && SEEN_LOSE=1
+    [ -n "$SEEN_WIN" ] && [ -n "$SEEN_LOSE" ]
+}
+
+# rooms_round ROUND GUEST_CRAFT WINNER: the guest takes the craft; both rooms show the other's
+# craft; one press of Ready lets the host start; the winner climbs, the other falls; one WIN and
+# one LOSE; both back in their rooms, each showing the other's craft again.
+rooms_round() {
+    local round=$1 craft=$2 winner=$3 loser
+    if [ "$winner" = "$HOST_WIN" ]; then loser=$GUEST_WIN; else loser=$HOST_WIN; fi
+    click "$GUEST_WIN" 640 "$(craft_button_y "$craft")"
+    rest_pointer "$HOST_WIN"
+    wait_screen "round $round: the guest's craft $craft in the host's room" "$ROOMS_WAIT" \
+        "$HOST_WIN" "r$round-host-room" peer_craft_shown "$craft"
+    rest_pointer "$GUEST_WIN"
+    wait_screen "round $round: the host's craft in the guest's room" "$ROOMS_WAIT" \
+        "$GUEST_WIN" "r$round-guest-room" peer_craft_shown "$HOST_CRAFT"
+    click "$GUEST_WIN" 816 423  # Ready, once
+    rest_pointer "$HOST_WIN"
+    wait_screen "round $round: the guest ready on the host" "$ROOMS_WAIT" "$HOST_WIN" \
+        "r$round-host-ready" ready_mark_shown
+    click "$HOST_WIN" 816 423  # Start
+    rest_pointer "$HOST_WIN"
+    wait_screen "round $round: the race on the host" "$ROOMS_WAIT" "$HOST_WIN" "r$round-race-host" \
+        not_in_room
+    wait_screen "round $round: the race on the guest" "$ROOMS_WAIT" "$GUEST_WIN" \
+        "r$round-race-guest" not_in_room
+    move_to "$winner" 500 300
+    xdotool mousedown 1
+    SEEN_WIN="" SEEN_LOSE="" LOSER_WIN=$loser
+    wait_screen "round $round: the win and the lose picture" 90 "$winner" "r$round-result" \
+        results_seen
+    xdotool mouseup 1
+    rest_pointer "$HOST_WIN"
+    wait_screen "round $round: the guest's craft in the host's room after the race" \
+        "$ROOMS_WAIT" "$HOST_WIN" "r$round-host-back" peer_craft_shown "$craft"
+    rest_pointer "$GUEST_WIN"
+    wait_screen "round $round: the host's craft in the guest's room after the race" \
+        "$ROOMS_WAIT" "$GUEST_WIN" "r$round-guest-back" peer_craft_shown "$HOST_CRAFT"
+}

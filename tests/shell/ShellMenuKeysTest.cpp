@@ -1,0 +1,94 @@
+// The menus without a pointer, through the window procedure: keys and a pad's buttons move the
+// hover's highlight and press what it lights.
+#include "ShellFixture.h"
+#include "shell/PlayerInput.h"
+
+namespace {
+
+constexpr intptr_t PRESS = 1;
+constexpr uintptr_t TAB = 9, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40;
+
+class MenuKeys : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        forgetMenuFocus();
+        mainWindow.helpShown = false;
+    }
+    void key(uintptr_t code) { send(WMSG_KEYDOWN, code, PRESS); }
+    void pad(uint32_t button) {
+        send(WMSG_PAD_DOWN, button);
+        send(WMSG_PAD_UP, button);
+    }
+    // The screen changed: its paint starts its keys at its first button.
+    void arrive() { paint(); }
+};
+
+TEST_F(MenuKeys, TheTitleRoomAndBackByKeysAndByPad) {
+    key(RIGHT);  // shows the focus, on Solo
+    EXPECT_EQ(menuScreen.buttonHighlight.x, 0);
+    EXPECT_EQ(menuScreen.buttonHighlight.width, 300);
+    key(RIGHT);
+    EXPECT_EQ(menuScreen.buttonHighlight.x, 400);
+    key(LEFT);
+    key(VKEY_RETURN);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    arrive();
+    // The room starts at Start; Up goes to the lowest craft, which chooses craft 1.
+    key(UP);
+    EXPECT_EQ(menuScreen.sideHighlight.y, 0) << "Start lit";
+    key(UP);
+    EXPECT_EQ(menuScreen.sideHighlight.width, 0) << "one highlight at a time";
+    EXPECT_EQ(menuScreen.buttonHighlight.y, 237);
+    key(VKEY_RETURN);
+    EXPECT_EQ(menuScreen.chosenCraftValue(), 1);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    key(VKEY_ESCAPE);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_TITLE);
+    arrive();
+    // The same with a pad: the d-pad, A and B.
+    pad(PAD_A);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    arrive();
+    pad(PAD_LEFT);  // shows Start
+    pad(PAD_LEFT);
+    pad(PAD_LEFT);
+    pad(PAD_LEFT);  // the left map button
+    pad(PAD_A);
+    EXPECT_EQ(menuScreen.chosenMap(), 3);
+    pad(PAD_B);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_TITLE);
+    menuScreen.mapNumber = 2;
+}
+
+// The field keeps the keys it takes; Tab and the arrows lead out of it, and a character typed
+// on a button goes back to it. Windows sends Tab also as a character, which must not.
+TEST_F(MenuKeys, TheAddressFieldKeepsItsKeys) {
+    mainWindow.currentScreen = SCREEN_NET_MENU;
+    menuScreen.menuPage = MENU_PAGE_NET;
+    menuScreen.joinField.reset("10.0.0.");
+    arrive();
+    send(WMSG_CHAR, '7');
+    EXPECT_EQ(menuScreen.joinField.value(), "10.0.0.7");
+    key(VKEY_BACK);
+    EXPECT_EQ(menuScreen.joinField.value(), "10.0.0.");
+    send(WMSG_CHAR, '9');
+    key(TAB);
+    send(WMSG_CHAR, TAB);
+    EXPECT_FALSE(menuScreen.fieldFocused);
+    EXPECT_EQ(menuScreen.buttonHighlight.y, 90) << "Host lit";
+    key(DOWN);
+    EXPECT_EQ(menuScreen.buttonHighlight.y, 280) << "Join lit";
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_NET_MENU);
+    send(WMSG_CHAR, '1');
+    EXPECT_TRUE(menuScreen.fieldFocused);
+    EXPECT_EQ(menuScreen.joinField.value(), "10.0.0.91");
+    // In the field Escape undoes the edit first, then goes back.
+    key(VKEY_ESCAPE);
+    EXPECT_EQ(menuScreen.joinField.value(), "10.0.0.");
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_NET_MENU);
+    key(VKEY_ESCAPE);
+    EXPECT_EQ(mainWindow.currentScreen, SCREEN_TITLE);
+}
+
+}  // namespace
