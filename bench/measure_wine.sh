@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The Windows build's CPU under Wine (SetDIBitsToDevice presents), on the title and in the host's
-# room, with wineserver's share apart: what the Win32 present path costs where it can be run here.
-#   bench/measure_wine.sh ZIP [SECONDS]     (ZIP: dist/talvrin-windows.zip from make windows)
-ZIP=$(realpath "${1:?usage: measure_wine.sh ZIP [SECONDS]}")
+# The Windows build's CPU under Wine (SetDIBitsToDevice presents), with wineserver's share apart,
+# beside the Linux build on the same display at the same time: on the title both run together
+# for ROUNDS rounds (min / median / max, the ratio taken within each round); the host's room is
+# measured for the Windows build alone (two hosts would want one port).
+#   bench/measure_wine.sh ZIP [SECONDS] [LINUX_BUILD_DIR] [ROUNDS]
+#   (ZIP: dist/talvrin-windows.zip from make windows; LINUX_BUILD_DIR default build)
+ZIP=$(realpath "${1:?usage: measure_wine.sh ZIP [SECONDS] [LINUX_BUILD_DIR] [ROUNDS]}")
 SECONDS_EACH=${2:-5}
+LINUX_BUILD=$(realpath "${3:-build}")
+ROUNDS=${4:-3}
 RUN=$(mktemp -d)/run
 mkdir -p "$RUN"
 E2E_NETWORK=own
@@ -12,7 +17,7 @@ WINEPREFIX=${WINEPREFIX:-$(dirname "$RUN")/wineprefix}
 source "$(dirname "$0")/../tests/e2e/windows_lib.bash"
 
 need_wine
-start_xvfb
+start_xvfb 2100x1300
 ensure_prefix
 unpack "$WORK/game"
 TICKS=$(getconf CLK_TCK)
@@ -30,26 +35,46 @@ ticks() {
     echo "$total"
 }
 
+# measure LABEL [LINUX_PID]: one round; prints "game wineserver linux" in % of a core.
 measure() {
-    local game server g0 w0 t0 g1 w1 t1
+    local game server g0 w0 l0 t0 g1 w1 l1 t1
     game=$(ours 'talvrin\.exe')
     server=$(ours wineserver)
-    g0=$(ticks $game); w0=$(ticks $server); t0=$(date +%s.%N)
+    g0=$(ticks $game); w0=$(ticks $server); l0=$(ticks ${2:-}); t0=$(date +%s.%N)
     sleep "$SECONDS_EACH"
-    g1=$(ticks $game); w1=$(ticks $server); t1=$(date +%s.%N)
-    awk -v l="$1" -v g=$((g1 - g0)) -v w=$((w1 - w0)) -v t0="$t0" -v t1="$t1" -v hz="$TICKS" \
-        'BEGIN { d = t1 - t0; printf "%-38s game %5.1f %%  wineserver %5.1f %% of a core\n", l, 100 * g / hz / d, 100 * w / hz / d }'
+    g1=$(ticks $game); w1=$(ticks $server); l1=$(ticks ${2:-}); t1=$(date +%s.%N)
+    awk -v g=$((g1 - g0)) -v w=$((w1 - w0)) -v l=$((l1 - l0)) -v t0="$t0" -v t1="$t1" \
+        -v hz="$TICKS" 'BEGIN { d = (t1 - t0) * hz / 100; printf "%.2f %.2f %.2f\n", g / d, w / d, l / d }'
+}
+
+summary() {
+    python3 -c '
+import statistics, sys
+label, rows = sys.argv[1], [list(map(float, l.split())) for l in sys.stdin if l.strip()]
+mmm = lambda v: f"{min(v):5.1f} / {statistics.median(v):5.1f} / {max(v):5.1f}"
+print(f"{label}: Windows build {mmm([r[0] for r in rows])} %  wineserver {mmm([r[1] for r in rows])} %", end="")
+if any(r[2] > 0 for r in rows):
+    ratios = [(r[0] + r[1]) / r[2] for r in rows if r[2] > 0]
+    print(f"  Linux build {mmm([r[2] for r in rows])} %  ratio (with wineserver) {min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}", end="")
+print(f"  ({len(rows)} rounds, min / median / max)")' "$1"
 }
 
 on_title() { [ "$(samples "$1" "$GAME_DIR/image/menu.bmp")" -ge 30 ]; }
-echo "== $(date -u +%FT%TZ), $(nproc) cores, ${SECONDS_EACH} s each, $("$WINE" --version 2>/dev/null)"
+echo "== $(date -u +%FT%TZ), $(nproc) cores, ${ROUNDS} rounds of ${SECONDS_EACH} s, $("$WINE" --version 2>/dev/null)"
 launch_windows GAME "$GAME_DIR"
 place "$GAME_WIN" 0 0
 rest_pointer "$GAME_WIN"
 wait_screen "the title" 30 "$GAME_WIN" title on_title
-measure "Windows build under Wine: title"
+cp -r "$LINUX_BUILD/run" "$WORK/linux"
+rm -f "$WORK/linux/talvrin"
+launch LINUX "$WORK/linux" env SDL_AUDIODRIVER=dummy "$LINUX_BUILD/run/talvrin"
+place "$LINUX_WIN" 1050 0
+rest_pointer "$LINUX_WIN"
+wait_screen "the title of the Linux build" 30 "$LINUX_WIN" linux-title on_title
+for _ in $(seq "$ROUNDS"); do measure title "$LINUX_PID"; done | summary "title"
+kill "$LINUX_PID" 2>/dev/null || true
 click "$GAME_WIN" 500 476   # Network
 click "$GAME_WIN" 812 153   # Host
 rest_pointer "$GAME_WIN"
 sleep 1
-measure "Windows build under Wine: host's room"
+for _ in $(seq "$ROUNDS"); do measure room; done | summary "host's room"

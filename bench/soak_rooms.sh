@@ -61,23 +61,30 @@ while [ "$SECONDS" -lt "$end" ]; do
 done
 sample "$minute" "$races"
 
-# After the first races (from minute 2) nothing may grow.
+# After the first races (from minute 2) nothing may grow. Memory goes up and down by the
+# pictures a race loads and lets go: the highest and the lowest of the last samples are held
+# against those of the first ones after the first races.
 python3 - "$TABLE" "$SLACK_KB" <<'PY'
 import sys
 rows = [list(map(int, l.split())) for l in open(sys.argv[1]).read().splitlines()[1:]]
 slack = int(sys.argv[2])
-base = next((r for r in rows if r[0] >= 2), rows[-1])
-last = rows[-1]
+after = [r for r in rows if r[0] >= 2] or rows[-1:]
+n = max(1, min(5, len(after) // 3))
+first, last = after[:n], after[-n:]
 bad = []
 for side, at in (("host", 2), ("guest", 5)):
-    rss = [r[at] for r in rows if r[0] >= base[0]]
-    if last[at] - base[at] > slack:
-        bad.append(f"{side} memory grew {last[at] - base[at]} kB (minute {base[0]}: {base[at]} kB)")
+    for name, pick in (("highest", max), ("lowest", min)):
+        a, b = pick(r[at] for r in first), pick(r[at] for r in last)
+        if b - a > slack:
+            bad.append(f"{side} memory's {name} grew from {a} to {b} kB")
     for what, i in (("open files", at + 1), ("threads", at + 2)):
-        if last[i] > base[i]:
-            bad.append(f"{side} {what} grew from {base[i]} to {last[i]}")
-    print(f"{side}: rss min/max after minute {base[0]}: {min(rss)}/{max(rss)} kB, last {last[at]} kB")
-print(f"races: {last[1]} in {last[0]} minutes")
+        if max(r[i] for r in last) > max(r[i] for r in first):
+            bad.append(f"{side} {what} grew")
+    rss = [r[at] for r in after]
+    print(f"{side}: memory after minute {after[0][0]}: {min(rss)} to {max(rss)} kB; files"
+          f" {min(r[at + 1] for r in after)} to {max(r[at + 1] for r in after)}; threads"
+          f" {min(r[at + 2] for r in after)} to {max(r[at + 2] for r in after)}")
+print(f"races: {rows[-1][1]} in {rows[-1][0]} minutes")
 if bad:
     print("GREW: " + "; ".join(bad))
     sys.exit(1)

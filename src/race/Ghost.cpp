@@ -301,7 +301,8 @@ void Ghost::feed(Race& race) {
 void Ghost::drawLabelOnTop(Race& race) {
     Flyer& rival = race.rivalFlyer();
     if (!active || !shown || rival.outOfRace || race.backBuffer.empty()) return;
-    const int64_t rx = static_cast<int64_t>(rival.positionX) - race.cameraX + rival.drawOffsetX;
+    // Where the replica was drawn this frame.
+    const int64_t rx = static_cast<int64_t>(rival.drawn.x) - race.cameraX + rival.drawOffsetX;
     if (rx < -100 || rx > VIEW_WIDTH) return;
     drawText(race.backBuffer, static_cast<int>(rx) - 5, rival.positionY + 10, rival.replicaLabel,
              rgb(255, 255, 255), false, 0);

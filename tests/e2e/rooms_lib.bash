@@ -65,8 +65,9 @@ rooms_down() {
 }
 
 # quick_course DIR: both courses of a run folder made open sky between a floor of lava and, from
-# 2560 on, a ceiling of lava: a flyer left alone falls into the floor and is out in a few
-# seconds; one that climbs all the time flies on under the sky and goes out at the ceiling.
+# 1280 on, a ceiling of lava: a flyer left alone falls into the floor and is out in a few
+# seconds; one that climbs all the time flies on under the sky, goes out at the ceiling later
+# and further on, and wins.
 quick_course() {
     local map row column line
     for map in 2 3; do
@@ -74,7 +75,7 @@ quick_course() {
         for row in 0 1 2 3 4 5 6 7 8; do
             line=""
             for column in $(seq 0 469); do
-                if { [ "$row" = 0 ] && [ "$column" -ge 40 ]; } || [ "$row" = 8 ]; then
+                if { [ "$row" = 0 ] && [ "$column" -ge 20 ]; } || [ "$row" = 8 ]; then
                     line+="25 "
                 else
                     line+="0 "
@@ -136,23 +137,18 @@ rooms_meet() {
     click "$HOST_WIN" 640 "$(craft_button_y "$HOST_CRAFT")"
 }
 
-has_won() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 0)" -ge 50 ]; }
-has_lost() { [ "$(samples "$1" "$IMAGE/WinLose.bmp" 1000)" -ge 50 ]; }
-# results_seen NAME: the winner's screenshot and the loser's, taken at once, have each shown
-# its result picture in this or an earlier look.
-results_seen() {
-    shot "$LOSER_WIN" "$1-loser"
-    has_won "$1" && SEEN_WIN=1
-    has_lost "$1-loser" && SEEN_LOSE=1
-    [ -n "$SEEN_WIN" ] && [ -n "$SEEN_LOSE" ]
-}
+# results NAME: the results the program has shown so far, one word a line (win or lose).
+results() { grep -o 'the result shows: [a-z]*' "$WORK/$1.log" 2>/dev/null | sed 's/.*: //' || true; }
+# result_count NAME: how many results it has shown.
+result_count() { results "$1" | wc -l; }
+# shown_results HOST_COUNT GUEST_COUNT: both programs have shown a result more than before.
+shown_results() { [ "$(result_count HOST)" -gt "$1" ] && [ "$(result_count GUEST)" -gt "$2" ]; }
 
 # rooms_round ROUND GUEST_CRAFT WINNER: the guest takes the craft; both rooms show the other's
 # craft; one press of Ready lets the host start; the winner climbs, the other falls; one WIN and
 # one LOSE; both back in their rooms, each showing the other's craft again.
 rooms_round() {
-    local round=$1 craft=$2 winner=$3 loser
-    if [ "$winner" = "$HOST_WIN" ]; then loser=$GUEST_WIN; else loser=$HOST_WIN; fi
+    local round=$1 craft=$2 winner=$3
     click "$GUEST_WIN" 640 "$(craft_button_y "$craft")"
     rest_pointer "$HOST_WIN"
     wait_screen "round $round: the guest's craft $craft in the host's room" "$ROOMS_WAIT" \
@@ -170,12 +166,20 @@ rooms_round() {
         not_in_room
     wait_screen "round $round: the race on the guest" "$ROOMS_WAIT" "$GUEST_WIN" \
         "r$round-race-guest" not_in_room
+    local host_before guest_before winner_name loser_name
+    host_before=$(result_count HOST)
+    guest_before=$(result_count GUEST)
     move_to "$winner" 500 300
     xdotool mousedown 1
-    SEEN_WIN="" SEEN_LOSE="" LOSER_WIN=$loser
-    wait_screen "round $round: the win and the lose picture" 90 "$winner" "r$round-result" \
-        results_seen
+    wait_for "round $round: both results" 90 shown_results "$host_before" "$guest_before"
     xdotool mouseup 1
+    if [ "$winner" = "$HOST_WIN" ]; then winner_name=HOST loser_name=GUEST; else
+        winner_name=GUEST loser_name=HOST
+    fi
+    [ "$(results "$winner_name" | tail -n 1)" = win ] ||
+        fail "round $round: the $winner_name, which flew on, did not win"
+    [ "$(results "$loser_name" | tail -n 1)" = lose ] ||
+        fail "round $round: the $loser_name, which fell, did not lose"
     rest_pointer "$HOST_WIN"
     wait_screen "round $round: the guest's craft in the host's room after the race" \
         "$ROOMS_WAIT" "$HOST_WIN" "r$round-host-back" peer_craft_shown "$craft"

@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "race/BestRun.h"
 #include "race/Ghost.h"
+#include "platform/Text.h"
 #include "race/RaceJournal.h"
 #include "shell/ScreenState.h"
 
@@ -236,6 +237,44 @@ TEST_F(Ghosts, TheGhostIsDrawnTranslucentAndLabelledBest) {
     }
     EXPECT_GT(mixed, 500) << "the sprite is blended with the course";
     EXPECT_LT(opaque, mixed / 10);
+}
+
+// Flying level with its ghost, the player's own flyer (its sprite, "Me" and gauge, drawn after
+// the ghost) would cover the ghost's label: "Best" is written over them, whole and white.
+TEST_F(Ghosts, TheBestLabelShowsOverThePlayersOwnFlyer) {
+    useStripedCourse();
+    passStartGate();
+    fly(120);
+    storeBest(race.ghost.recorded(), 120);
+    restart();
+    useStripedCourse();
+    Flyer& ghost = race.rivalFlyer();
+    Flyer& local = race.localFlyer();
+    ASSERT_STREQ(ghost.replicaLabel, "Best");
+    Surface mask;
+    mask.create(60, 30, 0);
+    drawText(mask, 0, 0, "Best", rgb(255, 255, 255), false, 0);
+    int checked = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        scriptedInput(race.frameNo);
+        // The player's flyer on top of the ghost: the same height and the same place.
+        local.lift = ghost.lift;
+        local.positionX = std::clamp(ghost.drawn.x - race.cameraX, 0, LOCAL_STOP_X);
+        const int32_t camera = race.cameraX;
+        race.runFrame(window);
+        if (frame < 20) continue;
+        const int lx = ghost.drawn.x - camera + ghost.drawOffsetX - 5;
+        const int ly = ghost.positionY + 10;
+        for (int y = 0; y < mask.height; ++y) {
+            for (int x = 0; x < mask.width; ++x) {
+                if (pixelAt(mask, x, y) != rgb(255, 255, 255)) continue;
+                ASSERT_EQ(pixelAt(window, lx + x, ly + y), rgb(255, 255, 255))
+                    << "frame " << frame << " at " << lx + x << "," << ly + y;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST_F(Ghosts, AFinishIsTimedAndTheFirstAndEveryBetterOneBecomesTheBest) {
