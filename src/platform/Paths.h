@@ -6,11 +6,22 @@
 // directory, so every "./image/..." path of the game finds its file.
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/Profile.h"
 
 // The settings file to read and write: "./Config.ini" in a writable run folder; for an installed
-// game or a read-only run folder the user's own ($XDG_CONFIG_HOME/talvrin/Config.ini, on Windows
-// %APPDATA%/Talvrin/Config.ini), made from the shipped one on the first call.
+// game, a read-only run folder or a run folder whose Config.ini is read-only, the user's own
+// ($XDG_CONFIG_HOME/talvrin/Config.ini, on Windows %APPDATA%/Talvrin/Config.ini), made from the
+// shipped one on the first call.
 const std::string& userSettingsFile();
+// Writes the keys to a settings file (the user's, or a test's own). What the player is to be
+// told about the settings, once a run, comes back in `notice` ("Settings are kept in ...", when
+// the run folder's Config.ini is read-only; "Settings are not kept: <reason>"); empty when there
+// is nothing new to say. `why` gets the reason of a failed write. False when not written.
+bool writeSettings(const std::string& file, const char* section,
+                   const std::vector<ProfileEntry>& entries, std::string& notice,
+                   std::string* why = nullptr);
 // The folder for what the game keeps for its player: "." in a writable run folder, else the
 // user's data folder ($XDG_DATA_HOME/talvrin, on Windows %APPDATA%/Talvrin), made on the first
 // call.
@@ -31,6 +42,7 @@ struct PathFacts {
     std::string executableFolder;  // absolute, '/' separated; empty when unknown
     std::function<bool(const std::string& folder)> holdsAssets;
     std::function<bool(const std::string& folder)> writable;
+    std::function<bool(const std::string& file)> readOnlyFile;
     std::function<std::string(const char* name)> environment;  // empty when unset
 };
 
@@ -42,11 +54,12 @@ enum class RunKind {
 
 struct GamePaths {
     RunKind kind = RunKind::WORKING_FOLDER;
-    bool found = false;           // some folder held the assets
-    std::string assetFolder;      // absolute
-    std::string settingsFile;     // "./Config.ini", relative to the asset folder, or absolute
-    std::string shippedSettings;  // the file a user's own settings start from; empty if none
-    std::string dataFolder;       // "." or absolute
+    bool found = false;             // some folder held the assets
+    std::string assetFolder;        // absolute
+    std::string settingsFile;       // "./Config.ini", relative to the asset folder, or absolute
+    std::string shippedSettings;    // the file a user's own settings start from; empty if none
+    std::string dataFolder;         // "." or absolute
+    bool settingsReadOnly = false;  // the run folder's own Config.ini is read-only
 };
 
 GamePaths chooseGamePaths(const PathFacts& facts);
