@@ -37,11 +37,15 @@ fi
 say "native build for the run folder ($native)"
 # A native build named by the caller (the test command's own) is used as it is configured.
 if [ -z "${TALVRIN_NATIVE_BUILD:-}" ] || [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TESTS=OFF \
+  # Its tests only for the shell's test program, which records the Linux side's replays.
+  native_tests=OFF
+  [ "$what" = test ] && native_tests=ON
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TESTS=$native_tests \
     -DTALVRIN_BENCH=OFF >/dev/null
 fi
 native_targets=(talvrin_assets)
-[ "$what" = test ] && native_targets+=(talvrin)  # the Linux side of the cross-play test
+# The Linux side of the cross-play and replay tests.
+[ "$what" = test ] && native_targets+=(talvrin test_shell)
 cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
 
 tests=OFF

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -111,17 +112,12 @@ PathState& state() {
         made->startedIn = facts.workingFolder;
         made->paths = chooseGamePaths(facts);
         const GamePaths& p = made->paths;
-        if (!p.found) {
-            std::fprintf(stderr,
-                         "talvrin: the game's files (image/, sound/, Sound/, TileMap/) are not in "
-                         "%s nor beside the program; it will show and play nothing\n",
-                         p.assetFolder.c_str());
-        }
         if (p.settingsReadOnly) {
             std::fprintf(stderr, "talvrin: %s is read-only; settings are kept in %s\n",
                          p.shippedSettings.c_str(), p.settingsFile.c_str());
         }
-        if (p.found && p.kind != RunKind::WORKING_FOLDER) {
+        // Where nothing is found the game says so itself, in its window (gameMissingFilesText).
+        if (p.kind != RunKind::WORKING_FOLDER) {
             std::error_code error;
             fs::current_path(fsPath(p.assetFolder), error);
             if (error) {
@@ -162,6 +158,12 @@ GamePaths chooseGamePaths(const PathFacts& facts) {
     if (!prefix.empty()) {
         installed = joined(joined(prefix, "share"), "talvrin");
     }
+    for (const std::string& folder : {facts.workingFolder, facts.executableFolder, installed}) {
+        if (!folder.empty() && std::find(paths.searched.begin(), paths.searched.end(), folder) ==
+                                   paths.searched.end()) {
+            paths.searched.push_back(folder);
+        }
+    }
     if (holds(facts.workingFolder)) {
         paths.found = true;
     } else if (holds(facts.executableFolder)) {
@@ -201,6 +203,26 @@ GamePaths chooseGamePaths(const PathFacts& facts) {
     }
     return paths;
 }
+
+std::string missingFilesText(const GamePaths& paths, bool windows) {
+    std::string text =
+        "Its pictures, sounds and courses (image, sound, Sound, TileMap) are in none of:";
+    for (const std::string& folder : paths.searched) {
+        text += "\n  " + folder;
+    }
+    if (windows) {
+        text += "\nUnpack all of talvrin-windows.zip and start talvrin.exe in its talvrin folder.";
+    } else {
+        text +=
+            "\nInstall it (sudo apt install ./talvrin_*.deb) and start it from the menu, or "
+            "start it in the folder that holds them (make play).";
+    }
+    return text;
+}
+
+bool gameFilesFound() { return state().paths.found; }
+
+std::string gameMissingFilesText() { return missingFilesText(state().paths, windowsFileRules()); }
 
 void enterAssetFolder() { state(); }
 

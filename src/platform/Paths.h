@@ -54,14 +54,22 @@ enum class RunKind {
 
 struct GamePaths {
     RunKind kind = RunKind::WORKING_FOLDER;
-    bool found = false;             // some folder held the assets
-    std::string assetFolder;        // absolute
-    std::string settingsFile;       // "./Config.ini", relative to the asset folder, or absolute
-    std::string shippedSettings;    // the file a user's own settings start from; empty if none
-    std::string dataFolder;         // "." or absolute
-    bool settingsReadOnly = false;  // the run folder's own Config.ini is read-only
+    bool found = false;                 // some folder held the assets
+    std::string assetFolder;            // absolute
+    std::string settingsFile;           // "./Config.ini", relative to the asset folder, or absolute
+    std::string shippedSettings;        // the file a user's own settings start from; empty if none
+    std::string dataFolder;             // "." or absolute
+    std::vector<std::string> searched;  // the folders looked in for the assets, in order
+    bool settingsReadOnly = false;      // the run folder's own Config.ini is read-only
 };
 
 GamePaths chooseGamePaths(const PathFacts& facts);
+// What the player reads when no folder held the assets: where the game looked and how to install
+// or run it.
+constexpr const char* MISSING_FILES_CAPTION = "Talvrin cannot find its files";
+std::string missingFilesText(const GamePaths& paths, bool windows);
+// The game's own: whether its files were found, and that text.
+bool gameFilesFound();
+std::string gameMissingFilesText();
 // The folder above, lexically: "/usr/games/bin" gives "/usr/games", "/" and "" give "".
 std::string parentFolder(const std::string& folder);

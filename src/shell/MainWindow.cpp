@@ -40,7 +40,16 @@ uint16_t MainWindow::registerWindowClassForProgram() {
 
 // Without a window (no display, or the system refused it) there is nothing to run; the backend
 // has said why on standard error.
-int MainWindow::run() { return window != nullptr ? runMessageLoop() : 1; }
+int MainWindow::run() {
+    if (window == nullptr) return 1;
+    // Without its files the game would be a blank window: it says what is missing and how to
+    // get it, and ends with 1 once the player has read it.
+    if (!gameFilesFound()) {
+        showErrorBox(gameMissingFilesText().c_str(), MISSING_FILES_CAPTION);
+        return 1;
+    }
+    return runMessageLoop();
+}
 
 int talvrinMain() {
     std::string replay;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The socket-error box as a player meets it: two hosts in one private network, the second
-# cannot bind the game's port. Its window shows the box the game draws itself (caption, text, OK)
+# The error boxes as a player meets them. The game alone in a folder, without its files, says
+# so in its window and ends with 1. The socket-error box: two hosts in one private network, the
+# second cannot bind the game's port. Its window shows the box the game draws itself (caption, text, OK)
 # whatever helper programs the desktop has, the error is on standard error as well, and the
 # program waits for Enter, Escape or a click on OK before it ends with -1 (255).
 BIN=$(realpath "$1")
@@ -71,6 +72,62 @@ second_host() {
     esac
     expect_exit "$name" 255 10
 }
+
+# The box's OK button, wherever the box's text put it: "X Y" of the middle of its face.
+ok_button() {
+    python3 - "$(image "$1")" "$E2E_DIR" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from pixels import load
+image = load(sys.argv[1])
+face = bytes.fromhex("E1E1E1")
+# Rows crossed by a long run of the face's colour (a letter's edge may have it too).
+xs, ys = [], []
+for y in range(image.height):
+    row, run = image.rows[y], 0
+    for x in range(image.width):
+        run = run + 1 if row[3 * x:3 * x + 3] == face else 0
+        if run == 40:
+            xs += [x - 39, x]
+            ys.append(y)
+print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2) if xs else print("none")
+PY
+}
+
+# lone HOW: the program alone in a folder, without its pictures, sounds and courses. Its window
+# shows the box drawn with the backend's own font, naming the folders it looked in and how to
+# install or run it; standard error says the same. The program waits for the player, then HOW
+# (Enter, Escape or OK) ends it with 1.
+lone() {
+    local how=$1 name=lone_$1 at
+    mkdir -p "$WORK/$name"
+    cp "$BIN" "$WORK/$name/talvrin"
+    launch "$name" "$WORK/$name" "$WORK/$name/talvrin"
+    GAME_PID=${name}_PID GAME_WIN=${name}_WIN
+    GAME_PID=${!GAME_PID} GAME_WIN=${!GAME_WIN}
+    place "$GAME_WIN" 0 0
+    lone_box() { [ "$(pixel "$1" 300 197)" = "$CAPTION_BAR" ] && [ "$(ok_button "$1")" != none ]; }
+    wait_screen "$name: the box of the missing files" 10 "$GAME_WIN" "$name-box" lone_box
+    wait_log "$name" "Talvrin cannot find its files: " 5
+    in_log "$name" "  $WORK/$name" || fail "$name: the folder it looked in is not named"
+    in_log "$name" "sudo apt install" || fail "$name: how to install it is not said"
+    sleep 1
+    alive "$GAME_PID" || fail "$name: the box did not wait"
+    case $how in
+        enter | escape)
+            timeout 3 xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || true
+            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)"
+            ;;
+        ok)
+            at=$(ok_button "$name-box")
+            click "$GAME_WIN" ${at% *} ${at#* }
+            ;;
+    esac
+    expect_exit "$name" 1 10
+}
+lone enter
+lone escape
+lone ok
 
 host first
 listening() { ss -Hltn 'sport = :7777' | grep -q .; }

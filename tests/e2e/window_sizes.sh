@@ -136,31 +136,53 @@ craft2_map3() {
     return 1
 }
 wait_picture craft2_map3 room-craft2-map3-2000x1200
+# 4. Fullscreen on the screen's size and back with no window manager to act on a fullscreen
+# request: the game covers the screen itself, and gives the window back whole.
+read -r _ _ screen_w screen_h <<<"$(xdotool getdisplaygeometry | awk '{print 0, 0, $1, $2}')"
+# The fullscreen picture: black bars around it, the picture in the middle.
+fullscreen_shown() {
+    picture_shot fullscreen && bars_black fullscreen &&
+        [ "$(pixel "$SHOTS/fullscreen-window.png" $((screen_w / 2)) $((screen_h / 2)))" != 000000 ]
+}
+resize_to 1000 600
+place "$GAME_WIN" 40 30
+point_at "$GAME_WIN"
+xdotool key --window "$GAME_WIN" F11
+wait_for "F11 without a window manager to cover the screen" 10 sized_as "${screen_w}x$screen_h"
+[ "$(geometry)" = "0 0 $screen_w $screen_h" ] || fail "fullscreen lies at $(geometry)"
+wait_for "the fullscreen picture between black bars (see $SHOTS/fullscreen-window.png)" 10 \
+    fullscreen_shown
+xdotool key --window "$GAME_WIN" F11
+wait_for "F11 again to give the window back" 10 sized_as 1000x600
+[ "$(geometry)" = "40 30 1000 600" ] || fail "the window came back at $(geometry)"
+# The whole picture at its own size, nothing scaled or cut.
+wait_picture is_room room-after-fullscreen
+[ "$(differing "$SHOTS/room-after-fullscreen-window.png" "$IMAGE/SELECT.bmp" 400 0 600 430)" = 0 ] ||
+    fail "the window does not show the whole picture after fullscreen"
+
 click_at 816 423   # Start
 not_room() { ! is_room "$1"; }
 wait_picture not_room race-2000x1200
 kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended on Start"
 
-# 4. Fullscreen on the desktop's resolution and back, under a window manager as on a desktop.
+# 5. Fullscreen under a window manager as on a desktop, and back.
 if command -v openbox >/dev/null 2>&1; then
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     GAME_PIDS+=("$!")
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     wait_for "openbox to manage the display" 10 wm_running
     resize_to 1000 600
-    read -r _ _ screen_w screen_h <<<"$(xdotool getdisplaygeometry | awk '{print 0, 0, $1, $2}')"
     xdotool windowactivate --sync "$GAME_WIN" 2>/dev/null || true
     xdotool key --window "$GAME_WIN" F11
     wait_for "F11 to make the window fullscreen" 10 sized_as "${screen_w}x$screen_h"
-    # The fullscreen picture: black bars around it, the picture in the middle.
-    fullscreen_shown() {
-        picture_shot fullscreen && bars_black fullscreen &&
-            [ "$(pixel "$SHOTS/fullscreen-window.png" $((screen_w / 2)) $((screen_h / 2)))" != 000000 ]
-    }
     wait_for "the fullscreen picture between black bars (see $SHOTS/fullscreen-window.png)" 10 \
         fullscreen_shown
     xdotool key --window "$GAME_WIN" alt+Return
     wait_for "Alt+Enter to leave fullscreen" 10 sized_as 1000x600
+    xdotool key --window "$GAME_WIN" F11
+    wait_for "F11 again under the window manager" 10 sized_as "${screen_w}x$screen_h"
+    xdotool key --window "$GAME_WIN" F11
+    wait_for "F11 to leave fullscreen under the window manager" 10 sized_as 1000x600
 else
     echo "window_sizes: no openbox, fullscreen not tried (apt-get install openbox)" >&2
 fi

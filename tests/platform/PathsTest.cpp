@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../screens/TempWorkDir.h"
 #include "platform/FileSystem.h"
@@ -247,6 +248,39 @@ TEST(ParentFolder, Lexical) {
     EXPECT_EQ(parentFolder("/"), "");
     EXPECT_EQ(parentFolder(""), "");
     EXPECT_EQ(parentFolder("C:/Games/bin"), "C:/Games");
+}
+
+// Where nothing holds the assets, the player is told every folder looked in (once each) and how
+// to get the game whole, on each system's own terms.
+TEST(MissingFiles, TheTextNamesEveryFolderLookedInAndHowToGetTheFiles) {
+    struct Case {
+        PretendSystem system;
+        std::vector<std::string> searched;
+        const char* how;
+    };
+    const Case cases[] = {
+        {{false, "/home/ann", "/opt/tv/bin", {}, {}, {}},
+         {"/home/ann", "/opt/tv/bin", "/opt/tv/share/talvrin"},
+         "sudo apt install"},
+        // Started in the program's own folder: that folder once.
+        {{false, "/opt/tv/bin", "/opt/tv/bin", {}, {}, {}},
+         {"/opt/tv/bin", "/opt/tv/share/talvrin"},
+         "sudo apt install"},
+        {{true, "C:/Users/ann/Downloads", "C:/Users/ann/Downloads", {}, {}, {}},
+         {"C:/Users/ann/Downloads", "C:/Users/ann/share/talvrin"},
+         "talvrin-windows.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system.working);
+        const GamePaths paths = chooseGamePaths(factsOf(c.system));
+        ASSERT_FALSE(paths.found);
+        EXPECT_EQ(paths.searched, c.searched);
+        const std::string text = missingFilesText(paths, c.system.windows);
+        for (const std::string& folder : c.searched) {
+            EXPECT_NE(text.find("\n  " + folder + "\n"), std::string::npos) << text;
+        }
+        EXPECT_NE(text.find(c.how), std::string::npos) << text;
+    }
 }
 
 // The test runs from the build's run folder, which holds the assets and may be written.

@@ -1,6 +1,7 @@
 // Races flown through the window procedure, as a player and a peer fly them, are kept as replay
 // files that play back to the same frames. With TALVRIN_REPLAY_OUT set, each kept file is also
 // copied there, for the program to check in a process of its own (tests/e2e/replay_check.sh).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,12 +199,16 @@ TEST_F(ShellReplays, TheHostsRaceKeepsTheGuestsMessages) {
     paint();  // the start gate: the host's start goes out, the race waits for the guest's
     sendMessage(guest.connection, GUEST_START, {0});
     takeIn();
+    bool boosted = false;
     for (int32_t i = 0; i < 200; ++i) {
         const int32_t f = race.frameNo;
         if (f % 10 == 3) sendMessage(guest.connection, GUEST_POSITION, ints(f * 5 + 480, 0));
         if (f % 50 == 7) sendMessage(guest.connection, GUEST_LIFT, {1});
         if (f % 50 == 30) sendMessage(guest.connection, GUEST_LIFT, {0});
-        if (f == 40) sendMessage(guest.connection, GUEST_BOOST, {1});
+        if (f >= 40 && !boosted) {
+            sendMessage(guest.connection, GUEST_BOOST, {1});
+            boosted = true;
+        }
         if (f == 66) sendMessage(guest.connection, GUEST_CRASH, {1});
         if (f == 120) sendMessage(guest.connection, GUEST_ITEM, {1, 0, 0, 0, 1});
         takeIn();
@@ -216,7 +221,16 @@ TEST_F(ShellReplays, TheHostsRaceKeepsTheGuestsMessages) {
     const Replay replay = checkNewest("host");
     EXPECT_EQ(replay.journal.role, ROLE_HOST);
     EXPECT_EQ(replay.journal.rivalCraft, 2);
-    EXPECT_GT(replay.journal.messageBytes.size(), 20u * 12u);
+    // The timer's paints may take some frames between the test's own, so only the messages
+    // sent whatever the frames did are counted on.
+    std::vector<int16_t> codes;
+    for (const JournalEntry& e : replay.journal.entries) {
+        const uint8_t* bytes = nullptr;
+        if (replay.journal.messageAt(e, bytes) > 0) codes.push_back(static_cast<int16_t>(bytes[0]));
+    }
+    for (int16_t code : {GUEST_START, GUEST_BOOST, GUEST_OUT, GUEST_YOU_OUT}) {
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 1) << "code " << code;
+    }
     netHost.guests[0].close();
     netHost.guests[0].occupied = false;
     netHost.guestCount = 0;
@@ -337,7 +351,8 @@ TEST_F(ShellReplays, ADamagedReplayIsSetAsideWithAWord) {
 
 // In a network room Watch sends nothing, and what the peer sends meanwhile is taken in after.
 TEST_F(ShellReplays, WatchingInTheHostsRoomSendsNothing) {
-    flySoloAndLeave(150);
+    // Long enough to be still playing after the paints below and the timer's own.
+    flySoloAndLeave(250);
     LoopbackPeer guest;
     ASSERT_TRUE(guest.connectPair(window));
     netHost.guests[0].handle = guest.client;
@@ -375,6 +390,48 @@ TEST_F(ShellReplays, WatchingInTheHostsRoomSendsNothing) {
     netHost.guests[0].close();
     netHost.guests[0].occupied = false;
     netHost.guestCount = 0;
+}
+
+// A new best keeps its race beside it, and the solo room's Watch plays it on its course once the
+// last race was flown on another.
+TEST_F(ShellReplays, ABestRunsRaceIsKeptWithItsBest) {
+    mainWindow.currentScreen = SCREEN_SOLO_ROOM;
+    menuScreen.menuPage = MENU_PAGE_ROOM;
+    click(ROOM_START_X, ROOM_START_Y);
+    ASSERT_EQ(mainWindow.currentScreen, SCREEN_RACE);
+    // Near the goal from the start: the race is short, and its replay is not meant to play.
+    race.localFlyer().positionX = LOCAL_STOP_X;
+    race.cameraX = GOAL_CAMERA_X - 100;
+    for (int i = 0; i < 200 && mainWindow.currentScreen == SCREEN_RACE; ++i) {
+        send(WMSG_KEYDOWN, VKEY_SPACE);
+        paint();
+    }
+    send(WMSG_KEYUP, VKEY_SPACE);
+    ASSERT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    ASSERT_TRUE(race.ghost.lastResult().newBest);
+    const ReplayShelf shelf{race.ghost.replayFolder()};
+    const int32_t map = race.ghost.lastResult().map;
+    std::vector<uint8_t> best;
+    std::vector<uint8_t> last;
+    ASSERT_TRUE(readFileBytes(shelf.bestPath(map), best, REPLAY_MOST_BYTES));
+    ASSERT_TRUE(readFileBytes(shelf.newest(), last, REPLAY_MOST_BYTES));
+    EXPECT_EQ(best, last);
+    EXPECT_EQ(raceToWatchPath(true, map), shelf.newest());
+
+    click(184, 411);  // the other course, map 3
+    ASSERT_EQ(menuScreen.chosenMap(), 3);
+    flySoloAndLeave(20);
+    EXPECT_EQ(raceToWatchPath(true, 3), shelf.newest());
+    EXPECT_EQ(raceToWatchPath(true, map), shelf.bestPath(map)) << "the course's best run";
+    EXPECT_EQ(raceToWatchPath(false, map), shelf.newest()) << "a network room: the last race";
+    const std::string lastRace = shelf.newest();
+    // A race left on the way leaves the best's race as it was.
+    click(296, 411);
+    flySoloAndLeave(20);
+    std::vector<uint8_t> bestAgain;
+    ASSERT_TRUE(readFileBytes(shelf.bestPath(map), bestAgain, REPLAY_MOST_BYTES));
+    EXPECT_EQ(bestAgain, best);
+    EXPECT_NE(shelf.newest(), lastRace);
 }
 
 }  // namespace

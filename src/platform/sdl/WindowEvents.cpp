@@ -9,6 +9,7 @@
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
+#include "platform/sdl/X11Desktop.h"
 #include "platform/sdl/X11Errors.h"
 
 namespace sdlwindow {
@@ -121,9 +122,31 @@ bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
 }
 
 void toggleFullscreen(PlatformWindow& window) {
-    if (window.sdl == nullptr) return;
-    bool full = (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window.sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* sdl = window.sdl;
+    if (sdl == nullptr) return;
+    if (window.coversScreen) {
+        const SDL_Rect& back = window.windowedPlace;
+        SDL_SetWindowSize(sdl, back.w, back.h);
+        SDL_SetWindowPosition(sdl, back.x, back.y);
+        window.coversScreen = false;
+    } else if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(sdl, 0);
+    } else if (x11desktop::windowManagerRuns(sdl)) {
+        SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // Nobody would act on SDL's request, and SDL would take the window for fullscreen all the
+        // same (the picture scaled to a screen it does not cover): the window covers the screen
+        // it is on by hand.
+        const int display = SDL_GetWindowDisplayIndex(sdl);
+        SDL_Rect screen;
+        if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) return;
+        SDL_Rect& back = window.windowedPlace;
+        SDL_GetWindowPosition(sdl, &back.x, &back.y);
+        SDL_GetWindowSize(sdl, &back.w, &back.h);
+        SDL_SetWindowPosition(sdl, screen.x, screen.y);
+        SDL_SetWindowSize(sdl, screen.w, screen.h);
+        window.coversScreen = true;
+    }
     window.invalid = true;
     window.shownInPlace = false;
 }

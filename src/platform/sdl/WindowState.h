@@ -42,6 +42,10 @@ struct PlatformWindow {
     bool alive = true;
     // Destroyed from outside: nothing is drawn into it any more, its close is on its way.
     bool lostOutside = false;
+    // Fullscreen made by hand, where no window manager would act on SDL's request: the window
+    // covers its screen, and the next toggle gives it back its place and size.
+    bool coversScreen = false;
+    SDL_Rect windowedPlace{0, 0, 0, 0};
 };
 
 namespace sdlwindow {

@@ -3,7 +3,8 @@
 # meet, pass the start gate over the delay, race to the goal, and both sides show the same
 # outcome (one win, one lose, in the game's own log lines); the guest's close button ends it at
 # once while its result picture is up; on both sides the drawn rival never stepped back nor
-# jumped more than 15 px beyond its own step (their traces).
+# jumped more than 15 px beyond its own step (their traces). Named apart from the netplay
+# scripts: it runs in namespaces of its own, so it takes no turn on the game's fixed port.
 BIN=$(realpath "$1")
 RUN=$(realpath "$2")
 source "$(dirname "$0")/lib.bash"
