@@ -52,8 +52,15 @@ const char* craftTitle(int32_t craft) {
     }
 }
 
-// Words to lines of at most `width` characters; a longer word (a long host name) is cut into
-// lines of its own.
+// A line of the meeting panel: at most this many characters, and as wide as its inside.
+constexpr int32_t MEETING_TEXT_ROOM = MEETING_PANEL.right - MEETING_PANEL.left - 20;
+
+bool fitsLine(const std::string& line, size_t width) {
+    return line.size() <= width && textWidth(line.c_str()) <= MEETING_TEXT_ROOM;
+}
+
+// Words to lines of at most `width` characters that fit the panel; a longer word (a long host
+// name) is cut into lines of its own.
 std::vector<std::string> wrapWords(const std::string& text, size_t width) {
     std::vector<std::string> lines;
     std::string line;
@@ -62,13 +69,15 @@ std::vector<std::string> wrapWords(const std::string& text, size_t width) {
         size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
         std::string word = text.substr(at, end - at);
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
+        if (!line.empty() && !fitsLine(line + " " + word, width)) {
             lines.push_back(line);
             line.clear();
         }
-        while (line.empty() && word.size() > width) {
-            lines.push_back(word.substr(0, width));
-            word.erase(0, width);
+        while (line.empty() && word.size() > 1 && !fitsLine(word, width)) {
+            size_t cut = 1;
+            while (cut < word.size() && fitsLine(word.substr(0, cut + 1), width)) ++cut;
+            lines.push_back(word.substr(0, cut));
+            word.erase(0, cut);
         }
         line += (line.empty() ? "" : " ") + word;
         at = end + 1;
@@ -301,7 +310,9 @@ void MenuScreen::drawMeetingPanel() {
                 break;
             case JoinState::Connected:
                 lines.push_back("Joined");
-                lines.push_back(netGuest.joinTarget);
+                for (const std::string& line : wrapWords(netGuest.joinTarget, MEETING_LINE_CHARS)) {
+                    lines.push_back(line);
+                }
                 if (ownReady && rival.isConnected()) {
                     lines.push_back("");
                     for (const std::string& line :
@@ -323,14 +334,18 @@ void MenuScreen::drawMeetingPanel() {
     }
     boxOnto(MEETING_PANEL.left, MEETING_PANEL.top, MEETING_PANEL.right, MEETING_PANEL.bottom,
             PANEL_EDGE, 2, PANEL_FILL);
+    // What does not fit the panel is left out rather than drawn over the room below it.
+    const int32_t lastY = MEETING_PANEL.bottom - 6 - LINE_HEIGHT;
     int32_t y = MEETING_PANEL.top + 10;
     for (const std::string& line : lines) {
+        if (y > lastY) break;
         textOnto(MEETING_PANEL.left + 10, y, line.c_str(), TEXT_LIGHT, false, 0);
         y += LINE_HEIGHT;
     }
     if (!news.empty()) {
         y += lines.empty() ? 0 : LINE_HEIGHT / 2;
         for (const std::string& line : wrapWords(news, MEETING_LINE_CHARS)) {
+            if (y > lastY) break;
             textOnto(MEETING_PANEL.left + 10, y, line.c_str(), TEXT_NEWS, false, 0);
             y += LINE_HEIGHT;
         }

@@ -440,6 +440,39 @@ TEST_F(NetRoomDraw, CraftFromThePeerOutsideTheRangeDrawsNoPicture) {
 
 }  // namespace
 
+// A long host name and long news stay inside the meeting panel, cut into lines that fit it.
+TEST_F(NetRoomDraw, LongNamesStayInsideTheMeetingPanel) {
+    const JoinState savedJoin = netGuest.joinState;
+    const std::string savedTarget = netGuest.joinTarget;
+    const std::string savedNotice = netGuest.saveNotice;
+    menu.roomKind = ROOM_GUEST;
+    menu.ownReady = true;
+    setRival(true, false, 1);
+    auto drawWith = [&](const std::string& target, Surface& into) {
+        netGuest.joinState = JoinState::Connected;
+        netGuest.joinTarget = target;
+        netGuest.saveNotice = "Config.ini is read-only: the address is not kept";
+        into.create(1000, 600, rgb(9, 9, 9));
+        MenuScreen fresh = menu;
+        fresh.backBuffer.release();
+        fresh.drawNetRoom(into);
+    };
+    Surface longName, shortName;
+    drawWith(std::string(249, 'W') + ":7777", longName);
+    drawWith("10.0.0.9:7777", shortName);
+    // Everything but the panel is the same picture.
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 1000; ++x) {
+            if (x >= 392 && x < 572 && y >= 66 && y < 398) continue;
+            ASSERT_EQ(pixelAt(longName, x, y), pixelAt(shortName, x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_NE(regionMismatch(longName, 392, 66, shortName, 392, 66, 180, 332), "");
+    netGuest.joinState = savedJoin;
+    netGuest.joinTarget = savedTarget;
+    netGuest.saveNotice = savedNotice;
+}
+
 // A frame restores only what the frame its buffer holds drew over the background; it must come
 // out as a frame drawn on the whole background. The menu is drawn frame after frame into one
 // surface, as the window does, through hovers, typing, hosts found and room events, and each
