@@ -188,7 +188,7 @@ void NetGuest::receive() {
 }
 
 void NetGuest::takeReceivedBytes(const uint8_t* bytes, int count) {
-    if (!takeBytes(fromHost, bytes, count, NetSide::Guest, gameReceiveTargets())) {
+    if (!takeIntoRace(fromHost, bytes, count, NetSide::Guest)) {
         loseHost();
     }
 }

@@ -6,17 +6,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "net/NetPeer.h"
-#include "net/Protocol.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/PixelRows.h"
 #include "platform/Text.h"
-#include "race/Colours.h"
 #include "platform/Window.h"
+#include "protocol/Protocol.h"
 #include "race/Colours.h"
 #include "race/Race.h"
-#include "shell/Globals.h"
+#include "screens/MenuScreen.h"
 
 namespace {
 
@@ -224,20 +222,20 @@ void Ghost::beginRace(Race& race, int32_t map, int32_t craft, bool solo) {
     if (best == nullptr) return;
     ghostRun = *best;
     active = true;
-    rival.beginRace(ghostRun.craft);
+    rival.beginRace(ghostRun.craft, race.door);
     rival.replicaLabel = "Best";
     race.rivalLiftHeld = false;
     race.rivalBoosting = false;
     race.rivalCrashed = false;
 }
 
-void Ghost::record(uint32_t kind, int32_t frameNo) {
+void Ghost::record(uint32_t kind, int32_t frameNo, const SendValues& values) {
     if (!recordingRun || overflowed) return;
     RunRecord record;
     record.frame = frameNo;
     const int32_t size =
         encodeMessage(record.bytes.data(), static_cast<int32_t>(record.bytes.size()), NetSide::Host,
-                      kind, gameSendValues());
+                      kind, values);
     if (size <= 0) return;
     record.size = static_cast<uint8_t>(size);
     // A rival is told of every key event; the run keeps only the changes.
@@ -256,10 +254,10 @@ void Ghost::record(uint32_t kind, int32_t frameNo) {
     run.records.push_back(record);
 }
 
-void Ghost::reachedGoal(int32_t frameNo) {
+void Ghost::reachedGoal(int32_t frameNo, const SendValues& values) {
     if (!recordingRun || goalFrame >= 0) return;
     goalFrame = frameNo;
-    record(MSG_OUT, frameNo);
+    record(MSG_OUT, frameNo, values);
 }
 
 void Ghost::feed(Race& race) {
@@ -429,7 +427,7 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
     std::fflush(stdout);
 }
 
-void Ghost::drawRoomLines(Surface& room, int32_t map) {
+void Ghost::drawRoomLines(Surface& room, int32_t map, const Surface* craftPictures) {
     const BestRun* best = bestOf(map);
     int32_t y = ROOM_TEXT_Y;
     if (best != nullptr) {
@@ -439,7 +437,7 @@ void Ghost::drawRoomLines(Surface& room, int32_t map) {
         y += ROOM_LINE;
         // The best's craft waits in the rival's bay: that is whom the next race is against.
         const Surface& picture =
-            menuScreen.craftPictures[static_cast<size_t>(best->craft) * ROOM_CRAFT_FRAMES];
+            craftPictures[static_cast<size_t>(best->craft) * ROOM_CRAFT_FRAMES];
         copyKeyed(room, RIVAL_BAY_X, RIVAL_BAY_Y, picture.width, picture.height, picture, 0, 0,
                   FLYER_KEY);
     }
@@ -454,14 +452,13 @@ void Ghost::drawRoomLines(Surface& room, int32_t map) {
     }
 }
 
-std::vector<PixelRect> Ghost::roomLinesPlaces() const {
+std::vector<PixelRect> Ghost::roomLinesPlaces(const Surface* craftPictures) const {
     std::vector<PixelRect> places{textPlace(ROOM_TEXT_X, ROOM_TEXT_Y, MENU_WIDTH),
                                   textPlace(ROOM_TEXT_X, ROOM_TEXT_Y + ROOM_LINE, MENU_WIDTH),
                                   textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y, MENU_WIDTH),
                                   textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y + ROOM_LINE, MENU_WIDTH)};
     for (int32_t craft = 0; craft < ROOM_CRAFTS; ++craft) {
-        const Surface& picture =
-            menuScreen.craftPictures[static_cast<size_t>(craft) * ROOM_CRAFT_FRAMES];
+        const Surface& picture = craftPictures[static_cast<size_t>(craft) * ROOM_CRAFT_FRAMES];
         places.push_back({RIVAL_BAY_X, RIVAL_BAY_Y, picture.width, picture.height});
     }
     return places;

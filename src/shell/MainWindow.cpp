@@ -1,6 +1,6 @@
 #include "shell/MainWindow.h"
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "net/NetPeer.h"
 #include "platform/Paths.h"
 #include "shell/Globals.h"

@@ -11,8 +11,8 @@
 
 #include "RaceFixtures.h"
 #include "RunRecords.h"
-#include "net/Protocol.h"
 #include "platform/FileSystem.h"
+#include "protocol/Protocol.h"
 #include "race/BestRun.h"
 #include "race/Ghost.h"
 #include "platform/Text.h"
