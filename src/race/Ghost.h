@@ -78,6 +78,9 @@ public:
     bool isShown() const { return shown; }
     const BestRun& recorded() const { return run; }
     const SoloResult& lastResult() const { return last; }
+    // What the room of the course says about its best run on disk ("Best run not saved: ..."),
+    // until the next race; empty when there is nothing to say.
+    std::string roomNotice(int32_t map) const { return map == noticeMap ? notice : std::string(); }
     // The course's best run, read from its file on first use; null when there is none.
     const BestRun* bestOf(int32_t map);
     void forgetBests() { bests.clear(); }
@@ -102,6 +105,7 @@ private:
         BestRun run;
     };
     const BestRun* loadBest(int32_t map);
+    void setNotice(int32_t map, const std::string& text);
     void feed(Race& race);
 
     bool recordingRun = false;
@@ -128,6 +132,8 @@ private:
     CourseCanvas noCourse;
     Surface nowhere;
     std::string folderOverride;
+    std::string notice;
+    int32_t noticeMap = -1;
     bool nextGiven = false;
     bool givenPresent = false;
     BestRun givenRun;
