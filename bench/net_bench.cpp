@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "platform/Socket.h"
 #include "platform/Window.h"
 #include "shell/Globals.h"

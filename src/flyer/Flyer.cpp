@@ -6,7 +6,6 @@
 #include "flyer/FlyerMath.h"
 #include "platform/Window.h"
 #include "race/Colours.h"
-#include "shell/Globals.h"
 #include "shell/ScreenState.h"
 
 namespace {
@@ -15,15 +14,15 @@ constexpr int NORMAL_FRAME_COUNT = 5;
 constexpr int BOOST_FRAME_COUNT = 7;
 constexpr int SPIN_FRAME_COUNT = 5;
 
-Surface loadNumbered(const char* pattern, int first, int second) {
+Surface loadNumbered(const RaceDoor& door, const char* pattern, int first, int second) {
     char path[96];
     std::snprintf(path, sizeof path, pattern, first, second);
-    return loadPicture(path);
+    return loadRacePicture(door, path);
 }
 
 }  // namespace
 
-void Flyer::beginRace(int32_t craftChoice) {
+void Flyer::beginRace(int32_t craftChoice, const RaceDoor& door) {
     shielded = false;
     pickupBlocked = false;
     shieldTicks = 0;
@@ -54,21 +53,23 @@ void Flyer::beginRace(int32_t craftChoice) {
 
     // Pictures of an earlier start are let go first, so race after race does not pile them up.
     releasePictures();
-    crashPicture = loadPicture("./image/충돌.bmp");
-    lifePicture = loadPicture("./image/life.bmp");
+    crashPicture = loadRacePicture(door, "./image/충돌.bmp");
+    lifePicture = loadRacePicture(door, "./image/life.bmp");
     // The craft may be the peer's number: only a known craft names picture files.
     if (craftChoice >= 0 && craftChoice < CRAFT_COUNT) {
         for (int i = 0; i < NORMAL_FRAME_COUNT; ++i)
-            normalPictures[i] = loadNumbered("./image/g_4121_img3_frame_0%d%d.bmp", craftChoice, i);
+            normalPictures[i] =
+                loadNumbered(door, "./image/g_4121_img3_frame_0%d%d.bmp", craftChoice, i);
         for (int i = 0; i < BOOST_FRAME_COUNT; ++i)
-            boostPictures[i] = loadNumbered("./image/g_4121_img4_frame_0%d%d.bmp", craftChoice, i);
+            boostPictures[i] =
+                loadNumbered(door, "./image/g_4121_img4_frame_0%d%d.bmp", craftChoice, i);
         for (int i = 0; i < SPIN_FRAME_COUNT; ++i)
-            spinPictures[i] = loadNumbered("./image/rotate%d%d.bmp", craftChoice, i + 1);
+            spinPictures[i] = loadNumbered(door, "./image/rotate%d%d.bmp", craftChoice, i + 1);
     }
     for (int kind = 0; kind < ITEM_KIND_COUNT; ++kind)
-        usedItemPictures[kind] = loadNumbered("./image/titem%d.bmp", kind, 0);
+        usedItemPictures[kind] = loadNumbered(door, "./image/titem%d.bmp", kind, 0);
     for (int kind = 0; kind < ITEM_KIND_COUNT; ++kind)
-        heldItemPictures[kind] = loadNumbered("./image/itemis%d.bmp", kind + 1, 0);
+        heldItemPictures[kind] = loadNumbered(door, "./image/itemis%d.bmp", kind + 1, 0);
 }
 
 void Flyer::releasePictures() {

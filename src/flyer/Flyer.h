@@ -6,6 +6,8 @@
 #include "flyer/ItemEffects.h"
 #include "platform/Surface.h"
 #include "race/CourseCanvas.h"
+#include "race/ItemDraws.h"
+#include "race/RaceDoor.h"
 
 constexpr int32_t CRAFT_COUNT = 3;
 constexpr int32_t FLYER_DRAW_OFFSET_X = 5;
@@ -31,15 +33,20 @@ constexpr int32_t HELD_ITEM_Y = 500;
 // One player's craft in a race: the local flyer steered here, or the rival's replica.
 class Flyer {
 public:
-    void beginRace(int32_t craftChoice);
+    // The pictures are read through the door, which is told of each.
+    void beginRace(int32_t craftChoice, const RaceDoor& door = RaceDoor{});
     void releasePictures();
 
     void keyDown(uintptr_t virtualKey);
     void keyUp(uintptr_t virtualKey);
-    void pickUpItem();
-    void useItem();
+    // Into the first free slot, drawn from the race's generator.
+    void pickUpItem(ItemDraws& draws);
+    // True when an item was used: the caller tells the rival.
+    bool useItem();
 
-    void runLocalFrame(Surface& paintSurface, Surface& backBuffer, int32_t frameNo, bool liftHeld);
+    // A flyer that goes out with a rival there tells it through the door and stalls.
+    void runLocalFrame(Surface& paintSurface, Surface& backBuffer, int32_t frameNo, bool liftHeld,
+                       bool rivalConnected, const RaceDoor& door);
     void runRivalFrame(Surface& paintSurface, CourseCanvas& courseSurface, Surface& backBuffer,
                        int32_t cameraX, int32_t frameNo, bool liftHeld, bool boostHeld,
                        bool& rivalCrashed);
@@ -113,6 +120,7 @@ public:
     // The rival's craft message has come since the peer connected; until then the room shows
     // a waiting silhouette instead of a craft that is not the peer's.
     bool craftKnown = false;
+    // The rival's crash mark and sound are still to come; the race sounds it as this clears.
     bool crashSoundPending = false;
     std::array<Surface, 5> normalPictures;
     std::array<Surface, 7> boostPictures;

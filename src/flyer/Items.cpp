@@ -1,20 +1,17 @@
 #include "flyer/Flyer.h"
-#include "net/MessageKinds.h"
-#include "net/NetPeer.h"
 #include "platform/Window.h"
-#include "shell/Globals.h"
 
-void Flyer::pickUpItem() {
+void Flyer::pickUpItem(ItemDraws& draws) {
     // The race's generator, seeded once at its start, so that a journal replays the same items.
     for (int32_t& slot : itemSlots) {
         if (slot == ITEM_NONE) {
-            slot = itemKindForDraw(static_cast<int>(race.itemDraws.next() % 100) + 1);
+            slot = itemKindForDraw(static_cast<int>(draws.next() % 100) + 1);
             return;
         }
     }
 }
 
-void Flyer::useItem() {
+bool Flyer::useItem() {
     int used = -1;
     for (int i = 0; i < 2; ++i) {
         if (itemSlots[i] != ITEM_NONE) {
@@ -22,17 +19,15 @@ void Flyer::useItem() {
             break;
         }
     }
-    if (used < 0) return;
+    if (used < 0) return false;
 
     showingUsedItem = true;  // usedItemTicks goes on from where an earlier use had got to
     usedItemKind = itemSlots[used];
-    // By role alone: a program with a role reports its item even with no peer there.
-    sendToPeer(MSG_ITEM);
-    if (this == &race.localFlyer()) race.ghost.record(MSG_ITEM, race.frameNo);
     effects.apply(usedItemKind, health, speedBonus, energy, shielded);
     itemSlots[used] = ITEM_NONE;
     if (itemSlots[0] == ITEM_NONE && itemSlots[1] != ITEM_NONE) {
         itemSlots[0] = itemSlots[1];
         itemSlots[1] = ITEM_NONE;
     }
+    return true;
 }

@@ -1,13 +1,11 @@
 #include "flyer/Flyer.h"
 #include "flyer/FlyerMath.h"
-#include "net/MessageKinds.h"
-#include "net/NetPeer.h"
 #include "platform/Text.h"
+#include "protocol/MessageKinds.h"
 #include "race/Colours.h"
-#include "shell/Globals.h"
 
 void Flyer::runLocalFrame(Surface& /*paintSurface*/, Surface& backBuffer, int32_t frameNo,
-                          bool liftHeld) {
+                          bool liftHeld, bool rivalConnected, const RaceDoor& door) {
     if (spinTicks == SPIN_FRAMES) {
         spinning = false;
         spinTicks = 0;
@@ -65,9 +63,9 @@ void Flyer::runLocalFrame(Surface& /*paintSurface*/, Surface& backBuffer, int32_
     }
 
     if (health <= 0) {
-        if (race.rivalFlyer().isConnected()) {
-            sendToPeer(MSG_HEALTH);
-            sendToPeer(MSG_OUT);
+        if (rivalConnected) {
+            door.send(door.context, MSG_HEALTH);
+            door.send(door.context, MSG_OUT);
             stalled = true;
         } else {
             releasePictures();

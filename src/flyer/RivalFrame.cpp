@@ -1,10 +1,8 @@
 #include "flyer/Flyer.h"
 #include "flyer/FlyerMath.h"
-#include "net/NetTrace.h"
+#include "protocol/NetTrace.h"
 #include "platform/Text.h"
 #include "race/Colours.h"
-#include "shell/Globals.h"
-#include "sound/EffectSound.h"
 
 void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface,
                           Surface& backBuffer, int32_t cameraX, int32_t frameNo, bool liftHeld,
@@ -55,7 +53,6 @@ void Flyer::runRivalFrame(Surface& /*paintSurface*/, CourseCanvas& courseSurface
     const Surface* picture;
     if (rivalCrashed) {
         if (crashSoundPending) {
-            effectSound.play(SOUND_CRASH);
             crashSoundPending = false;
             const int markX = clampToDrawRange(static_cast<int64_t>(positionX) + drawOffsetX - 20);
             drawPicture(courseSurface, crashPicture, markX, FALL_PER_FRAME * frameNo + 90 - lift,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "net/NetPeer.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
@@ -114,16 +115,14 @@ void NetGuest::joined() {
     joinStatus.clear();
     welcomeRival();
     const JoinTarget target = parseJoinText(joinTarget, connection.port);
-    switch (saveJoinSettings(settingsFile, target.host, target.port)) {
-        case SaveOutcome::Saved:
-            saveNotice.clear();
-            break;
-        case SaveOutcome::ReadOnly:
-            saveNotice = "Config.ini is read-only: the address is not kept";
-            break;
-        case SaveOutcome::Failed:
-            saveNotice = "Config.ini cannot be written: the address is not kept";
-            break;
+    // Both keys in one write, so that a failure never keeps a new host with an old port.
+    std::string notice, why;
+    if (writeSettings(settingsFile, "Server",
+                      {{"IP", target.host}, {"Port", std::to_string(target.port)}}, notice, &why)) {
+        saveNotice = notice;  // where the settings went, the first time they went elsewhere
+    } else {
+        // The room says it at every join: the address typed is not there next time.
+        saveNotice = "Settings are not kept: " + why;
     }
 }
 
@@ -189,7 +188,7 @@ void NetGuest::receive() {
 }
 
 void NetGuest::takeReceivedBytes(const uint8_t* bytes, int count) {
-    if (!takeBytes(fromHost, bytes, count, NetSide::Guest, gameReceiveTargets())) {
+    if (!takeIntoRace(fromHost, bytes, count, NetSide::Guest)) {
         loseHost();
     }
 }

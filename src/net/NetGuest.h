@@ -6,7 +6,7 @@
 
 #include "net/JoinAddress.h"
 #include "net/NetSocket.h"
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
 

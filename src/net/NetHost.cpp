@@ -99,8 +99,7 @@ void NetHost::receive(SocketHandle socket) {
 }
 
 void NetHost::takeReceivedBytes(const uint8_t* bytes, int count) {
-    if (guests[0].occupied &&
-        !takeBytes(fromGuest, bytes, count, NetSide::Host, gameReceiveTargets())) {
+    if (guests[0].occupied && !takeIntoRace(fromGuest, bytes, count, NetSide::Host)) {
         loseGuest(0);
     }
 }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "net/NetSocket.h"
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 #include "platform/Window.h"
 
 constexpr uint32_t HOST_LISTEN_EVENTS = NET_FD_ACCEPT | NET_FD_CLOSE;  // 40

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/NetTrace.h"
+#include "protocol/NetTrace.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
 
@@ -26,17 +26,10 @@ void stopSocketLibrary(bool started) {
 }
 
 SendValues gameSendValues() {
-    const Flyer& local = race.localFlyer();
-    SendValues values;
+    SendValues values = race.sendValues();
     values.craft = menuScreen.chosenCraftValue();
     values.ownReady = menuScreen.ownReady;
-    values.liftHeld = race.liftHeld;
-    values.boosting = local.isBoosting();
-    values.crashed = race.hitRecently;
-    values.usedItemKind = local.usedItemKindValue();
     values.map = menuScreen.chosenMap();
-    values.courseX = race.localCourseX();
-    values.height = local.positionYValue();
     return values;
 }
 
@@ -76,6 +69,11 @@ bool sendKind(NetSocket& connection, NetSide sender, uint32_t kind, uint8_t* buf
 
 namespace {
 
+// Every message enters the race through its door, so that a replay hears what it heard.
+void intoRace(void* receiver, const uint8_t* message, int32_t size) {
+    hearRival(race, *static_cast<NetSide*>(receiver), message, size, gameReceiveTargets());
+}
+
 // The whole messages that the bytes just received complete, noted in the race's journal in the
 // order they are acted on, before any of them is.
 void journalReceived(const ReceiveState& state, int32_t count) {
@@ -113,7 +111,11 @@ bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receive
         }
     }
     if (n > 0) journalReceived(state, n);
-    return frameReceived(state, n > 0 ? n : 0, receiver, gameReceiveTargets());
+    return frameReceived(state, n > 0 ? n : 0, intoRace, &receiver);
+}
+
+bool takeIntoRace(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver) {
+    return takeBytes(state, bytes, count, intoRace, &receiver);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "net/NetSocket.h"
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 
 // One WM_NETEVENT: the socket in wParam, the event in the low and the error in the high 16 bits
 // of lParam.
@@ -30,8 +30,11 @@ const ReceiveTargets& gameReceiveTargets();
 // connection is lost; a kind the sender has no code for sends nothing.
 bool sendKind(NetSocket& connection, NetSide sender, uint32_t kind, uint8_t* buffer, int32_t size);
 // One receive of at most RECV_CHUNK bytes, then every complete message is acted on. False when
-// the connection is lost or its stream cannot be framed.
+// the connection is lost or its stream cannot be framed. Each message enters the race through
+// hearRival (race/RaceDoor.h).
 bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receiver);
+// Bytes that came another way (a test's), framed and acted on as a receive's are.
+bool takeIntoRace(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver);
 
 // A new peer is there: nothing of an earlier one (ready state, craft) is shown for it.
 void welcomeRival();

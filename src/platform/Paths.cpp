@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/FileSystem.h"
+#include "platform/Profile.h"
 
 namespace fs = std::filesystem;
 
@@ -89,6 +90,7 @@ PathFacts systemFacts() {
     facts.executableFolder = executableFolder();
     facts.holdsAssets = holdsAssetFolders;
     facts.writable = isWritableFolder;
+    facts.readOnlyFile = isReadOnlyFile;
     facts.environment = environmentText;
     return facts;
 }
@@ -98,6 +100,8 @@ struct PathState {
     std::string startedIn;
     bool settingsMade = false;
     bool dataMade = false;
+    bool keptNoticeGiven = false;
+    bool lostNoticeGiven = false;
 };
 
 // Chosen and entered on first use, before anything loads a file.
@@ -108,6 +112,10 @@ PathState& state() {
         made->startedIn = facts.workingFolder;
         made->paths = chooseGamePaths(facts);
         const GamePaths& p = made->paths;
+        if (p.settingsReadOnly) {
+            std::fprintf(stderr, "talvrin: %s is read-only; settings are kept in %s\n",
+                         p.shippedSettings.c_str(), p.settingsFile.c_str());
+        }
         // Where nothing is found the game says so itself, in its window (gameMissingFilesText).
         if (p.kind != RunKind::WORKING_FOLDER) {
             std::error_code error;
@@ -174,10 +182,18 @@ GamePaths chooseGamePaths(const PathFacts& facts) {
     // game's data folder belongs to the system even where the player could write it.
     const bool ownFolder =
         paths.kind != RunKind::INSTALLED && facts.writable && facts.writable(paths.assetFolder);
+    UserFolders user = userFolders(facts);
     if (ownFolder) {
+        // A Config.ini the player may not replace would keep nothing: the user's own file takes
+        // over, made from it; the rest of the run folder stays the game's.
+        const std::string own = joined(paths.assetFolder, SETTINGS_NAME);
+        if (facts.readOnlyFile && facts.readOnlyFile(own) && !user.settings.empty()) {
+            paths.settingsReadOnly = true;
+            paths.settingsFile = joined(user.settings, SETTINGS_NAME);
+            paths.shippedSettings = own;
+        }
         return paths;
     }
-    UserFolders user = userFolders(facts);
     if (!user.settings.empty()) {
         paths.settingsFile = joined(user.settings, SETTINGS_NAME);
         paths.shippedSettings = joined(paths.assetFolder, SETTINGS_NAME);
@@ -220,9 +236,17 @@ const std::string& userSettingsFile() {
         s.settingsMade = true;
         const fs::path own = fsPath(s.paths.settingsFile);
         std::error_code error;
-        if (!fs::exists(own, error)) {
+        std::string bytes;
+        // The bytes only: a copy of a read-only file must not be read-only itself.
+        if (!fs::exists(own, error) &&
+            readGameFile(s.paths.shippedSettings, SETTINGS_MAX_FILE_BYTES, bytes) ==
+                FileRead::Read) {
             makeFolder(slashed(own.parent_path()));
-            fs::copy_file(fsPath(s.paths.shippedSettings), own, error);
+            std::string why;
+            if (!replaceFile(s.paths.settingsFile, bytes, &why)) {
+                std::fprintf(stderr, "talvrin: cannot make %s: %s\n", s.paths.settingsFile.c_str(),
+                             why.c_str());
+            }
         }
     }
     return s.paths.settingsFile;
@@ -238,3 +262,25 @@ const std::string& userDataFolder() {
 }
 
 std::string userDataFile(const char* name) { return joined(userDataFolder(), name); }
+
+bool writeSettings(const std::string& file, const char* section,
+                   const std::vector<ProfileEntry>& entries, std::string& notice,
+                   std::string* why) {
+    PathState& s = state();
+    notice.clear();
+    std::string reason;
+    const bool written =
+        writeProfileStrings(section, entries, file.c_str(), &reason) == ProfileWriteResult::Written;
+    if (why != nullptr) *why = reason;
+    if (written && s.paths.settingsReadOnly && file == s.paths.settingsFile && !s.keptNoticeGiven) {
+        s.keptNoticeGiven = true;
+        notice = "Settings are kept in " + s.paths.settingsFile;
+    } else if (!written && !s.lostNoticeGiven) {
+        s.lostNoticeGiven = true;
+        notice = "Settings are not kept: " + reason;
+        std::fprintf(stderr, "talvrin: settings are not kept in %s: %s\n", file.c_str(),
+                     reason.c_str());
+        std::fflush(stderr);
+    }
+    return written;
+}

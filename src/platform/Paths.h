@@ -8,10 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/Profile.h"
+
 // The settings file to read and write: "./Config.ini" in a writable run folder; for an installed
-// game or a read-only run folder the user's own ($XDG_CONFIG_HOME/talvrin/Config.ini, on Windows
-// %APPDATA%/Talvrin/Config.ini), made from the shipped one on the first call.
+// game, a read-only run folder or a run folder whose Config.ini is read-only, the user's own
+// ($XDG_CONFIG_HOME/talvrin/Config.ini, on Windows %APPDATA%/Talvrin/Config.ini), made from the
+// shipped one on the first call.
 const std::string& userSettingsFile();
+// Writes the keys to a settings file (the user's, or a test's own). What the player is to be
+// told about the settings, once a run, comes back in `notice` ("Settings are kept in ...", when
+// the run folder's Config.ini is read-only; "Settings are not kept: <reason>"); empty when there
+// is nothing new to say. `why` gets the reason of a failed write. False when not written.
+bool writeSettings(const std::string& file, const char* section,
+                   const std::vector<ProfileEntry>& entries, std::string& notice,
+                   std::string* why = nullptr);
 // The folder for what the game keeps for its player: "." in a writable run folder, else the
 // user's data folder ($XDG_DATA_HOME/talvrin, on Windows %APPDATA%/Talvrin), made on the first
 // call.
@@ -32,6 +42,7 @@ struct PathFacts {
     std::string executableFolder;  // absolute, '/' separated; empty when unknown
     std::function<bool(const std::string& folder)> holdsAssets;
     std::function<bool(const std::string& folder)> writable;
+    std::function<bool(const std::string& file)> readOnlyFile;
     std::function<std::string(const char* name)> environment;  // empty when unset
 };
 
@@ -49,6 +60,7 @@ struct GamePaths {
     std::string shippedSettings;        // the file a user's own settings start from; empty if none
     std::string dataFolder;             // "." or absolute
     std::vector<std::string> searched;  // the folders looked in for the assets, in order
+    bool settingsReadOnly = false;      // the run folder's own Config.ini is read-only
 };
 
 GamePaths chooseGamePaths(const PathFacts& facts);

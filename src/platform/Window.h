@@ -126,6 +126,10 @@ void releaseWindowSurface(WindowHandle window);
 
 // A modal message box with a stop icon and an OK button, no owner.
 void showErrorBox(const char* text, const char* caption);
+// The same box drawn by the game over the picture of its first window, with the backend's own
+// font, where the program has nothing else to show (no pictures of its own): Enter, Escape or OK
+// close it; so does the window's close button. The text goes to standard error too.
+void showErrorBoxInWindow(const char* text, const char* caption);
 void sleepMilliseconds(int ms);
 // The clock in whole seconds, the one clock read of the game rules (the item draw's seed).
 int64_t clockSeconds();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 #include "platform/FileSystem.h"
 #include "platform/Surface.h"
 #include "race/Race.h"

@@ -1,11 +1,9 @@
 #include <algorithm>
 #include <array>
 
-#include "net/MessageKinds.h"
-#include "net/NetPeer.h"
+#include "protocol/MessageKinds.h"
 #include "race/Colours.h"
 #include "race/Race.h"
-#include "shell/Globals.h"
 #include "shell/ScreenState.h"
 #include "sound/EffectSound.h"
 
@@ -33,12 +31,12 @@ void Race::checkCollision(Surface&) {
             if (!local.isShielded() && (c == wallColour || c == HAZARD_COLOUR)) {
                 hitRecently = true;
                 if (soundArmed) {
-                    effectSound.play(SOUND_CRASH);
+                    door.play(door.context, SOUND_CRASH);
                     soundArmed = false;
                     if (rivalFlyer().isConnected()) {
-                        sendToPeer(MSG_CRASH);
+                        door.send(door.context, MSG_CRASH);
                     } else {
-                        ghost.record(MSG_CRASH, frameNo);
+                        ghost.record(MSG_CRASH, frameNo, sendValues());
                     }
                 }
                 const int32_t markX = probeX + cameraX;
@@ -54,7 +52,7 @@ void Race::checkCollision(Surface&) {
             }
             if (!local.isPickupBlocked() && c == ITEM_COLOUR) {
                 c = SCAN_CONSUMED;
-                local.pickUpItem();
+                local.pickUpItem(itemDraws);
                 local.setPickupBlocked(true);
             }
         }

@@ -8,7 +8,6 @@
 #include "race/BestRun.h"
 #include "race/Colours.h"
 #include "race/Race.h"
-#include "shell/Globals.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ void Race::loadCourse() {
     lastColumn = 0;
 
     char path[64];
-    std::snprintf(path, sizeof path, "./TileMap/TileMap%d.txt", menuScreen.chosenMap());
+    std::snprintf(path, sizeof path, "./TileMap/TileMap%d.txt", door.chosenMap(door.context));
     std::string text;
     if (readGameFile(path, COURSE_MAP_MAX_FILE_BYTES, text) != FileRead::Read) return;
 
@@ -94,6 +93,7 @@ void Race::loadCourse() {
         }
         ++rowCount;
     }
+    door.loaded(door.context, path);
 }
 
 void Race::paintBackground(Surface&) {

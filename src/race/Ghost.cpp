@@ -6,16 +6,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "net/NetPeer.h"
-#include "net/Protocol.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/PixelRows.h"
 #include "platform/Text.h"
-#include "race/Colours.h"
 #include "platform/Window.h"
+#include "protocol/Protocol.h"
 #include "race/Colours.h"
 #include "race/Race.h"
-#include "shell/Globals.h"
+#include "screens/MenuScreen.h"
 
 namespace {
 
@@ -25,6 +24,10 @@ constexpr Colour ROOM_BEST_TEXT = rgb(255, 214, 90);
 constexpr int32_t ROOM_TEXT_X = 130;
 constexpr int32_t ROOM_TEXT_Y = 497;
 constexpr int32_t ROOM_LINE = 18;
+constexpr int32_t ROOM_NOTICE_X = 250;
+constexpr int32_t ROOM_NOTICE_Y = 24;
+constexpr int32_t ROOM_NOTICE_WIDTH = 560;
+constexpr Colour ROOM_NOTICE_TEXT = rgb(255, 150, 100);
 constexpr int32_t RIVAL_BAY_X = 270;
 constexpr int32_t RIVAL_BAY_Y = 147;
 constexpr int32_t END_SCALE = 3;
@@ -53,6 +56,29 @@ bool folderUsable(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::u8path(folder), error);
     return std::filesystem::is_directory(std::filesystem::u8path(folder), error);
+}
+
+// The notice in at most two lines of the room's width, cut by words; a word that fits nowhere
+// is cut where it must.
+std::vector<std::string> noticeLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size() && lines.size() < 2) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (line.empty() || textWidth(longer.c_str()) <= ROOM_NOTICE_WIDTH) {
+            line = longer;
+            at = end + 1;
+        } else {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty() && lines.size() < 2) lines.push_back(line);
+    return lines;
 }
 
 // Text of the platform's font made bigger by repeating pixels, for the end line.
@@ -130,12 +156,38 @@ const BestRun* Ghost::loadBest(int32_t map) {
     if (!readFileBytes(path, bytes, BEST_RUN_MAX_FILE_BYTES)) return nullptr;
     std::string why;
     if (!decodeBestRun(bytes.data(), bytes.size(), map, courseChecksum(map), cached.run, why)) {
-        std::fprintf(stderr, "talvrin: best run %s ignored: %s\n", path.c_str(), why.c_str());
+        // Set aside, not deleted: the next best would replace it, and nothing is lost for good.
+        std::string aside = path + ".damaged";
+        std::error_code error;
+        for (int n = 2; n < 100 && std::filesystem::exists(std::filesystem::u8path(aside), error);
+             ++n) {
+            aside = path + ".damaged-" + std::to_string(n);
+        }
+        std::string renameWhy;
+        if (renameFile(path, aside, &renameWhy)) {
+            std::fprintf(stderr, "talvrin: best run %s set aside as %s: %s\n", path.c_str(),
+                         aside.c_str(), why.c_str());
+            const bool otherCourse = why.rfind("flown on another", 0) == 0 ||
+                                     why.rfind("made for course", 0) == 0 ||
+                                     why.rfind("format version", 0) == 0;
+            setNotice(map, otherCourse
+                               ? "Best run of another version of this course has been set aside"
+                               : "Best run of this course was damaged and has been set aside");
+        } else {
+            std::fprintf(stderr, "talvrin: best run %s ignored: %s (it cannot be set aside: %s)\n",
+                         path.c_str(), why.c_str(), renameWhy.c_str());
+            setNotice(map, "Best run of this course is damaged: " + renameWhy);
+        }
         std::fflush(stderr);
         return nullptr;
     }
     cached.present = true;
     return &cached.run;
+}
+
+void Ghost::setNotice(int32_t map, const std::string& text) {
+    notice = text;
+    noticeMap = map;
 }
 
 const BestRun* Ghost::bestOf(int32_t map) {
@@ -146,6 +198,9 @@ const BestRun* Ghost::bestOf(int32_t map) {
 
 void Ghost::beginRace(Race& race, int32_t map, int32_t craft, bool solo) {
     Flyer& rival = race.rivalFlyer();
+    // What the room said about the last race's best run is kept until the next race.
+    notice.clear();
+    noticeMap = -1;
     recordingRun = solo;
     overflowed = false;
     active = false;
@@ -167,20 +222,20 @@ void Ghost::beginRace(Race& race, int32_t map, int32_t craft, bool solo) {
     if (best == nullptr) return;
     ghostRun = *best;
     active = true;
-    rival.beginRace(ghostRun.craft);
+    rival.beginRace(ghostRun.craft, race.door);
     rival.replicaLabel = "Best";
     race.rivalLiftHeld = false;
     race.rivalBoosting = false;
     race.rivalCrashed = false;
 }
 
-void Ghost::record(uint32_t kind, int32_t frameNo) {
+void Ghost::record(uint32_t kind, int32_t frameNo, const SendValues& values) {
     if (!recordingRun || overflowed) return;
     RunRecord record;
     record.frame = frameNo;
     const int32_t size =
         encodeMessage(record.bytes.data(), static_cast<int32_t>(record.bytes.size()), NetSide::Host,
-                      kind, gameSendValues());
+                      kind, values);
     if (size <= 0) return;
     record.size = static_cast<uint8_t>(size);
     // A rival is told of every key event; the run keeps only the changes.
@@ -199,10 +254,10 @@ void Ghost::record(uint32_t kind, int32_t frameNo) {
     run.records.push_back(record);
 }
 
-void Ghost::reachedGoal(int32_t frameNo) {
+void Ghost::reachedGoal(int32_t frameNo, const SendValues& values) {
     if (!recordingRun || goalFrame >= 0) return;
     goalFrame = frameNo;
-    record(MSG_OUT, frameNo);
+    record(MSG_OUT, frameNo, values);
 }
 
 void Ghost::feed(Race& race) {
@@ -343,9 +398,14 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
         run.frames = last.frames;
         run.courseChecksum = courseChecksum(courseMap);
         const std::string path = bestFilePath(courseMap, true);
-        if (!writeFileReplacing(path, encodeBestRun(run))) {
-            std::fprintf(stderr, "talvrin: the best run could not be written to %s\n",
-                         path.c_str());
+        std::string why;
+        if (!writeFileReplacing(path, encodeBestRun(run), &why)) {
+            std::fprintf(stderr, "talvrin: the best run could not be written to %s: %s\n",
+                         path.c_str(), why.c_str());
+            std::fflush(stderr);
+            // The room must not call it a new best that a restart would not know.
+            last.newBest = false;
+            setNotice(courseMap, "Best run not saved: " + why);
         }
         // Kept for this session even if the disk refused it.
         Cached& cached = bests[courseMap];
@@ -367,7 +427,7 @@ void Ghost::finishRace(Race& race, Surface& paintSurface) {
     std::fflush(stdout);
 }
 
-void Ghost::drawRoomLines(Surface& room, int32_t map) {
+void Ghost::drawRoomLines(Surface& room, int32_t map, const Surface* craftPictures) {
     const BestRun* best = bestOf(map);
     int32_t y = ROOM_TEXT_Y;
     if (best != nullptr) {
@@ -377,21 +437,28 @@ void Ghost::drawRoomLines(Surface& room, int32_t map) {
         y += ROOM_LINE;
         // The best's craft waits in the rival's bay: that is whom the next race is against.
         const Surface& picture =
-            menuScreen.craftPictures[static_cast<size_t>(best->craft) * ROOM_CRAFT_FRAMES];
+            craftPictures[static_cast<size_t>(best->craft) * ROOM_CRAFT_FRAMES];
         copyKeyed(room, RIVAL_BAY_X, RIVAL_BAY_Y, picture.width, picture.height, picture, 0, 0,
                   FLYER_KEY);
     }
     if (last.valid && last.map == map) {
         drawText(room, ROOM_TEXT_X, y, lastRaceLine(last).c_str(), ROOM_TEXT, false, 0);
     }
+    // Right of the room's title, above the panels, where nothing else is written.
+    y = ROOM_NOTICE_Y;
+    for (const std::string& line : noticeLines(roomNotice(map))) {
+        drawText(room, ROOM_NOTICE_X, y, line.c_str(), ROOM_NOTICE_TEXT, false, 0);
+        y += ROOM_LINE;
+    }
 }
 
-std::vector<PixelRect> Ghost::roomLinesPlaces() const {
+std::vector<PixelRect> Ghost::roomLinesPlaces(const Surface* craftPictures) const {
     std::vector<PixelRect> places{textPlace(ROOM_TEXT_X, ROOM_TEXT_Y, MENU_WIDTH),
-                                  textPlace(ROOM_TEXT_X, ROOM_TEXT_Y + ROOM_LINE, MENU_WIDTH)};
+                                  textPlace(ROOM_TEXT_X, ROOM_TEXT_Y + ROOM_LINE, MENU_WIDTH),
+                                  textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y, MENU_WIDTH),
+                                  textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y + ROOM_LINE, MENU_WIDTH)};
     for (int32_t craft = 0; craft < ROOM_CRAFTS; ++craft) {
-        const Surface& picture =
-            menuScreen.craftPictures[static_cast<size_t>(craft) * ROOM_CRAFT_FRAMES];
+        const Surface& picture = craftPictures[static_cast<size_t>(craft) * ROOM_CRAFT_FRAMES];
         places.push_back({RIVAL_BAY_X, RIVAL_BAY_Y, picture.width, picture.height});
     }
     return places;

@@ -10,6 +10,7 @@
 #include "platform/Surface.h"
 #include "race/CourseCanvas.h"
 #include "race/BestRun.h"
+#include "protocol/Protocol.h"
 
 class Race;
 
@@ -43,10 +44,10 @@ public:
     // At every race start, after the flyers are prepared. A solo race records; if its course has
     // a best run, the rival replica is set up to fly it.
     void beginRace(Race& race, int32_t map, int32_t craft, bool solo);
-    // A message the local flyer would send a rival now, in frame `frameNo`.
-    void record(uint32_t kind, int32_t frameNo);
+    // A message the local flyer would send a rival now, in frame `frameNo`, carrying `values`.
+    void record(uint32_t kind, int32_t frameNo, const SendValues& values);
     // The local flyer passed the goal in this frame; later calls are ignored.
-    void reachedGoal(int32_t frameNo);
+    void reachedGoal(int32_t frameNo, const SendValues& values);
     // The rival's step of a frame of a solo race with a ghost.
     void runFrame(Race& race, Surface& paintSurface);
     // The ghost's "Best" over everything the local flyer drew: the player's own sprite and
@@ -55,10 +56,11 @@ public:
     // The end of a solo race: its result, and a new best written at once. Draws the end line over
     // the last frame, which the shell then holds for endPauseMs.
     void finishRace(Race& race, Surface& paintSurface);
-    // The room of a solo race draws the chosen course's best and the last race.
-    void drawRoomLines(Surface& room, int32_t map);
+    // The room of a solo race draws the chosen course's best, with the first picture of its
+    // craft from `craftPictures` (ROOM_CRAFT_FRAMES a craft), and the last race.
+    void drawRoomLines(Surface& room, int32_t map, const Surface* craftPictures);
     // Every place drawRoomLines may draw on, so that a room can restore just those.
-    std::vector<PixelRect> roomLinesPlaces() const;
+    std::vector<PixelRect> roomLinesPlaces(const Surface* craftPictures) const;
     void toggleShown() { shown = !shown; }
     void setShown(bool value) { shown = value; }
     // The run the rival replica flies in this race.
@@ -76,6 +78,9 @@ public:
     bool isShown() const { return shown; }
     const BestRun& recorded() const { return run; }
     const SoloResult& lastResult() const { return last; }
+    // What the room of the course says about its best run on disk ("Best run not saved: ..."),
+    // until the next race; empty when there is nothing to say.
+    std::string roomNotice(int32_t map) const { return map == noticeMap ? notice : std::string(); }
     // The course's best run, read from its file on first use; null when there is none.
     const BestRun* bestOf(int32_t map);
     void forgetBests() { bests.clear(); }
@@ -100,6 +105,7 @@ private:
         BestRun run;
     };
     const BestRun* loadBest(int32_t map);
+    void setNotice(int32_t map, const std::string& text);
     void feed(Race& race);
 
     bool recordingRun = false;
@@ -126,6 +132,8 @@ private:
     CourseCanvas noCourse;
     Surface nowhere;
     std::string folderOverride;
+    std::string notice;
+    int32_t noticeMap = -1;
     bool nextGiven = false;
     bool givenPresent = false;
     BestRun givenRun;

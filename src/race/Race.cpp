@@ -4,11 +4,10 @@
 #include <cstdio>
 
 #include "flyer/FlyerMath.h"
-#include "net/MessageKinds.h"
-#include "net/NetPeer.h"
+#include "protocol/MessageKinds.h"
 #include "race/Colours.h"
-#include "shell/Globals.h"
 #include "shell/ScreenState.h"
+#include "sound/EffectSound.h"
 
 namespace {
 
@@ -18,10 +17,10 @@ constexpr int32_t RESULT_LOSE_X = 1000;
 // Where the view runs past the course while panning; any colour the scan ignores would do.
 constexpr Colour OUTSIDE_COURSE = rgb(24, 24, 40);
 
-Surface loadNumbered(const char* pattern, int32_t number) {
+Surface loadNumbered(const RaceDoor& door, const char* pattern, int32_t number) {
     char path[128];
     std::snprintf(path, sizeof path, pattern, number);
-    return loadPicture(path);
+    return loadRacePicture(door, path);
 }
 
 void fillColumns(Surface& dst, int x0, int x1, Colour colour) {
@@ -67,17 +66,17 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     // A start before the last race's resources went (the one made at window creation, or a
     // race started again) would otherwise keep two sets alive.
     releaseResources();
-    const int32_t map = menuScreen.chosenMap();
-    explosionPicture = loadPicture("./image/폭발.bmp");
-    crashPicture = loadPicture("./image/충돌.bmp");
-    tileSheet = loadNumbered("./image/맵칩%d.bmp", map);
-    backgroundPicture = loadNumbered("./image/field%d.bmp", map);
-    unitPicture = loadPicture("./image/num2.bmp");
-    digitsPicture = loadPicture("./image/num.bmp");
-    itemBoxPicture = loadPicture("./image/item.bmp");
+    const int32_t map = door.chosenMap(door.context);
+    explosionPicture = loadRacePicture(door, "./image/폭발.bmp");
+    crashPicture = loadRacePicture(door, "./image/충돌.bmp");
+    tileSheet = loadNumbered(door, "./image/맵칩%d.bmp", map);
+    backgroundPicture = loadNumbered(door, "./image/field%d.bmp", map);
+    unitPicture = loadRacePicture(door, "./image/num2.bmp");
+    digitsPicture = loadRacePicture(door, "./image/num.bmp");
+    itemBoxPicture = loadRacePicture(door, "./image/item.bmp");
 
-    localFlyer().beginRace(craft);
-    rivalFlyer().beginRace(rivalFlyer().announcedCraft);
+    localFlyer().beginRace(craft, door);
+    rivalFlyer().beginRace(rivalFlyer().announcedCraft, door);
 
     // The one clock read of the rules: the seed of this race's item draws.
     itemDraws.seed(static_cast<uint32_t>(clockSeconds()));
@@ -126,8 +125,8 @@ void Race::runFrame(Surface& paintSurface) {
 
 bool Race::passStartGate() {
     if (!waitingForPeer && !startPending) return false;
-    if (rivalFlyer().isConnected() && hasNetRole()) {
-        sendToPeer(MSG_START);
+    if (rivalFlyer().isConnected() && door.playsSide(door.context)) {
+        door.send(door.context, MSG_START);
         startPending = false;
         return true;
     }
@@ -138,9 +137,9 @@ bool Race::passStartGate() {
 
 void Race::sendPositionWhenDue() {
     if (rivalFlyer().isConnected() && !localFlyer().outOfRace && frameNo % POSITION_EVERY == 0) {
-        sendToPeer(MSG_POSITION);
+        door.send(door.context, MSG_POSITION);
     } else if (!localFlyer().outOfRace && frameNo % POSITION_EVERY == 0) {
-        ghost.record(MSG_POSITION, frameNo);
+        ghost.record(MSG_POSITION, frameNo, sendValues());
     }
 }
 
@@ -181,16 +180,20 @@ void Race::runRivalStep(Surface& paintSurface) {
         ghost.runFrame(*this, paintSurface);
         return;
     }
-    // The rival's frame stamps its crash mark into the course near its own position.
+    // The rival's frame stamps its crash mark into the course near its own position, and its
+    // crash sounds once.
+    const bool crashSoundDue = rival.crashSoundPending;
     rival.runRivalFrame(paintSurface, courseSurface, backBuffer, cameraX, frameNo, rivalLiftHeld,
                         rivalBoosting, rivalCrashed);
+    if (crashSoundDue && !rival.crashSoundPending) door.play(door.context, SOUND_CRASH);
 }
 
 // A local flyer out of the race is not drawn: the camera pans towards the rival instead.
 void Race::runLocalStepOrPan(Surface& paintSurface) {
     Flyer& local = localFlyer();
     if (local.raceStatus() != SCREEN_SOLO_ROOM) {
-        local.runLocalFrame(paintSurface, backBuffer, frameNo, liftHeld);
+        local.runLocalFrame(paintSurface, backBuffer, frameNo, liftHeld, rivalFlyer().isConnected(),
+                            door);
         return;
     }
     // The rival's position is the peer's number: the pan saturates instead of overflowing.
@@ -223,14 +226,14 @@ void Race::advanceCamera() {
 void Race::reachGoal() {
     Flyer& local = localFlyer();
     Flyer& rival = rivalFlyer();
-    ghost.reachedGoal(frameNo);
+    ghost.reachedGoal(frameNo, sendValues());
     noteRivalOut();
     ownGoal = true;
     peerGoalFirst = peerAtGoal;
-    if (hasNetRole()) {
-        sendToPeer(MSG_OUT);
-        sendToPeer(MSG_HEALTH);
-        sendToPeer(MSG_YOU_OUT);
+    if (door.playsSide(door.context)) {
+        door.send(door.context, MSG_OUT);
+        door.send(door.context, MSG_HEALTH);
+        door.send(door.context, MSG_YOU_OUT);
         local.outOfRace = true;
         rival.outOfRace = true;
     }
@@ -274,7 +277,7 @@ RaceOutcome Race::decideResult(bool guestWaitOver) const {
 
 void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {
     // Only a two-player race ends here: the 4.8 MB picture is read when it is shown.
-    if (resultPicture.empty()) resultPicture = loadPicture("./image/WinLose.bmp");
+    if (resultPicture.empty()) resultPicture = loadRacePicture(door, "./image/WinLose.bmp");
     const bool win = outcome == RaceOutcome::Win;
     copyRect(paintSurface, 0, 0, VIEW_WIDTH, VIEW_HEIGHT, resultPicture, win ? 0 : RESULT_LOSE_X,
              0);
@@ -285,7 +288,7 @@ void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {
 
 int32_t Race::endTwoPlayerRace() {
     releaseResources();
-    menuScreen.ownReady = false;
+    door.backToRoom(door.context);
     rivalLiftHeld = false;
     rivalBoosting = false;
     rivalFlyer().setReady(false);
@@ -324,3 +327,15 @@ void Race::setNetMode(int32_t mode) {
 }
 
 int32_t Race::localCourseX() const { return flyers[0].positionXValue() + cameraX; }
+
+SendValues Race::sendValues() const {
+    const Flyer& local = flyers[0];
+    SendValues values;
+    values.liftHeld = liftHeld;
+    values.boosting = local.isBoosting();
+    values.crashed = hitRecently;
+    values.usedItemKind = local.usedItemKindValue();
+    values.courseX = localCourseX();
+    values.height = local.positionYValue();
+    return values;
+}

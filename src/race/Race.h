@@ -9,6 +9,7 @@
 #include "race/CourseCanvas.h"
 #include "race/Ghost.h"
 #include "race/ItemDraws.h"
+#include "race/RaceDoor.h"
 #include "race/RaceJournal.h"
 
 constexpr int32_t VIEW_WIDTH = 1000;
@@ -66,6 +67,8 @@ public:
     void beginLift() { liftHeld = true; }
     void endLift() { liftHeld = false; }
     int32_t localCourseX() const;
+    // What the race's own messages carry now; the room's fields (craft, ready, map) stay 0.
+    SendValues sendValues() const;
 
     void loadCourse();
     void paintBackground(Surface& paintSurface);
@@ -146,6 +149,8 @@ public:
     RaceJournal journal;
     Ghost ghost;
     RaceRules rules;
+    // How the race reaches the outside (RaceDoor.h); bound by the shell.
+    RaceDoor door;
 
 private:
     // The steps of runFrame, in their order. The start gate answers true when it took the frame.

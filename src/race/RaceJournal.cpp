@@ -1,6 +1,6 @@
 #include "race/RaceJournal.h"
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "race/Ghost.h"
 #include "race/Race.h"
 
@@ -58,23 +58,27 @@ void applyRaceInput(Race& race, RaceInput input, uintptr_t key) {
     switch (input) {
         case RaceInput::LiftDown:
             race.beginLift();
-            race.ghost.record(MSG_LIFT, race.frameNo);
+            race.ghost.record(MSG_LIFT, race.frameNo, race.sendValues());
             break;
         case RaceInput::LiftUp:
             race.endLift();
-            race.ghost.record(MSG_LIFT, race.frameNo);
+            race.ghost.record(MSG_LIFT, race.frameNo, race.sendValues());
             break;
         case RaceInput::KeyDown:
             local.keyDown(key);
             if (key == VKEY_GHOST) race.ghost.toggleShown();
-            race.ghost.record(MSG_BOOST, race.frameNo);
+            race.ghost.record(MSG_BOOST, race.frameNo, race.sendValues());
             break;
         case RaceInput::KeyUp:
             local.keyUp(key);
-            race.ghost.record(MSG_BOOST, race.frameNo);
+            race.ghost.record(MSG_BOOST, race.frameNo, race.sendValues());
             break;
         case RaceInput::UseItem:
-            local.useItem();
+            // By role alone: a program with a role reports its item even with no peer there.
+            if (local.useItem()) {
+                race.door.send(race.door.context, MSG_ITEM);
+                race.ghost.record(MSG_ITEM, race.frameNo, race.sendValues());
+            }
             break;
         case RaceInput::Frame:
         case RaceInput::Message:

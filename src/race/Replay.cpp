@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "flyer/Flyer.h"
-#include "net/Packet.h"
+#include "protocol/Packet.h"
 #include "platform/Audio.h"
 #include "platform/Surface.h"
 #include "sound/MusicTracks.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "platform/Text.h"
 #include "screens/MenuLayout.h"
 #include "shell/Globals.h"

@@ -126,7 +126,7 @@ void MenuScreen::drawStep(const DrawStep& step) {
                           step.other);
             break;
         case DrawStep::Kind::RoomLines:
-            race.ghost.drawRoomLines(backBuffer, step.sx);
+            race.ghost.drawRoomLines(backBuffer, step.sx, craftPictures.data());
             break;
     }
 }
@@ -227,7 +227,9 @@ void MenuScreen::boxOnto(int left, int top, int right, int bottom, Colour pen, i
 }
 
 void MenuScreen::roomLinesOnto(int32_t map) {
-    for (const PixelRect& r : race.ghost.roomLinesPlaces()) mark(r.x, r.y, r.w, r.h);
+    for (const PixelRect& r : race.ghost.roomLinesPlaces(craftPictures.data())) {
+        mark(r.x, r.y, r.w, r.h);
+    }
     DrawStep step;
     step.kind = DrawStep::Kind::RoomLines;
     step.sx = map;

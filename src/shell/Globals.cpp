@@ -1,6 +1,7 @@
 #include "shell/Globals.h"
 
 #include "platform/Paths.h"
+#include "shell/RaceBinding.h"
 
 // Construction order matters: the main window's construction creates the window, whose create
 // message loads the screens and prepares a race, so everything it touches comes first. At exit
@@ -8,6 +9,8 @@
 // so that every file it loads is found wherever it was started.
 [[maybe_unused]] static const bool assetFolderEntered = (enterAssetFolder(), true);
 Race race;
+// Bound before anything can start a race: the window's creation starts one.
+[[maybe_unused]] static const bool raceDoorBound = (race.door = programRaceDoor(), true);
 NetHost netHost;
 NetGuest netGuest;
 LanDiscovery lanDiscovery;

@@ -1,6 +1,6 @@
 #include "shell/MainWindow.h"
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "net/NetPeer.h"
 #include "platform/Paths.h"
 #include "shell/Globals.h"
@@ -45,7 +45,7 @@ int MainWindow::run() {
     // Without its files the game would be a blank window: it says what is missing and how to
     // get it, and ends with 1 once the player has read it.
     if (!gameFilesFound()) {
-        showErrorBox(gameMissingFilesText().c_str(), MISSING_FILES_CAPTION);
+        showErrorBoxInWindow(gameMissingFilesText().c_str(), MISSING_FILES_CAPTION);
         return 1;
     }
     return runMessageLoop();

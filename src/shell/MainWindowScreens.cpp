@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "net/NetPeer.h"
 #include "shell/Globals.h"
 #include "shell/PlayerInput.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "platform/Paths.h"
 #include "race/RaceJournal.h"
 #include "screens/MenuNavigation.h"

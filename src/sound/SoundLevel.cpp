@@ -1,8 +1,11 @@
 #include "sound/SoundLevel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/Audio.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -49,13 +52,27 @@ void SoundLevel::changed() {
     setOutputVolume(outputVolume());
     noticePaints = SOUND_NOTICE_PAINTS;
     if (!file.empty()) {
-        // A settings file that cannot be written keeps the choice for this run only.
-        writeProfileString(SOUND_SECTION, "Volume", std::to_string(volumePercent), file.c_str());
-        writeProfileString(SOUND_SECTION, "Muted", muted ? "1" : "0", file.c_str());
+        // A settings file that cannot be written keeps the choice for this run only, and the
+        // player is told so once.
+        std::string notice;
+        writeSettings(file, SOUND_SECTION,
+                      {{"Volume", std::to_string(volumePercent)}, {"Muted", muted ? "1" : "0"}},
+                      notice);
+        if (!notice.empty()) {
+            settingsNotice = notice;
+            settingsNoticePaints = SETTINGS_NOTICE_PAINTS;
+        }
     }
 }
 
 void SoundLevel::drawNotice(Surface& frame) {
+    if (settingsNoticePaints > 0) {
+        settingsNoticePaints -= 1;
+        const std::string text = " " + settingsNotice + " ";
+        // Under the volume, ending left of the title's "?" button.
+        const int x = std::max(SETTINGS_NOTICE_RIGHT - textWidth(text.c_str()), 0);
+        drawText(frame, x, 54, text.c_str(), rgb(255, 200, 150), true, rgb(20, 24, 40));
+    }
     if (noticePaints <= 0) return;
     noticePaints -= 1;
     char text[32];

@@ -17,7 +17,11 @@ SETTINGS=$WORK/run/Config.ini
 
 shows() { [ "$(differing "$@")" = 0 ]; }
 is_title() { shows "$1" "$IMAGE/menu.bmp" 0 390 1000 210 && shows "$1" "$IMAGE/menu.bmp" 819 0 181 90; }
-is_help() { shows "$1" "$IMAGE/help.bmp" 0 0 1000 600; }
+# The page is its picture but for the keys in force, which the game writes into its first rows.
+is_help() {
+    shows "$1" "$IMAGE/help.bmp" 0 0 1000 130 && shows "$1" "$IMAGE/help.bmp" 0 245 1000 355 &&
+        shows "$1" "$IMAGE/help.bmp" 320 130 680 115
+}
 in_room() { shows "$1" "$IMAGE/SELECT.bmp" 400 0 600 400; }
 
 # wait_until WHAT NAME CHECK: screenshots until CHECK passes on one, for up to 10 seconds.

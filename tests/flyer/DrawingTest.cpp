@@ -168,7 +168,7 @@ TEST(LocalDrawingWithAssets, SpriteIsTheCraftsPictureKeyed) {
     Surface window;
     Surface buffer;
     buffer.create(1000, 600, BACKGROUND);
-    f.runLocalFrame(window, buffer, 0, false);  // animCounter 1: normal frame 1
+    f.runLocalFrame(window, buffer, 0, false, false, race.door);  // animCounter 1: normal frame 1
     int compared = 0;
     for (int y = 0; y < picture.height && y < 10; ++y) {
         for (int x = 0; x < picture.width; ++x) {

@@ -116,7 +116,8 @@ protected:
     // One frame; remembers where the sprite was drawn.
     void frame() {
         spriteLeft = flyer.spriteX();
-        flyer.runLocalFrame(window, backBuffer, frameNo++, liftHeld);
+        flyer.runLocalFrame(window, backBuffer, frameNo++, liftHeld,
+                            race.rivalFlyer().isConnected(), race.door);
         spriteTop = flyer.positionY;
     }
     // One frame on a cleared buffer, so every pixel that is not the background is from it.

@@ -37,10 +37,10 @@ TEST(PickUp, FillsSlotZeroThenSlotOneFromTheRacesDraws) {
     const int32_t first = kindOfNextDraw(expected);
     expected.next();
     const int32_t second = kindOfNextDraw(expected);
-    f.pickUpItem();
+    f.pickUpItem(race.itemDraws);
     EXPECT_EQ(f.itemSlots[0], first);
     EXPECT_EQ(f.itemSlots[1], ITEM_NONE);
-    f.pickUpItem();
+    f.pickUpItem(race.itemDraws);
     EXPECT_EQ(f.itemSlots[1], second) << "the second pick-up takes the next number";
 }
 
@@ -50,7 +50,7 @@ TEST(PickUp, BothSlotsFullChangesNothingAndDrawsNoNumber) {
     f.itemSlots = {ITEM_HEALTH, ITEM_ENERGY};
     race.itemDraws.seed(99);
     const ItemDraws before = race.itemDraws;
-    f.pickUpItem();
+    f.pickUpItem(race.itemDraws);
     EXPECT_EQ(f.itemSlots[0], ITEM_HEALTH);
     EXPECT_EQ(f.itemSlots[1], ITEM_ENERGY);
     ItemDraws a = before;

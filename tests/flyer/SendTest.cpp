@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FlyerFixture.h"
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "platform/Socket.h"
 #include "platform/Window.h"
 
@@ -122,7 +122,7 @@ TEST_P(ItemSends, ThroughTheSideOfTheRoleEvenWithoutARival) {
     const RoleCase c = GetParam();
     mainWindow.netRole = c.role;
     flyer.itemSlots = {ITEM_SLOW_DOWN, ITEM_NONE};
-    flyer.useItem();
+    applyRaceInput(race, RaceInput::UseItem, 0);
     const std::vector<uint8_t> hostItem = {0x07, 0x00, 0x05, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01};
     const std::vector<uint8_t> guestItem = {0x16, 0x00, 0x05, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01};
     EXPECT_EQ(hostSent(), c.host ? hostItem : std::vector<uint8_t>{});
@@ -138,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Roles, ItemSends,
 TEST_F(FlyerSends, RightClickWithEmptySlotsSendsNothing) {
     mainWindow.netRole = ROLE_HOST;
     flyer.itemSlots = {ITEM_NONE, ITEM_NONE};
-    flyer.useItem();
+    applyRaceInput(race, RaceInput::UseItem, 0);
     EXPECT_TRUE(hostSent().empty());
     mainWindow.netRole = ROLE_GUEST;
-    flyer.useItem();
+    applyRaceInput(race, RaceInput::UseItem, 0);
     EXPECT_TRUE(guestSent().empty());
 }
 
@@ -153,7 +153,7 @@ TEST_P(DeathSends, HealthThenOutWhenARivalIsConnected) {
     mainWindow.netRole = c.role;
     flyer.health = 1;
     flyer.setSpinning(true);
-    flyer.runLocalFrame(window, backBuffer, 0, false);
+    flyer.runLocalFrame(window, backBuffer, 0, false, race.rivalFlyer().isConnected(), race.door);
     EXPECT_TRUE(flyer.outOfRace);
     EXPECT_TRUE(flyer.stalled);
     const std::vector<uint8_t> hostDeath = {0x0B, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00,
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, DeathSends,
 TEST_F(FlyerSends, DeathAloneSendsNothing) {
     mainWindow.netRole = ROLE_HOST;
     flyer.health = 0;
-    flyer.runLocalFrame(window, backBuffer, 0, false);
+    flyer.runLocalFrame(window, backBuffer, 0, false, race.rivalFlyer().isConnected(), race.door);
     EXPECT_TRUE(flyer.outOfRace);
     EXPECT_FALSE(flyer.stalled);
     EXPECT_TRUE(hostSent().empty());
@@ -189,11 +189,11 @@ TEST(FlyerSendsWithoutSockets, ItemAndDeathStillTakeEffect) {
     for (int32_t role : {ROLE_HOST, ROLE_GUEST}) {
         mainWindow.netRole = role;
         flyer.itemSlots = {ITEM_HEALTH, ITEM_NONE};
-        flyer.useItem();
+        applyRaceInput(race, RaceInput::UseItem, 0);
         EXPECT_EQ(flyer.health, 201);
         race.rivalFlyer().setConnected(true);
         flyer.health = 0;
-        flyer.runLocalFrame(window, buffer, 0, false);
+        flyer.runLocalFrame(window, buffer, 0, false, race.rivalFlyer().isConnected(), race.door);
         EXPECT_TRUE(flyer.outOfRace);
         flyer.beginRace(0);
     }

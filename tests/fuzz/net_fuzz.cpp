@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "NetTestPeer.h"
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 
 using namespace nettest;
 

@@ -295,7 +295,7 @@ TEST_F(GuestSession, AReadOnlySettingsFileLeavesTheGameJoinedWithAMessage) {
     Peer peer = join();
     netGuest.joinRequest.clear();
     EXPECT_TRUE(race.rivalFlyer().connected);
-    EXPECT_EQ(netGuest.saveNotice, "Config.ini is read-only: the address is not kept");
+    EXPECT_EQ(netGuest.saveNotice, "Settings are not kept: " + file + " is read-only");
     std::ifstream in(file, std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, content);

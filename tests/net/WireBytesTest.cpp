@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "NetTestPeer.h"
-#include "net/MessageKinds.h"
-#include "net/Packet.h"
-#include "net/Protocol.h"
+#include "protocol/MessageKinds.h"
+#include "protocol/Packet.h"
+#include "protocol/Protocol.h"
 
 using namespace nettest;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Surface.h"
 
@@ -177,6 +178,26 @@ TEST_F(FileFaults, AReadOnlySettingsFileIsLeftAsItIs) {
     EXPECT_EQ(readProfileString("Server", "IP", "", 15, path.c_str()), "10.1.2.3");
     fs::permissions(fs::u8path(path), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_FALSE(isReadOnlyFile(path));
+}
+
+TEST_F(FileFaults, SettingsThatCannotBeWrittenAreSaidOnceARun) {
+    const std::string path = file("Config.ini");
+    write(path, SETTINGS);
+    fs::permissions(fs::u8path(path),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    std::string notice, why;
+    EXPECT_FALSE(writeSettings(path, "Sound", {{"Volume", "40"}}, notice, &why));
+    EXPECT_EQ(notice, "Settings are not kept: " + path + " is read-only");
+    EXPECT_EQ(why, path + " is read-only");
+    EXPECT_FALSE(writeSettings(path, "Sound", {{"Volume", "50"}}, notice, &why));
+    EXPECT_EQ(notice, "") << "once a run";
+    EXPECT_EQ(readProfileString("Server", "IP", "", 15, path.c_str()), "10.1.2.3");
+    EXPECT_EQ(readProfileInt("Sound", "Volume", -1, path.c_str()), -1);
+    fs::permissions(fs::u8path(path), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(writeSettings(path, "Sound", {{"Volume", "60"}}, notice, &why));
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(readProfileInt("Sound", "Volume", -1, path.c_str()), 60);
 }
 
 }  // namespace

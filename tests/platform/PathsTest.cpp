@@ -22,6 +22,7 @@ struct PretendSystem {
     std::set<std::string> withAssets;
     std::set<std::string> writable;
     std::map<std::string, std::string> environment;
+    std::set<std::string> readOnlyFiles = {};
 };
 
 PathFacts factsOf(const PretendSystem& system) {
@@ -31,6 +32,7 @@ PathFacts factsOf(const PretendSystem& system) {
     facts.executableFolder = system.executable;
     facts.holdsAssets = [&](const std::string& f) { return system.withAssets.count(f) > 0; };
     facts.writable = [&](const std::string& f) { return system.writable.count(f) > 0; };
+    facts.readOnlyFile = [&](const std::string& f) { return system.readOnlyFiles.count(f) > 0; };
     facts.environment = [&](const char* name) {
         auto it = system.environment.find(name);
         return it == system.environment.end() ? std::string() : it->second;
@@ -47,6 +49,7 @@ struct PathCase {
     const char* settingsFile;
     const char* shippedSettings;
     const char* dataFolder;
+    bool settingsReadOnly = false;
 };
 
 void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
@@ -172,6 +175,53 @@ const PathCase PATH_CASES[] = {
      "C:/Users/ann/AppData/Roaming/Talvrin/Config.ini",
      "C:/Program Files/Talvrin/Config.ini",
      "C:/Users/ann/AppData/Roaming/Talvrin"},
+    // A run folder the player may write whose Config.ini is read-only: the settings go to the
+    // user's own file, made from it; the best runs stay beside the game.
+    {"LinuxReadOnlyConfigUsesXdgConfig",
+     {false,
+      "/home/ann/talvrin",
+      "/home/ann/talvrin",
+      {"/home/ann/talvrin"},
+      {"/home/ann/talvrin"},
+      XDG,
+      {"/home/ann/talvrin/Config.ini"}},
+     RunKind::WORKING_FOLDER,
+     true,
+     "/home/ann/talvrin",
+     "/cfg/talvrin/Config.ini",
+     "/home/ann/talvrin/Config.ini",
+     ".",
+     true},
+    {"WindowsReadOnlyConfigUsesAppData",
+     {true,
+      "C:/Games/Talvrin",
+      "C:/Games/Talvrin",
+      {"C:/Games/Talvrin"},
+      {"C:/Games/Talvrin"},
+      {{"APPDATA", "C:/Users/ann/AppData/Roaming"}},
+      {"C:/Games/Talvrin/Config.ini"}},
+     RunKind::WORKING_FOLDER,
+     true,
+     "C:/Games/Talvrin",
+     "C:/Users/ann/AppData/Roaming/Talvrin/Config.ini",
+     "C:/Games/Talvrin/Config.ini",
+     ".",
+     true},
+    // Nowhere else to go: the read-only file stays the settings file, and a write says why not.
+    {"ReadOnlyConfigWithoutAHomeStays",
+     {false,
+      "/opt/talvrin",
+      "/opt/talvrin",
+      {"/opt/talvrin"},
+      {"/opt/talvrin"},
+      {},
+      {"/opt/talvrin/Config.ini"}},
+     RunKind::WORKING_FOLDER,
+     true,
+     "/opt/talvrin",
+     "./Config.ini",
+     "",
+     "."},
 };
 
 class Paths : public ::testing::TestWithParam<PathCase> {};
@@ -185,6 +235,7 @@ TEST_P(Paths, Chosen) {
     EXPECT_EQ(paths.settingsFile, c.settingsFile);
     EXPECT_EQ(paths.shippedSettings, c.shippedSettings);
     EXPECT_EQ(paths.dataFolder, c.dataFolder);
+    EXPECT_EQ(paths.settingsReadOnly, c.settingsReadOnly);
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, Paths, ::testing::ValuesIn(PATH_CASES),

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 
 namespace {
 

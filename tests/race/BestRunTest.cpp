@@ -7,7 +7,7 @@
 
 #include "RaceFixtures.h"
 #include "RunRecords.h"
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 #include "race/BestRun.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RaceFixtures.h"
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "shell/ScreenState.h"
 
 using racetest::fill;
@@ -123,7 +123,8 @@ TEST_F(Collision, YellowGivesOneItemThenNoneFor80Frames) {
 
     // Each frame after the pick-up: the flyer's frame counts the block, the next scan sees yellow.
     for (int frame = 1; frame <= PICKUP_BLOCK_FRAMES; ++frame) {
-        local.runLocalFrame(window, race.backBuffer, 0, false);
+        local.runLocalFrame(window, race.backBuffer, 0, false, race.rivalFlyer().isConnected(),
+                            race.door);
         local.positionX = 100;  // the flyer's frame moves it on; keep the box in place
         race.backBuffer = racetest::solid(VIEW_WIDTH, VIEW_HEIGHT, NEUTRAL);
         fill(race.backBuffer, 135, 110, 30, 50, ITEM_COLOUR);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RaceFixtures.h"
-#include "net/MessageKinds.h"
+#include "protocol/MessageKinds.h"
 #include "shell/ScreenState.h"
 
 using racetest::RaceTest;

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "RaceFixtures.h"
 #include "RunRecords.h"
-#include "net/Protocol.h"
+#include "platform/FileSystem.h"
+#include "protocol/Protocol.h"
 #include "race/BestRun.h"
 #include "race/Ghost.h"
 #include "platform/Text.h"
@@ -340,32 +343,129 @@ TEST_F(Ghosts, AFinishIsTimedAndTheFirstAndEveryBetterOneBecomesTheBest) {
     EXPECT_EQ(race.ghost.bestOf(MAP)->frames, 101);
 }
 
-TEST_F(Ghosts, ADamagedBestIsIgnoredWithOneLineAndTheNextFinishReplacesIt) {
+// What may be found where a course's best run belongs, what the room then says and what is
+// left on disk: nothing the player flew is ever deleted.
+struct BestFault {
+    const char* name;
+    // Makes the fault at the best run's path, from a good run's bytes.
+    std::function<void(const std::string& path, std::vector<uint8_t> good)> make;
+    const char* notice;       // the room's words before the next race; "" for none
+    const char* asideSuffix;  // where the bytes were set aside; "" when nothing is
+    bool finishSaved;         // whether a finish after it is kept on disk
+    const char* finishNotice;
+};
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(writeFileReplacing(path, bytes));
+}
+
+const BestFault BEST_FAULTS[] = {
+    {"damaged",
+     [](const std::string& path, std::vector<uint8_t> good) {
+         good[good.size() / 2] ^= 1;
+         writeBytes(path, good);
+     },
+     "Best run of this course was damaged and has been set aside", ".damaged", true, ""},
+    {"cut short",
+     [](const std::string& path, std::vector<uint8_t> good) {
+         good.resize(good.size() - 3);
+         writeBytes(path, good);
+     },
+     "Best run of this course was damaged and has been set aside", ".damaged", true, ""},
+    {"another version of the course",
+     [](const std::string& path, std::vector<uint8_t>) {
+         BestRun other;
+         other.map = MAP;
+         other.courseChecksum = courseChecksum(MAP) + 1;
+         other.frames = 500;
+         writeBytes(path, encodeBestRun(other));
+     },
+     "Best run of another version of this course has been set aside", ".damaged", true, ""},
+    {"a second damaged one",
+     [](const std::string& path, std::vector<uint8_t> good) {
+         writeBytes(path + ".damaged", {1, 2, 3});
+         good[good.size() - 2] ^= 1;
+         writeBytes(path, good);
+     },
+     "Best run of this course was damaged and has been set aside", ".damaged-2", true, ""},
+    {"a folder",
+     [](const std::string& path, std::vector<uint8_t>) {
+         std::filesystem::create_directories(std::filesystem::u8path(path) / "inside");
+     },
+     "", "", false, "Best run not saved: a folder is in its place"},
+    {"a huge file",
+     [](const std::string& path, std::vector<uint8_t>) {
+         std::ofstream(std::filesystem::u8path(path)) << "TVBR";
+         std::filesystem::resize_file(std::filesystem::u8path(path), BEST_RUN_MAX_FILE_BYTES + 1);
+     },
+     "", "", true, ""},
+};
+
+class BestFaults : public Ghosts, public ::testing::WithParamInterface<BestFault> {};
+
+TEST_P(BestFaults, TheRoomSaysWhatHappenedAndNothingIsLost) {
+    const BestFault& fault = GetParam();
     const std::string path = race.ghost.bestFilePath(MAP, true);
     BestRun run;
-    run.records = {};
     storeBest(run, 500);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(readFileBytes(path, bytes, BEST_RUN_MAX_FILE_BYTES));
-    bytes[bytes.size() / 2] ^= 1;
-    ASSERT_TRUE(writeFileReplacing(path, bytes));
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(readFileBytes(path, good, BEST_RUN_MAX_FILE_BYTES));
+    std::filesystem::remove(std::filesystem::u8path(path));
+    fault.make(path, good);
+    std::string madeBytes, why;
+    readWholeFile(path, BEST_RUN_MAX_FILE_BYTES, madeBytes, why);  // without a word
+    const std::vector<uint8_t> made(madeBytes.begin(), madeBytes.end());
+    race.ghost.forgetBests();
 
+    // The room before a race: no best to fly against, and the words of the fault.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(race.ghost.bestOf(MAP), nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(race.ghost.roomNotice(MAP), fault.notice);
+    EXPECT_EQ(race.ghost.roomNotice(MAP == 2 ? 3 : 2), "") << "only the course's own room";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    if (*fault.asideSuffix != '\0') {
+        std::vector<uint8_t> aside;
+        ASSERT_TRUE(readFileBytes(path + fault.asideSuffix, aside, BEST_RUN_MAX_FILE_BYTES));
+        EXPECT_EQ(aside, made) << "the bytes are kept as they were";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path)));
+    }
+
+    // The next race clears the words; its finish is kept, or the room says why not.
     ::testing::internal::CaptureStderr();
     restart();
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(race.ghost.replaying());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("ignored"), std::string::npos) << said;
-
+    EXPECT_EQ(race.ghost.roomNotice(MAP), "");
     useStripedCourse();
     race.localFlyer().positionX = LOCAL_STOP_X;
     race.cameraX = 28990;
     while (race.checkEnd(window) == SCREEN_RACE) race.runFrame(window);
-    EXPECT_TRUE(race.ghost.lastResult().newBest);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(race.ghost.lastResult().newBest, fault.finishSaved);
+    EXPECT_EQ(lastRaceLine(race.ghost.lastResult()),
+              fault.finishSaved ? "LAST 0.03 s, NEW BEST" : "LAST 0.03 s");
+    EXPECT_EQ(race.ghost.roomNotice(MAP), fault.finishNotice);
     race.ghost.forgetBests();
-    ASSERT_NE(race.ghost.bestOf(MAP), nullptr);
-    EXPECT_EQ(race.ghost.bestOf(MAP)->frames, 3);
+    ::testing::internal::CaptureStderr();
+    const BestRun* kept = race.ghost.bestOf(MAP);
+    ::testing::internal::GetCapturedStderr();
+    if (fault.finishSaved) {
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->frames, 3);
+    } else {
+        EXPECT_EQ(kept, nullptr);
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(path) / "inside"));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::u8path(path), ignored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, BestFaults, ::testing::ValuesIn(BEST_FAULTS), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
 
 TEST(GhostText, SecondsWithTwoDecimalsAndSignedDifferences) {
     EXPECT_EQ(formatSeconds(5831), "58.31");

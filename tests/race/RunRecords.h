@@ -1,6 +1,6 @@
 #pragma once
 // Run records built by hand: a message of a kind, in a side's wire code, with any field values.
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 #include "race/BestRun.h"
 
 namespace racetest {

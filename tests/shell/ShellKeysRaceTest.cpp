@@ -1,6 +1,7 @@
 // A solo race flown by keys alone, through the window procedure: Enter on the title's Solo and
 // on the room's Start, then the easy course to the goal with the Up key held and let go by a
-// player that knows the course (CoursePilot), auto-repeats and all.
+// player that knows the course (CoursePilot), the space bar held for the boost, auto-repeats
+// and all.
 #include "CoursePilot.h"
 #include "ShellFixture.h"
 #include "shell/PlayerInput.h"
@@ -30,7 +31,8 @@ class KeysRace : public ShellTest {};
 
 TEST_F(KeysRace, TheEasyCourseToTheGoalByKeysAlone) {
     const pilot::SafeTops safe = easyCourse();
-    const pilot::Band band = pilot::searchBand(safe, false);
+    // With the boost held all the way: half the frames of a race.
+    const pilot::Band band = pilot::searchBand(safe, true);
     ASSERT_TRUE(band.finishes);
     pilot::Player player(band.xs, pilot::knownLine(band), 20261219);
     mainWindow.soloRace = false;
@@ -43,6 +45,7 @@ TEST_F(KeysRace, TheEasyCourseToTheGoalByKeysAlone) {
     ASSERT_EQ(mainWindow.currentScreen, SCREEN_RACE);
     ASSERT_EQ(menuScreen.chosenMap(), EASY_MAP);
     paint();  // the buffers and the start gate
+    send(WMSG_KEYDOWN, VKEY_SPACE, PRESS);
 
     Flyer& local = race.localFlyer();
     std::vector<int> tops;
@@ -58,16 +61,19 @@ TEST_F(KeysRace, TheEasyCourseToTheGoalByKeysAlone) {
             heldFor = 0;
         } else if (button && ++heldFor % REPEAT_EVERY == 0) {
             send(WMSG_KEYDOWN, UP, REPEAT);
+            send(WMSG_KEYDOWN, VKEY_SPACE, REPEAT);
         } else if (!button && held) {
             send(WMSG_KEYUP, UP, RELEASE);
         }
         held = button;
         // The key climbs exactly as the button would.
         ASSERT_EQ(race.liftHeld, button) << "frame " << f;
+        ASSERT_TRUE(local.boosting) << "frame " << f;
         if (race.cameraX > GOAL_CAMERA_X) finished = true;
         paint();
     }
     if (held) send(WMSG_KEYUP, UP, RELEASE);
+    send(WMSG_KEYUP, VKEY_SPACE, RELEASE);
     EXPECT_TRUE(finished) << "the flyer got to course x " << race.cameraX;
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
 }

@@ -105,3 +105,6 @@ void showErrorBox(const char* text, const char* caption) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, shownCaption, shownText, nullptr);
     }
 }
+
+// The box of showErrorBox is drawn in the window already.
+void showErrorBoxInWindow(const char* text, const char* caption) { showErrorBox(text, caption); }

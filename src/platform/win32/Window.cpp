@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ErrorBox.h"
 #include "platform/PictureFit.h"
 #include "platform/win32/PlatformWindow.h"
 #include "platform/win32/WideText.h"
@@ -426,6 +427,90 @@ void showErrorBox(const char* text, const char* caption) {
     std::wstring wideText = widen(text);
     std::wstring wideCaption = widen(caption);
     MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONHAND);
+}
+
+namespace {
+
+PlatformWindow* windowToShowBoxIn() {
+    for (PlatformWindow* window : allWindows()) {
+        if (alive(window) && !window->surface.empty()) return window;
+    }
+    return nullptr;
+}
+
+// Modal: the game's own messages to the window wait (its paints are left for later, its ticks
+// pass), the system's go on, so the window can still be moved and closed.
+void runErrorBox(PlatformWindow& window, const char* text, const char* caption) {
+    const Surface under = window.surface;
+    const ErrorBoxLayout layout = layoutErrorBox(under.width, under.height, text);
+    ShowWindow(window.hwnd, SW_SHOW);
+    SetForegroundWindow(window.hwnd);
+    bool pressed = false;
+    bool open = true;
+    while (open && alive(&window)) {
+        window.surface = under;
+        drawErrorBox(window.surface, layout, caption, pressed);
+        HDC dc = GetDC(window.hwnd);
+        present(window, dc);
+        ReleaseDC(window.hwnd, dc);
+        MSG msg;
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+            // The quit message is the caller's.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (msg.hwnd == window.hwnd) {
+            const bool down = msg.message == WM_LBUTTONDOWN;
+            switch (msg.message) {
+                case WM_KEYDOWN:
+                    if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) open = false;
+                    continue;
+                case WM_LBUTTONDOWN:
+                case WM_LBUTTONUP: {
+                    const LPARAM at = picturePosition(window, msg.lParam);
+                    const bool onOk = insideRect(layout.okButton, static_cast<int16_t>(LOWORD(at)),
+                                                 static_cast<int16_t>(HIWORD(at)));
+                    // As a button does: it acts when released over it after a press on it.
+                    if (down) {
+                        pressed = onOk;
+                    } else {
+                        open = !(pressed && onOk);
+                        pressed = false;
+                    }
+                    continue;
+                }
+                case WM_PAINT:
+                    ValidateRect(window.hwnd, nullptr);
+                    continue;
+                case WM_KEYUP:
+                case WM_CHAR:
+                case WM_MOUSEMOVE:
+                case WM_RBUTTONDOWN:
+                case WM_RBUTTONUP:
+                case WM_TIMER:
+                    continue;
+                default:
+                    break;
+            }
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (alive(&window)) window.surface = under;
+}
+
+}  // namespace
+
+void showErrorBoxInWindow(const char* text, const char* caption) {
+    const char* shownText = text != nullptr ? text : "";
+    const char* shownCaption = caption != nullptr ? caption : "";
+    if (PlatformWindow* window = windowToShowBoxIn()) {
+        std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
+        std::fflush(stderr);
+        runErrorBox(*window, shownText, shownCaption);
+    } else {
+        showErrorBox(shownText, shownCaption);
+    }
 }
 
 void sleepMilliseconds(int ms) { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }

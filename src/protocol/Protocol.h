@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "net/MessageKinds.h"
-#include "net/Packet.h"
+#include "protocol/MessageKinds.h"
+#include "protocol/Packet.h"
 
 enum class NetSide : uint8_t { Host, Guest };
 
@@ -94,6 +94,9 @@ int32_t encodeMessage(uint8_t* at, int32_t size, NetSide sender, uint32_t kind,
 // packet. A code the receiver does not act on, a payload shorter than the code's fields, or a
 // field out of its range changes nothing.
 void actOnMessage(NetSide receiver, int16_t code, Packet& packet, const ReceiveTargets& game);
+// The same for a whole message, header and payload, `size` bytes at `message`.
+void actOnWholeMessage(NetSide receiver, const uint8_t* message, int32_t size,
+                       const ReceiveTargets& game);
 
 // One connection's received bytes: appended at fill, read as messages from parseOffset.
 constexpr int32_t RECV_BUFFER_SIZE = 101000;
@@ -118,6 +121,11 @@ struct ReceiveState {
 // stream is unreadable from there and the connection must end.
 bool frameReceived(ReceiveState& state, int32_t count, NetSide receiver,
                    const ReceiveTargets& game);
+// The same, handing every complete message whole (header and payload) to `sink` instead.
+using MessageSink = void (*)(void* context, const uint8_t* message, int32_t size);
+bool frameReceived(ReceiveState& state, int32_t count, MessageSink sink, void* context);
 // Copies bytes in, at most RECV_CHUNK at a time, as receives would bring them.
 bool takeBytes(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver,
                const ReceiveTargets& game);
+bool takeBytes(ReceiveState& state, const uint8_t* bytes, int32_t count, MessageSink sink,
+               void* context);

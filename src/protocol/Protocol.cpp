@@ -1,9 +1,9 @@
-#include "net/Protocol.h"
+#include "protocol/Protocol.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "net/NetTrace.h"
+#include "protocol/NetTrace.h"
 
 namespace {
 
@@ -134,10 +134,11 @@ bool readFields(const MessageRow& row, Packet& packet, FieldValues& values) {
     return true;
 }
 
-bool frameMessages(ReceiveState& state, NetSide receiver, const ReceiveTargets& game) {
+bool frameMessages(ReceiveState& state, MessageSink sink, void* context) {
     while (state.fill - state.parseOffset >= MESSAGE_HEADER_SIZE) {
         Packet packet;
-        packet.begin(state.recvBuffer.data() + state.parseOffset, state.fill - state.parseOffset);
+        uint8_t* message = state.recvBuffer.data() + state.parseOffset;
+        packet.begin(message, state.fill - state.parseOffset);
         const int32_t total = packet.readHeader(state.header.code, state.header.length);
         if (state.header.length < 0) {
             return false;
@@ -145,11 +146,21 @@ bool frameMessages(ReceiveState& state, NetSide receiver, const ReceiveTargets& 
         if (total > state.fill - state.parseOffset) {
             break;
         }
-        actOnMessage(receiver, state.header.code, packet, game);
+        sink(context, message, total);
         traceMessage('r', state.header.code);
         state.parseOffset += total;
     }
     return true;
+}
+
+struct TargetsSink {
+    NetSide receiver;
+    const ReceiveTargets* game;
+};
+
+void actOnTargets(void* context, const uint8_t* message, int32_t size) {
+    const auto* sink = static_cast<const TargetsSink*>(context);
+    actOnWholeMessage(sink->receiver, message, size, *sink->game);
 }
 
 // Below the threshold nothing moves: offsets keep growing from receive to receive.
@@ -245,18 +256,34 @@ void actOnMessage(NetSide receiver, int16_t code, Packet& packet, const ReceiveT
     row.act(receiver, fields, game);
 }
 
-bool frameReceived(ReceiveState& state, int32_t count, NetSide receiver,
-                   const ReceiveTargets& game) {
+void actOnWholeMessage(NetSide receiver, const uint8_t* message, int32_t size,
+                       const ReceiveTargets& game) {
+    Packet packet;
+    // Only read through: the cursor's gets never write.
+    packet.begin(const_cast<uint8_t*>(message), size);
+    int16_t code = 0;
+    int16_t length = 0;
+    packet.readHeader(code, length);
+    actOnMessage(receiver, code, packet, game);
+}
+
+bool frameReceived(ReceiveState& state, int32_t count, MessageSink sink, void* context) {
     state.fill += count;
-    if (!frameMessages(state, receiver, game)) {
+    if (!frameMessages(state, sink, context)) {
         return false;
     }
     compactReceived(state);
     return true;
 }
 
-bool takeBytes(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver,
-               const ReceiveTargets& game) {
+bool frameReceived(ReceiveState& state, int32_t count, NetSide receiver,
+                   const ReceiveTargets& game) {
+    TargetsSink sink{receiver, &game};
+    return frameReceived(state, count, actOnTargets, &sink);
+}
+
+bool takeBytes(ReceiveState& state, const uint8_t* bytes, int32_t count, MessageSink sink,
+               void* context) {
     int32_t taken = 0;
     while (taken < count) {
         const int32_t chunk = std::min({RECV_CHUNK, count - taken, RECV_BUFFER_SIZE - state.fill});
@@ -265,9 +292,15 @@ bool takeBytes(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide
         }
         std::copy(bytes + taken, bytes + taken + chunk, state.recvBuffer.begin() + state.fill);
         taken += chunk;
-        if (!frameReceived(state, chunk, receiver, game)) {
+        if (!frameReceived(state, chunk, sink, context)) {
             return false;
         }
     }
     return true;
+}
+
+bool takeBytes(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver,
+               const ReceiveTargets& game) {
+    TargetsSink sink{receiver, &game};
+    return takeBytes(state, bytes, count, actOnTargets, &sink);
 }

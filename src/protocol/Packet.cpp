@@ -1,4 +1,4 @@
-#include "net/Packet.h"
+#include "protocol/Packet.h"
 
 // Fields go byte by byte so the wire stays little-endian on any machine and no access is
 // unaligned.

@@ -1,4 +1,4 @@
-#include "net/NetTrace.h"
+#include "protocol/NetTrace.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,0 +1,76 @@
+# The platform line's checks, each made to fail on purpose by one way past it, in a probe tree of
+# its own; the same checks pass a probe that keeps to the line.
+#   cmake -DSOURCE=<project> -DWORK=<dir> -DCXX=<c++> -DAR=<ar> -DNM=<nm> -DPLATFORM=<lib> -P this
+cmake_minimum_required(VERSION 3.20)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(failures "")
+
+# expect(NAME PASS|FAIL REASON command...): the command's outcome and, for a failure, its reason.
+function(expect name outcome reason)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(said "${out}${err}")
+  if(outcome STREQUAL "PASS" AND NOT result EQUAL 0)
+    set(failures "${failures}\n  ${name}: refused a probe that keeps to the line:\n${said}" PARENT_SCOPE)
+  elseif(outcome STREQUAL "FAIL" AND result EQUAL 0)
+    set(failures "${failures}\n  ${name}: let the probe through" PARENT_SCOPE)
+  elseif(outcome STREQUAL "FAIL" AND NOT said MATCHES "${reason}")
+    set(failures "${failures}\n  ${name}: refused it without saying \"${reason}\":\n${said}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The text: one probe source a case.
+function(include_case name outcome reason text)
+  file(WRITE ${WORK}/${name}.cpp "${text}\nint probe_${name}() { return 0; }\n")
+  file(WRITE ${WORK}/${name}.txt "${WORK}/${name}.cpp")
+  expect(${name} ${outcome} "${reason}" ${CMAKE_COMMAND} -DLIST=${WORK}/${name}.txt
+    -P ${SOURCE}/cmake/CheckGameIncludes.cmake)
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+include_case(backend_header FAIL "a backend's own header" "#include \"platform/sdl/Backend.h\"")
+include_case(backend_other_case FAIL "a backend's own header" "#include \"Platform/Win32/Win32.h\"")
+include_case(backend_spaced FAIL "a backend's own header" "  #  include <platform/sdl/X11Present.h>")
+include_case(macro_include FAIL "through a macro"
+  "#define BACKEND \"platform/sdl/Backend.h\"\n#include BACKEND")
+include_case(capital_windows FAIL "a system header" "#include <Windows.h>")
+include_case(sdl_header FAIL "a system header" "#include <SDL.h>")
+include_case(socket_header FAIL "a system header" "#include <sys/socket.h>")
+include_case(keeps_to_the_line PASS "" "#include <cstdint>\n#include <string>\n#include \"platform/Window.h\"")
+
+# What the build made: a probe library with one hand-declared call each.
+function(symbol_case name outcome reason text)
+  file(WRITE ${WORK}/${name}_sym.cpp "${text}\n")
+  execute_process(COMMAND ${CXX} -std=c++17 -O1 -I${SOURCE}/src -c ${WORK}/${name}_sym.cpp -o ${WORK}/${name}.o
+    RESULT_VARIABLE compiled ERROR_VARIABLE err)
+  if(NOT compiled EQUAL 0)
+    set(failures "${failures}\n  ${name}: the probe did not compile:\n${err}" PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(COMMAND ${AR} rcs ${WORK}/lib${name}.a ${WORK}/${name}.o)
+  expect(${name} ${outcome} "${reason}" ${CMAKE_COMMAND} -DNM=${NM} -DGAME=${WORK}/lib${name}.a
+    -DPLATFORM=${PLATFORM} -P ${SOURCE}/cmake/CheckGameSymbols.cmake)
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+symbol_case(sdl_call FAIL "SDL_GetTicks" "#include <cstdint>
+extern \"C\" uint32_t SDL_GetTicks(void);
+uint32_t probeTicks() { return SDL_GetTicks(); }")
+symbol_case(socket_call FAIL "connect" "struct sockaddr;
+extern \"C\" int connect(int, const sockaddr*, unsigned);
+int probeConnect(int s) { return connect(s, nullptr, 0); }")
+symbol_case(x11_call FAIL "XOpenDisplay" "extern \"C\" void* XOpenDisplay(const char*);
+void* probeDisplay() { return XOpenDisplay(nullptr); }")
+# The platform's own functions and the runtime are what a game file may call.
+symbol_case(runtime_and_platform PASS "" "#include <cstdio>
+#include <string>
+#include \"platform/Surface.h\"
+std::string probeName(const char* path) {
+    Surface picture = loadPicture(path);
+    std::printf(\"%d\\n\", picture.width);
+    return std::string(path) + \".bmp\";
+}")
+
+if(failures)
+  message(FATAL_ERROR "The platform line's checks:${failures}")
+endif()
