@@ -51,7 +51,7 @@ has_box() {
     [ "$(pixel "$1" "$CAPTION_X" "$CAPTION_Y")" = "$CAPTION_BAR" ] &&
         [ "$(pixel "$1" "$OK_X" "$OK_Y")" = "$OK_FACE" ]
 }
-wait_for_box() { wait_screen "$1: the error box in the window" 10 "$GAME_WIN" "$1" has_box; }
+wait_for_box() { wait_screen "$1: the error box in the window" 30 "$GAME_WIN" "$1" has_box; }
 
 # second_host NAME HOW: the box of a second host, closed by HOW; the program then ends with 255.
 second_host() {

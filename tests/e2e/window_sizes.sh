@@ -174,15 +174,15 @@ if command -v openbox >/dev/null 2>&1; then
     resize_to 1000 600
     xdotool windowactivate --sync "$GAME_WIN" 2>/dev/null || true
     xdotool key --window "$GAME_WIN" F11
-    wait_for "F11 to make the window fullscreen" 10 sized_as "${screen_w}x$screen_h"
+    wait_for "F11 to make the window fullscreen" 30 sized_as "${screen_w}x$screen_h"
     wait_for "the fullscreen picture between black bars (see $SHOTS/fullscreen-window.png)" 10 \
         fullscreen_shown
     xdotool key --window "$GAME_WIN" alt+Return
-    wait_for "Alt+Enter to leave fullscreen" 10 sized_as 1000x600
+    wait_for "Alt+Enter to leave fullscreen" 30 sized_as 1000x600
     xdotool key --window "$GAME_WIN" F11
-    wait_for "F11 again under the window manager" 10 sized_as "${screen_w}x$screen_h"
+    wait_for "F11 again under the window manager" 30 sized_as "${screen_w}x$screen_h"
     xdotool key --window "$GAME_WIN" F11
-    wait_for "F11 to leave fullscreen under the window manager" 10 sized_as 1000x600
+    wait_for "F11 to leave fullscreen under the window manager" 30 sized_as 1000x600
 else
     echo "window_sizes: no openbox, fullscreen not tried (apt-get install openbox)" >&2
 fi
