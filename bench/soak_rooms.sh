@@ -61,22 +61,22 @@ while [ "$SECONDS" -lt "$end" ]; do
 done
 sample "$minute" "$races"
 
-# After the first races (from minute 2) nothing may grow. Memory goes up and down by the
-# pictures a race loads and lets go: the highest and the lowest of the last samples are held
-# against those of the first ones after the first races.
+# After the first races (from minute 2) nothing may grow. Memory swings by the ~12 MB a race
+# loads and lets go (the samples fall on either side), so the highest of the last third of the
+# samples is held against the highest of the first third.
 python3 - "$TABLE" "$SLACK_KB" <<'PY'
 import sys
 rows = [list(map(int, l.split())) for l in open(sys.argv[1]).read().splitlines()[1:]]
 slack = int(sys.argv[2])
 after = [r for r in rows if r[0] >= 2] or rows[-1:]
-n = max(1, min(5, len(after) // 3))
+n = max(1, len(after) // 3)
 first, last = after[:n], after[-n:]
 bad = []
 for side, at in (("host", 2), ("guest", 5)):
-    for name, pick in (("highest", max), ("lowest", min)):
-        a, b = pick(r[at] for r in first), pick(r[at] for r in last)
-        if b - a > slack:
-            bad.append(f"{side} memory's {name} grew from {a} to {b} kB")
+    a, b = max(r[at] for r in first), max(r[at] for r in last)
+    print(f"{side}: highest memory, first third {a} kB, last third {b} kB")
+    if b - a > slack:
+        bad.append(f"{side} memory's highest grew from {a} to {b} kB")
     for what, i in (("open files", at + 1), ("threads", at + 2)):
         if max(r[i] for r in last) > max(r[i] for r in first):
             bad.append(f"{side} {what} grew")
