@@ -7,11 +7,11 @@
 cmake_minimum_required(VERSION 3.20)
 set(runtime_patterns
   # C++: the standard library, its ABI, operator new and delete, typeinfo and unwinding.
-  "^_Z[NK]*St" "^_ZSt" "^_ZN9__gnu_cxx" "^_ZN10__cxxabiv1" "^_ZTVN10__cxxabiv1" "^_ZT[ISV]St"
+  "^_Z[NK]*S[tabsiod]" "^_ZS[tabsiod]" "^_ZN9__gnu_cxx" "^_ZN10__cxxabiv1" "^_ZTVN10__cxxabiv1" "^_ZT[ISV]St"
   "^_Zn[wa]" "^_Zd[la]" "^__cxa_" "^__gxx_personality" "^_Unwind_" "^__dso_handle$"
   "^_GLOBAL_OFFSET_TABLE_$" "^__stack_chk_fail$" "^__libc_single_threaded$" "^__tls_get_addr$"
   # What the sanitizer and coverage builds add.
-  "^__(asan|ubsan|tsan|msan|lsan|sanitizer)_" "^__gcov_"
+  "^__(asan|ubsan|tsan|msan|lsan|sanitizer)_" "^__gcov_" "^__sancov_" "^__(start|stop)___sancov_"
   # The compiler's own helpers (libgcc, compiler-rt).
   "^__(u?div|u?mod|mul|popcount|clz|ctz)[a-z]*[sdt]i[0-9]$")
 # The C library's own functions (ISO C), as glibc names them, and nothing of POSIX.
