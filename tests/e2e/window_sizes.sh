@@ -154,7 +154,9 @@ wait_for "the fullscreen picture between black bars (see $SHOTS/fullscreen-windo
     fullscreen_shown
 xdotool key --window "$GAME_WIN" F11
 wait_for "F11 again to give the window back" 10 sized_as 1000x600
-[ "$(geometry)" = "40 30 1000 600" ] || fail "the window came back at $(geometry)"
+# Size and place come back as two requests, so the place may follow the size a moment later.
+placed_back() { [ "$(geometry)" = "40 30 1000 600" ]; }
+wait_for "the window back where it was, at 40 30" 10 placed_back
 # The whole picture at its own size, nothing scaled or cut.
 wait_picture is_room room-after-fullscreen
 [ "$(differing "$SHOTS/room-after-fullscreen-window.png" "$IMAGE/SELECT.bmp" 400 0 600 430)" = 0 ] ||
@@ -172,16 +174,26 @@ if command -v openbox >/dev/null 2>&1; then
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     wait_for "openbox to manage the display" 10 wm_running
     resize_to 1000 600
-    xdotool windowactivate --sync "$GAME_WIN" 2>/dev/null || true
-    xdotool key --window "$GAME_WIN" F11
+    # A player's keys reach only the focused window, and the game drops the rest: under load the
+    # manager can hand the focus over late, so each key waits for it.
+    has_focus() {
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$GAME_WIN" ] && return 0
+        xdotool windowactivate "$GAME_WIN" 2>/dev/null
+        return 1
+    }
+    focused_key() {
+        wait_for "the window to take the focus before $1" 30 has_focus
+        xdotool key --window "$GAME_WIN" "$1"
+    }
+    focused_key F11
     wait_for "F11 to make the window fullscreen" 30 sized_as "${screen_w}x$screen_h"
     wait_for "the fullscreen picture between black bars (see $SHOTS/fullscreen-window.png)" 10 \
         fullscreen_shown
-    xdotool key --window "$GAME_WIN" alt+Return
+    focused_key alt+Return
     wait_for "Alt+Enter to leave fullscreen" 30 sized_as 1000x600
-    xdotool key --window "$GAME_WIN" F11
+    focused_key F11
     wait_for "F11 again under the window manager" 30 sized_as "${screen_w}x$screen_h"
-    xdotool key --window "$GAME_WIN" F11
+    focused_key F11
     wait_for "F11 to leave fullscreen under the window manager" 30 sized_as 1000x600
 else
     echo "window_sizes: no openbox, fullscreen not tried (apt-get install openbox)" >&2
