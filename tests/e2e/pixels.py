@@ -165,14 +165,15 @@ def changed(a, b):
 
 def shift(a, b):
     # Judged on pieces of 40 pixels of the bottom rows, where the course is drawn and now and
-    # then a flyer's gauge flying low: the smallest shift up to 600 under which nearly all pieces
-    # match, or -1 when none does.
+    # then a flyer's gauge flying low: the smallest shift under which nearly all pieces match, or
+    # -1 when none does. Shifts go as far as pieces are left to compare: on a loaded machine two
+    # screenshots can lie more than 600 pixels of flight apart.
     ia, ib = load(a), load(b)
     w, h = ia.width, ia.height
     rows = range(h - 30, h - 5)
     piece = 40 * 3
     best, best_share = -1, 0.0
-    for d in range(0, 601):
+    for d in range(0, w):
         starts = range(200 * 3, (w - d) * 3 - piece + 1, piece)
         if not starts:
             break

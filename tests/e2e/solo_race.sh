@@ -38,21 +38,26 @@ race() {
     # pixels a second, and one held at the top soon meets a wall: the screenshots are taken
     # close together, until the ground (which only the camera moves) is no longer the first
     # one's, and compared afterwards.
-    shot "$GAME_WIN" "map$MAP-race-1"
-    LAST=1
-    for i in $(seq 2 80); do
-        shot "$GAME_WIN" "map$MAP-race-$i"
-        LAST=$i
-        same_region "map$MAP-race-$i" "map$MAP-race-1" 0 584 1000 16 || break
-    done
+    # Under load a pair of shots can lie too far apart, or the flyer over the strip, to measure
+    # the shift: then another series is taken while the race goes on.
     SCROLLED=""
-    for i in $(seq 2 "$LAST"); do
-        in_room "map$MAP-race-$i" && fail "the race on map $MAP ended before the course scrolled"
-        d=$(course_shift "map$MAP-race-$((i - 1))" "map$MAP-race-$i")
-        if [ "$d" -gt 0 ]; then
-            SCROLLED="$d pixels between shots $((i - 1)) and $i"
-            break
-        fi
+    for series in 1 2 3; do
+        local name="map$MAP-race-$series"
+        shot "$GAME_WIN" "$name-1"
+        LAST=1
+        for i in $(seq 2 80); do
+            shot "$GAME_WIN" "$name-$i"
+            LAST=$i
+            same_region "$name-$i" "$name-1" 0 584 1000 16 || break
+        done
+        for i in $(seq 2 "$LAST"); do
+            in_room "$name-$i" && fail "the race on map $MAP ended before the course scrolled"
+            d=$(course_shift "$name-$((i - 1))" "$name-$i")
+            if [ "$d" -gt 0 ]; then
+                SCROLLED="$d pixels between shots $((i - 1)) and $i of series $series"
+                break 2
+            fi
+        done
     done
     [ -n "$SCROLLED" ] ||
         fail "the course does not scroll on map $MAP (see $SHOTS/map$MAP-race-*.png)"
