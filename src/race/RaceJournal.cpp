@@ -42,10 +42,13 @@ void mixFlyer(Hasher& h, const Flyer& f) {
 
 void mixCourseUnder(Hasher& h, CourseCanvas& course, int32_t courseX) {
     if (course.empty()) return;
-    for (int32_t x = courseX - UNDER_BEHIND; x < courseX + UNDER_AHEAD; x += UNDER_STEP) {
+    // The rival's place is any number a peer sent: the window around it is reckoned wide.
+    const int64_t from = int64_t{courseX} - UNDER_BEHIND;
+    const int64_t to = int64_t{courseX} + UNDER_AHEAD;
+    for (int64_t x = from; x < to; x += UNDER_STEP) {
         if (x < 0 || x >= course.width) continue;
         for (int32_t y = 0; y < course.height; y += UNDER_STEP) {
-            h.mix(static_cast<uint64_t>(pixelAt(course, x, y)));
+            h.mix(static_cast<uint64_t>(pixelAt(course, static_cast<int32_t>(x), y)));
         }
     }
 }
