@@ -66,7 +66,8 @@ second_host() {
     case $how in
         enter | escape)
             timeout 3 xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || true
-            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)"
+            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)" 2>/dev/null ||
+                true # the press ends the program: its release may find the window gone
             ;;
         ok) click "$GAME_WIN" "$OK_X" "$OK_Y" ;;
     esac
@@ -116,7 +117,8 @@ lone() {
     case $how in
         enter | escape)
             timeout 3 xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || true
-            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)"
+            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)" 2>/dev/null ||
+                true # the press ends the program: its release may find the window gone
             ;;
         ok)
             at=$(ok_button "$name-box")

@@ -53,7 +53,8 @@ lone() {
     case $how in
         enter | escape)
             timeout 3 xdotool windowfocus "$GAME_WIN" 2>/dev/null || true
-            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)"
+            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)" 2>/dev/null ||
+                true # the press ends the program: its release may find the window gone
             ;;
         ok)
             at=$(ok_button "$name-box")
