@@ -196,7 +196,10 @@ void paintWindow(WindowHandle window) {
 
 void onPaint(WindowHandle window) {
     tracePaint(true);
+    // Every screen after the intro may show what is read after the first picture.
+    if (!introPlaying()) finishStartupLoads();
     paintWindow(window);
+    loadStartupStep();
     tracePaint(false);
 }
 
