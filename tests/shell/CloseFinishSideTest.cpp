@@ -102,8 +102,8 @@ TEST_F(CloseFinishSide, DISABLED_FlyOneSide) {
         words >> heard;
         watchHeard();
         for (int waited = 0; heardCount < heard; ++waited) {
-            ASSERT_LT(waited, 5000) << "the relayed messages did not come: " << heardCount
-                                    << " of " << heard;
+            ASSERT_LT(waited, 5000)
+                << "the relayed messages did not come: " << heardCount << " of " << heard;
             const SocketHandle socket = peerSocket(host);
             if (socket != NO_SOCKET) send(WMSG_NETEVENT, socket, NET_FD_READ);
             if (heardCount < heard) sleepMilliseconds(1);
