@@ -114,7 +114,9 @@ TEST(Win32Paint, NamedDamageIsShownAloneUntilSomethingElseDrewOnTheWindow) {
     WindowHandle window = testWindow();
     ASSERT_NE(window, nullptr);
     const Colour first = rgb(200, 30, 10), second = rgb(5, 60, 250), third = rgb(20, 200, 40);
+    // As the game's tick does: the whole window invalid, without an erase.
     auto paintAll = [window](Colour colour, const std::vector<PixelRect>* damage) {
+        invalidateWindow(window);
         Surface& surface = beginPaint(window);
         std::fill(surface.pixels.begin(), surface.pixels.end(), colour);
         if (damage != nullptr) setPaintDamage(window, *damage);
