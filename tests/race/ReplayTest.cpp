@@ -14,6 +14,8 @@
 #include "shell/ReplayPlayer.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace replaycases {
 
 using racetest::RaceTest;
 
@@ -411,4 +413,5 @@ TEST(ReplayShelf, KeepsTheLastTwentyAndNumbersOn) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+}  // namespace replaycases
 }  // namespace

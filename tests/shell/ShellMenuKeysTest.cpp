@@ -4,6 +4,8 @@
 #include "shell/PlayerInput.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace menukeyscases {
 
 constexpr intptr_t PRESS = 1;
 constexpr uintptr_t TAB = 9, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40;
@@ -91,4 +93,5 @@ TEST_F(MenuKeys, TheAddressFieldKeepsItsKeys) {
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_TITLE);
 }
 
+}  // namespace menukeyscases
 }  // namespace

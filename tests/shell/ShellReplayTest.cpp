@@ -16,6 +16,8 @@
 #include "shell/ReplayPlayer.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace replaycases {
 
 constexpr int ROOM_START_X = 816, ROOM_START_Y = 423;
 constexpr int LEAVE_X = PAUSE_X + 200,
@@ -434,4 +436,5 @@ TEST_F(ShellReplays, ABestRunsRaceIsKeptWithItsBest) {
     EXPECT_NE(shelf.newest(), lastRace);
 }
 
+}  // namespace replaycases
 }  // namespace
