@@ -74,28 +74,7 @@ void intoRace(void* receiver, const uint8_t* message, int32_t size) {
     hearRival(race, *static_cast<NetSide*>(receiver), message, size, gameReceiveTargets());
 }
 
-// The whole messages that the bytes just received complete, noted in the race's journal in the
-// order they are acted on, before any of them is.
-void journalReceived(const ReceiveState& state, int32_t count) {
-    if (!race.journal.open) return;
-    int32_t at = state.parseOffset;
-    const int32_t end = state.fill + count;
-    while (end - at >= MESSAGE_HEADER_SIZE) {
-        const uint8_t* message = state.recvBuffer.data() + at;
-        const int16_t length =
-            static_cast<int16_t>(static_cast<uint16_t>(message[2] | message[3] << 8));
-        if (length < 0 || MESSAGE_HEADER_SIZE + length > end - at) return;
-        race.journal.noteMessage(race.frameNo, message,
-                                 static_cast<size_t>(MESSAGE_HEADER_SIZE + length));
-        at += MESSAGE_HEADER_SIZE + length;
-    }
-}
-
-bool sendsMuted = false;
-
 }  // namespace
-
-void muteSends(bool muted) { sendsMuted = muted; }
 
 bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receiver) {
     const int room = std::min(RECV_CHUNK, RECV_BUFFER_SIZE - state.fill);
@@ -110,7 +89,6 @@ bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receive
             reportSocketError("recv");
         }
     }
-    if (n > 0) journalReceived(state, n);
     return frameReceived(state, n > 0 ? n : 0, intoRace, &receiver);
 }
 
@@ -118,35 +96,13 @@ bool takeIntoRace(ReceiveState& state, const uint8_t* bytes, int32_t count, NetS
     return takeBytes(state, bytes, count, intoRace, &receiver);
 }
 
-namespace {
+void welcomeRival() { rivalCame(race); }
 
-void forgetRivalChoices(Flyer& rival) {
-    rival.setReady(false);
-    rival.announcedCraft = 0;
-    rival.craftKnown = false;
-}
-
-}  // namespace
-
-void welcomeRival() {
-    Flyer& rival = race.rivalFlyer();
-    forgetRivalChoices(rival);
-    rival.setConnected(true);
-    race.journal.noteRival(race.frameNo, true);
-}
-
-void clearRival() {
-    Flyer& rival = race.rivalFlyer();
-    forgetRivalChoices(rival);
-    rival.setConnected(false);
-    rival.outOfRace = true;
-    race.journal.noteRival(race.frameNo, false);
-}
+void clearRival() { rivalWent(race); }
 
 bool hasNetRole() { return mainWindow.netRole == ROLE_HOST || mainWindow.netRole == ROLE_GUEST; }
 
 void sendToPeer(uint32_t kind) {
-    if (sendsMuted) return;
     if (mainWindow.netRole == ROLE_HOST) {
         netHost.send(kind);
     } else if (mainWindow.netRole == ROLE_GUEST) {

@@ -36,16 +36,12 @@ bool receiveFromPeer(NetSocket& connection, ReceiveState& state, NetSide receive
 // Bytes that came another way (a test's), framed and acted on as a receive's are.
 bool takeIntoRace(ReceiveState& state, const uint8_t* bytes, int32_t count, NetSide receiver);
 
-// A new peer is there: nothing of an earlier one (ready state, craft) is shown for it.
+// The network's news of the peer, told to the race through its door (rivalCame, rivalWent).
 void welcomeRival();
-// The peer is gone: the rival is no longer there and, in a race, out of it; its ready state
-// and craft go with it, so the next peer does not start with them.
 void clearRival();
 
 // The program plays one side of a two-player game (the shell's netRole is host or guest).
 bool hasNetRole();
-// While a replay plays, its race sends nothing to the peer.
-void muteSends(bool muted);
 // Sends the kind to the peer through the side this program plays (the shell's netRole);
 // without a role, nothing.
 void sendToPeer(uint32_t kind);

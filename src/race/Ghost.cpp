@@ -135,7 +135,7 @@ std::string Ghost::bestFilePath(int32_t map, bool forWriting) const {
     return folder + "/" + fileName(map);
 }
 
-const BestRun* Ghost::loadBest(int32_t map) {
+const BestRun* Ghost::readBest(int32_t map) {
     Cached& cached = bests[map];
     cached = Cached{};
     const std::string path = bestFilePath(map, false);
@@ -179,7 +179,7 @@ void Ghost::setNotice(int32_t map, const std::string& text) {
 
 const BestRun* Ghost::bestOf(int32_t map) {
     auto found = bests.find(map);
-    if (found == bests.end()) return loadBest(map);
+    if (found == bests.end()) return readBest(map);
     return found->second.present ? &found->second.run : nullptr;
 }
 
@@ -200,12 +200,9 @@ void Ghost::beginRace(Race& race, int32_t map, int32_t craft, bool solo) {
     run.map = map;
     run.craft = craft;
     rival.replicaLabel = "You";
-    const bool given = nextGiven;
-    nextGiven = false;
-    if (given) recordingRun = false;
     if (!solo) return;
 
-    const BestRun* best = given ? (givenPresent ? &givenRun : nullptr) : loadBest(map);
+    const BestRun* best = race.door.ghostRun(race.door.context, map);
     if (best == nullptr) return;
     ghostRun = *best;
     active = true;

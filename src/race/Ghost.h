@@ -41,8 +41,8 @@ std::string endLine(const SoloResult& result);
 
 class Ghost {
 public:
-    // At every race start, after the flyers are prepared. A solo race records; if its course has
-    // a best run, the rival replica is set up to fly it.
+    // At every race start, after the flyers are prepared. A solo race records; if the race's door
+    // gives it a run (the course's best run, or a replay's ghost), the rival replica flies it.
     void beginRace(Race& race, int32_t map, int32_t craft, bool solo);
     // A message the local flyer would send a rival now, in frame `frameNo`, carrying `values`.
     void record(uint32_t kind, int32_t frameNo, const SendValues& values);
@@ -65,13 +65,6 @@ public:
     void setShown(bool value) { shown = value; }
     // The run the rival replica flies in this race.
     const BestRun& flown() const { return ghostRun; }
-    // The next race flies this run, or none when null, instead of the course's best on disk,
-    // and keeps no best of its own: a replay is played so.
-    void flyNext(const BestRun* given) {
-        nextGiven = true;
-        givenPresent = given != nullptr;
-        if (given != nullptr) givenRun = *given;
-    }
 
     bool replaying() const { return active; }
     bool recording() const { return recordingRun; }
@@ -83,6 +76,8 @@ public:
     std::string roomNotice(int32_t map) const { return map == noticeMap ? notice : std::string(); }
     // The course's best run, read from its file on first use; null when there is none.
     const BestRun* bestOf(int32_t map);
+    // The course's best run read from its file now (a damaged one is set aside); null for none.
+    const BestRun* readBest(int32_t map);
     void forgetBests() { bests.clear(); }
     // Where the best runs are kept, and the races beside them.
     std::string runFolder() const;
@@ -104,7 +99,6 @@ private:
         bool present = false;
         BestRun run;
     };
-    const BestRun* loadBest(int32_t map);
     void setNotice(int32_t map, const std::string& text);
     void feed(Race& race);
 
@@ -134,7 +128,4 @@ private:
     std::string folderOverride;
     std::string notice;
     int32_t noticeMap = -1;
-    bool nextGiven = false;
-    bool givenPresent = false;
-    BestRun givenRun;
 };

@@ -7,14 +7,17 @@
 // What a replay can hook, each with the race's frame number (race.frameNo) at that moment:
 // - every input: `applyRaceInput` and every `Race::runFrame` note themselves in race.journal;
 // - every received message: `heard`, called by hearRival() before the race acts on it;
-// - every file loaded: `loaded`, after the course map or a picture of the race was read.
-// The ghost's messages come from its best run, not through `heard`: keep the run itself.
+// - the rival program's coming and going: `rivalThere`, called by rivalCame()/rivalWent();
+// - every file loaded: `loaded`, after the course map or a picture of the race was read;
+// - the ghost's run: `ghostRun`, asked once at the start of a solo race.
+// The ghost's messages come from its run, not through `heard`: keep the run itself.
 #include <cstdint>
 
 #include "platform/Surface.h"
 #include "protocol/Protocol.h"
 
 class Race;
+struct BestRun;
 
 struct RaceDoor {
     void* context = nullptr;
@@ -27,6 +30,13 @@ struct RaceDoor {
     // A whole message from the rival (header and payload as on the wire), before it is acted on.
     void (*heard)(void* context, int32_t frame, const uint8_t* message,
                   int32_t size) = [](void*, int32_t, const uint8_t*, int32_t) {};
+    // The rival program connected (true) or its connection ended (false), before the race is
+    // told.
+    void (*rivalThere)(void* context, int32_t frame, bool there) = [](void*, int32_t, bool) {};
+    // The run a solo race on this course flies against as its ghost; null for none.
+    const BestRun* (*ghostRun)(void* context, int32_t map) = [](void*, int32_t) {
+        return static_cast<const BestRun*>(nullptr);
+    };
     // A file the race or a flyer read (course map, picture), by the path it was read from.
     void (*loaded)(void* context, const char* path) = [](void*, const char*) {};
     // A sound effect, now.
@@ -39,6 +49,12 @@ struct RaceDoor {
 // protocol table acts on it (the header read, the payload checked against its row).
 void hearRival(Race& race, NetSide receiver, const uint8_t* message, int32_t size,
                const ReceiveTargets& targets);
+
+// A peer is there: nothing of an earlier one (ready state, craft) is shown for it.
+void rivalCame(Race& race);
+// The peer is gone: the rival is no longer there and, in a race, out of it; its ready state and
+// craft go with it, so the next peer does not start with them.
+void rivalWent(Race& race);
 
 // A picture for the race or a flyer, told to the door's `loaded`.
 Surface loadRacePicture(const RaceDoor& door, const char* path);

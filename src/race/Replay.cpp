@@ -285,7 +285,7 @@ bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string
     if (!r.take(ghostSize, ghost)) return fail(why, "ghost run cut short");
     if (j.ghostFlew != (ghostSize > 0)) return fail(why, "ghost run without its flag");
     if (j.ghostFlew) {
-        // The run's own course checksum is taken here; sameRaceFiles compares it with the course.
+        // The run's own course checksum is taken here; sameFilesAsLoaded compares it with the course.
         const uint32_t claimed = ghostSize >= 16 ? (ghost[12] | ghost[13] << 8 | ghost[14] << 16 |
                                                     static_cast<uint32_t>(ghost[15]) << 24)
                                                  : 0;
@@ -390,22 +390,23 @@ std::vector<ReplayFile> raceFiles(int32_t map, int32_t craft, int32_t rivalCraft
     return files;
 }
 
-bool sameRaceFiles(const Replay& replay, std::string& why) {
+bool sameFilesAsLoaded(const Replay& replay, std::vector<std::string> loaded, std::string& why) {
     const RaceJournal& j = replay.journal;
-    const bool rivalFlies = j.rivalConnected || j.ghostFlew;
-    const int32_t rivalCraft = j.ghostFlew ? j.ghostRun.craft : j.rivalCraft;
-    const std::vector<std::string> paths = raceFilePaths(j.map, j.craft, rivalCraft, rivalFlies);
-    if (replay.files.size() != paths.size())
-        return fail(why, "names other files than its race loads");
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (replay.files[i].path != paths[i]) {
-            return fail(why, "names " + replay.files[i].path + ", which its race does not load");
+    // The shell plays the course's track and keeps the effect ready around the race.
+    loaded.push_back(raceTrack(j.map));
+    loaded.push_back(EFFECT_CRASH_PATH);
+    // Only a name the race itself loads is read here: a file cannot make this read another.
+    for (const ReplayFile& file : replay.files) {
+        if (std::find(loaded.begin(), loaded.end(), file.path) == loaded.end()) {
+            return fail(why, "names " + file.path + ", which its race does not load");
         }
     }
-    const std::vector<ReplayFile> here = raceFiles(j.map, j.craft, rivalCraft, rivalFlies);
-    for (size_t i = 0; i < here.size(); ++i) {
-        if (here[i].checksum != replay.files[i].checksum) {
-            return fail(why, "flown with another " + here[i].path);
+    std::vector<uint8_t> bytes;
+    for (const ReplayFile& file : replay.files) {
+        bytes.clear();
+        readFileBytes(file.path, bytes, std::max(PICTURE_MAX_FILE_BYTES, MUSIC_MAX_FILE_BYTES));
+        if (checksumBytes(bytes.data(), bytes.size()) != file.checksum) {
+            return fail(why, "flown with another " + file.path);
         }
     }
     if (j.ghostFlew && j.ghostRun.courseChecksum != courseChecksum(j.map)) {

@@ -49,8 +49,10 @@ std::vector<std::string> raceFilePaths(int32_t map, int32_t craft, int32_t rival
 // Those files with the checksums of their bytes as they are now (a missing file has the
 // checksum of no bytes).
 std::vector<ReplayFile> raceFiles(int32_t map, int32_t craft, int32_t rivalCraft, bool rivalFlies);
-// Whether the files here are the ones the replay was flown with; the reason when not.
-bool sameRaceFiles(const Replay& replay, std::string& why);
+// Whether the files a playback of the replay loaded (`loaded`, as its race's door told them) are
+// the ones it was flown with: every file it names must be among them, with the checksum it
+// recorded. A picture the race loads for a rival that does not fly need not be named.
+bool sameFilesAsLoaded(const Replay& replay, std::vector<std::string> loaded, std::string& why);
 
 // The replay of the race that just ended, from its journal.
 Replay replayOfJournal(const RaceJournal& journal, const std::string& system);

@@ -10,6 +10,7 @@
 #include "shell/Globals.h"
 #include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
+#include "sound/MusicTracks.h"
 
 namespace {
 
@@ -24,10 +25,8 @@ constexpr Colour OVERLAY_BOX = rgb(16, 18, 30);
 
 struct Watch {
     bool active = false;
-    bool begun = false;
     bool paused = false;
     bool fast = false;
-    Replay replay;
     std::string what;
     ReplayPlayer player;
     std::vector<std::pair<uintptr_t, intptr_t>> heldNetEvents;
@@ -62,8 +61,7 @@ void stopWatching(WindowHandle window) {
     Watch& w = watch();
     if (!w.active) return;
     w.active = false;
-    if (w.begun) w.player.finish();
-    w.begun = false;
+    w.player.finish();
     menuScreen.forgetShownFrame();
     invalidateWindow(window);
     // What the peer sent meanwhile is taken in now, in its order.
@@ -82,10 +80,6 @@ void drawOverlay(Surface& surface) {
 void paintWatch(WindowHandle window) {
     Watch& w = watch();
     Surface& paintSurface = beginPaint(window);
-    if (!w.begun) {
-        w.player.start(w.replay, paintSurface);
-        w.begun = true;
-    }
     bool ended = false;
     if (!w.paused) {
         for (int i = 0; i < (w.fast ? 2 : 1) && !ended; ++i) ended = !w.player.step(paintSurface);
@@ -128,19 +122,20 @@ void startWatching(WindowHandle window) {
         refreshRaceToWatch();
         return;
     }
-    if (!sameRaceFiles(replay, why)) {
+    w.player.comparePictures = false;
+    if (!w.player.start(replay, why)) {
         menuScreen.replayNote = "REPLAY OF OTHER GAME FILES";
         std::fprintf(stderr, "talvrin: replay %s not played: %s\n", path.c_str(), why.c_str());
         return;
     }
     menuScreen.replayNote.clear();
-    w.replay = std::move(replay);
+    // The course's track, as the race started it; the room's comes back with the room.
+    playTrack(raceTrack(replay.journal.map).c_str());
+    mainWindow.lobbyMusicOn = false;
     w.what = path == ReplayShelf{race.ghost.replayFolder()}.bestPath(menuScreen.chosenMap()) && solo
                  ? "BEST RUN"
                  : "LAST RACE";
-    w.player.comparePictures = false;
     w.active = true;
-    w.begun = false;
     w.paused = false;
     w.fast = false;
     menuScreen.watchLit = false;

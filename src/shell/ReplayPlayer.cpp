@@ -5,41 +5,76 @@
 #include <filesystem>
 
 #include "net/NetPeer.h"
+#include "race/RaceDoor.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "shell/Globals.h"
 #include "shell/RaceWatch.h"
 #include "shell/ScreenState.h"
 
-void ReplayPlayer::start(const Replay& kept, Surface& paintSurface) {
+namespace {
+
+ReplayPlayer& playerOf(void* context) { return *static_cast<ReplayPlayer*>(context); }
+
+}  // namespace
+
+// The race behind this door is the kept one: it sends nowhere, plays the side and the course it
+// was flown on, flies the ghost's run from the file, and every file it loads is held against
+// the replay's.
+RaceDoor ReplayPlayer::door() {
+    RaceDoor d;
+    d.context = this;
+    d.send = [](void*, uint32_t) {};
+    d.playsSide = [](void* c) { return playerOf(c).replay.journal.role != ROLE_NONE; };
+    d.chosenMap = [](void* c) { return playerOf(c).replay.journal.map; };
+    // The played race's journal comes out as the recorded one did.
+    d.heard = [](void*, int32_t frame, const uint8_t* message, int32_t size) {
+        race.journal.noteMessage(frame, message, static_cast<size_t>(size));
+    };
+    d.rivalThere = [](void*, int32_t frame, bool there) { race.journal.noteRival(frame, there); };
+    d.ghostRun = [](void* c, int32_t) {
+        const RaceJournal& j = playerOf(c).replay.journal;
+        return j.ghostFlew ? &j.ghostRun : nullptr;
+    };
+    d.loaded = [](void* c, const char* path) { playerOf(c).loadedPaths.emplace_back(path); };
+    d.play = [](void*, int32_t sound) { effectSound.play(sound); };
+    return d;
+}
+
+bool ReplayPlayer::start(const Replay& kept, std::string& why) {
     if (active) finish();
     replay = kept;
     const RaceJournal& j = replay.journal;
     Flyer& rival = race.rivalFlyer();
-    saved = {mainWindow.netRole,     race.hostMode,       race.guestMode,
-             menuScreen.chosenMap(), rival.isConnected(), rival.isReady(),
-             rival.announcedCraft,   rival.craftKnown,    race.ghost.isShown()};
+    saved = {race.door,       race.hostMode,        race.guestMode,   rival.isConnected(),
+             rival.isReady(), rival.announcedCraft, rival.craftKnown, race.ghost.isShown()};
     active = true;
+    buffersBuilt = false;
     nextEntry = 0;
     nextHash = 0;
     differentFrame = -1;
     difference.clear();
-    muteSends(true);
+    loadedPaths.clear();
+    targets = gameReceiveTargets();
+    // A course the peer names in a race is the room's business, not the played race's.
+    targets.chosenMap = &scratchMap;
 
-    mainWindow.netRole = j.role;
+    race.door = door();
     race.setNetMode(j.netMode);
-    menuScreen.setChosenMap(j.map);
     rival.setConnected(j.rivalConnected);
     rival.announcedCraft = j.rivalCraft;
     race.rivalLiftHeld = j.rivalLiftHeld;
     race.ghost.setShown(j.ghostShown);
-    race.ghost.flyNext(j.ghostFlew ? &j.ghostRun : nullptr);
     race.startRace(nullptr, j.craft);
     race.itemDraws.seed(j.seed);
     race.journal.seed = j.seed;
     race.journal.role = j.role;
     race.journal.netMode = j.netMode;
-    race.buildBuffers(paintSurface);
+    if (!sameFilesAsLoaded(replay, loadedPaths, why)) {
+        finish();
+        return false;
+    }
+    return true;
 }
 
 void ReplayPlayer::differ(int32_t frame, const std::string& how) {
@@ -65,6 +100,10 @@ void ReplayPlayer::compareHashes() {
 
 bool ReplayPlayer::step(Surface& paintSurface) {
     if (!active) return false;
+    if (!buffersBuilt) {
+        race.buildBuffers(paintSurface);
+        buffersBuilt = true;
+    }
     const RaceJournal& j = replay.journal;
     const NetSide receiver = j.role == ROLE_GUEST ? NetSide::Guest : NetSide::Host;
     while (nextEntry < j.entries.size()) {
@@ -81,21 +120,14 @@ bool ReplayPlayer::step(Surface& paintSurface) {
                 const uint8_t* bytes = nullptr;
                 const size_t size = j.messageAt(entry, bytes);
                 if (size == 0) break;
-                std::vector<uint8_t> message(bytes, bytes + size);
-                race.journal.noteMessage(race.frameNo, message.data(), message.size());
-                Packet packet;
-                packet.begin(message.data(), static_cast<int32_t>(message.size()));
-                int16_t code = 0;
-                int16_t length = 0;
-                packet.readHeader(code, length);
-                actOnMessage(receiver, code, packet, gameReceiveTargets());
+                hearRival(race, receiver, bytes, static_cast<int32_t>(size), targets);
                 break;
             }
             case RaceInput::RivalGone:
-                clearRival();
+                rivalWent(race);
                 break;
             case RaceInput::RivalBack:
-                welcomeRival();
+                rivalCame(race);
                 break;
             default:
                 applyRaceInput(race, entry.input, entry.key);
@@ -113,16 +145,14 @@ void ReplayPlayer::finish() {
     race.endLift();
     race.releaseResources();
     Flyer& rival = race.rivalFlyer();
-    mainWindow.netRole = saved.netRole;
+    race.door = saved.door;
     race.hostMode = saved.hostMode;
     race.guestMode = saved.guestMode;
-    menuScreen.setChosenMap(saved.map);
     rival.setConnected(saved.rivalConnected);
     rival.setReady(saved.rivalReady);
     rival.announcedCraft = saved.rivalCraft;
     rival.craftKnown = saved.rivalCraftKnown;
     race.ghost.setShown(saved.ghostShown);
-    muteSends(false);
 }
 
 void replayJournal(Race&, const RaceJournal& journal, Surface& paintSurface,
@@ -130,7 +160,8 @@ void replayJournal(Race&, const RaceJournal& journal, Surface& paintSurface,
     Replay replay;
     replay.journal = journal;
     ReplayPlayer player;
-    player.start(replay, paintSurface);
+    std::string why;
+    if (!player.start(replay, why)) return;
     for (;;) {
         const int32_t frameNo = race.frameNo;
         if (!player.step(paintSurface)) break;
@@ -180,16 +211,19 @@ int checkReplayMain(const std::string& file) {
     const std::string shown = file;
     Replay replay;
     std::string why;
-    if (!loadReplay(path.u8string(), replay, why) || !sameRaceFiles(replay, why)) {
+    ReplayPlayer player;
+    bool usable = loadReplay(path.u8string(), replay, why);
+    if (usable) {
+        player.comparePictures = replay.system == systemName();
+        usable = player.start(replay, why);
+    }
+    if (!usable) {
         std::printf("talvrin: %s: %s\n", shown.c_str(), why.c_str());
         std::fflush(stdout);
         return 2;
     }
     Surface paintSurface;
     paintSurface.create(VIEW_WIDTH, VIEW_HEIGHT);
-    ReplayPlayer player;
-    player.comparePictures = replay.system == systemName();
-    player.start(replay, paintSurface);
     int32_t frames = 0;
     while (player.differentFrame < 0 && player.step(paintSurface)) ++frames;
     player.finish();

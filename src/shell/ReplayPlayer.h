@@ -1,16 +1,26 @@
 #pragma once
 // Plays a kept race onto the one race object through the steps a race takes its inputs and
-// messages by, with the program's role, the rival and the course choice as the race found
-// them; finish() puts them back. Nothing goes to the peer meanwhile.
+// messages by. The race's door is the player's meanwhile: it sends nowhere, plays the side and
+// the course the race was flown on, and holds the files the race loads against the replay's.
+// The rival and the race's mode are set as the race found them; finish() puts them back.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "race/RaceDoor.h"
 #include "race/Replay.h"
 
 class ReplayPlayer {
 public:
-    void start(const Replay& replay, Surface& paintSurface);
+    ReplayPlayer() = default;
+    // The race's door points at the player while it plays.
+    ReplayPlayer(const ReplayPlayer&) = delete;
+    ReplayPlayer& operator=(const ReplayPlayer&) = delete;
+
+    // False, with the reason, when the files here are not the ones the race was flown with;
+    // nothing is left changed then.
+    bool start(const Replay& replay, std::string& why);
     // Feeds the entries up to and including the next frame; false when no frame is left.
     bool step(Surface& paintSurface);
     void finish();
@@ -26,16 +36,20 @@ public:
 private:
     void compareHashes();
     void differ(int32_t frame, const std::string& how);
+    RaceDoor door();
 
     Replay replay;
     bool active = false;
+    bool buffersBuilt = false;
+    std::vector<std::string> loadedPaths;
+    ReceiveTargets targets{};
+    int32_t scratchMap = 0;
     size_t nextEntry = 0;
     size_t nextHash = 0;
     struct Saved {
-        int32_t netRole = 0;
+        RaceDoor door;
         int32_t hostMode = 0;
         int32_t guestMode = 0;
-        int32_t map = 0;
         bool rivalConnected = false;
         bool rivalReady = false;
         int32_t rivalCraft = 0;

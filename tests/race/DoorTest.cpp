@@ -27,6 +27,18 @@ struct DoorLog {
     std::vector<std::string> loaded;
     std::vector<int32_t> played;
     std::vector<int32_t> rivalXWhenHeard;
+    // The peer's coming (true) and going, with the frame and whether the rival was there then.
+    struct Change {
+        int32_t frame;
+        bool there;
+        bool connectedBefore;
+        bool operator==(const Change& o) const {
+            return frame == o.frame && there == o.there && connectedBefore == o.connectedBefore;
+        }
+    };
+    std::vector<Change> rivalChanges;
+    const BestRun* ghost = nullptr;
+    std::vector<int32_t> ghostAskedFor;
     bool side = false;
     int32_t map = 2;
 };
@@ -44,6 +56,15 @@ RaceDoor recordingDoor(DoorLog& log) {
         static_cast<DoorLog*>(c)->loaded.emplace_back(path);
     };
     door.play = [](void* c, int32_t sound) { static_cast<DoorLog*>(c)->played.push_back(sound); };
+    door.rivalThere = [](void* c, int32_t frame, bool there) {
+        static_cast<DoorLog*>(c)->rivalChanges.push_back(
+            {frame, there, race.rivalFlyer().isConnected()});
+    };
+    door.ghostRun = [](void* c, int32_t map) {
+        auto* log = static_cast<DoorLog*>(c);
+        log->ghostAskedFor.push_back(map);
+        return log->ghost;
+    };
     return door;
 }
 
@@ -187,6 +208,48 @@ TEST_F(Door, TheNetworksReceivePathGoesThroughTheDoor) {
     EXPECT_EQ(log.heard[1].bytes, second);
     EXPECT_EQ(log.heard[1].frame, 6);
     EXPECT_EQ(race.rivalFlyer().positionX, 200);
+}
+
+// The peer's coming and going reach the race through the door as its messages do: told with the
+// frame, before the rival flyer changes.
+TEST_F(Door, ThePeersComingAndGoingAreToldWithTheirFrame) {
+    race.frameNo = 12;
+    race.rivalFlyer().setReady(true);
+    race.rivalFlyer().announcedCraft = 2;
+    welcomeRival();
+    EXPECT_TRUE(race.rivalFlyer().isConnected());
+    EXPECT_FALSE(race.rivalFlyer().isReady()) << "nothing of an earlier peer";
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 0);
+    race.frameNo = 40;
+    race.rivalFlyer().outOfRace = false;
+    clearRival();
+    EXPECT_FALSE(race.rivalFlyer().isConnected());
+    EXPECT_TRUE(race.rivalFlyer().outOfRace);
+    const std::vector<DoorLog::Change> told = {{12, true, false}, {40, false, true}};
+    EXPECT_EQ(log.rivalChanges, told);
+}
+
+// A solo race flies the run its door gives, and only a solo race asks for one.
+TEST_F(Door, TheGhostsRunComesThroughTheDoor) {
+    BestRun run;
+    run.map = 3;
+    run.craft = 2;
+    run.frames = 100;
+    log.map = 3;
+    log.ghost = &run;
+    race.startRace(nullptr, 0);
+    EXPECT_EQ(log.ghostAskedFor, std::vector<int32_t>{3});
+    EXPECT_TRUE(race.ghost.replaying());
+    EXPECT_EQ(race.ghost.flown().craft, 2);
+    EXPECT_TRUE(loaded("./image/g_4121_img3_frame_020.bmp")) << "the ghost's craft's pictures";
+
+    log.ghost = nullptr;
+    race.startRace(nullptr, 0);
+    EXPECT_FALSE(race.ghost.replaying());
+
+    race.rivalFlyer().setConnected(true);
+    race.startRace(nullptr, 0);
+    EXPECT_EQ(log.ghostAskedFor.size(), 2u) << "a race against a peer has no ghost";
 }
 
 }  // namespace

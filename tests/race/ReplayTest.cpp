@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,17 +28,11 @@ void scriptedInput(int32_t frame) {
     if (frame == 60 || frame == 400) applyRaceInput(race, RaceInput::UseItem, 0);
 }
 
-// A message of the peer as the network side takes it in: noted, then acted on.
+// A message of the peer as the network side takes it in: through the race's door, which the
+// program's binding notes in the journal.
 void receive(NetSide sender, uint32_t kind, FieldValues values) {
     const RunRecord message = racetest::runMessage(0, kind, values, sender);
-    race.journal.noteMessage(race.frameNo, message.bytes.data(), message.size);
-    Packet packet;
-    RunRecord copy = message;
-    packet.begin(copy.bytes.data(), copy.size);
-    int16_t code = 0;
-    int16_t length = 0;
-    packet.readHeader(code, length);
-    actOnMessage(otherSide(sender), code, packet, gameReceiveTargets());
+    hearRival(race, otherSide(sender), message.bytes.data(), message.size, gameReceiveTargets());
 }
 
 struct Played {
@@ -49,7 +44,6 @@ struct Played {
 class Replays : public RaceTest {
 protected:
     void TearDown() override {
-        muteSends(false);
         race.rules = RaceRules{};
         RaceTest::TearDown();
     }
@@ -77,7 +71,8 @@ protected:
         player.comparePictures = true;
         Surface screen;
         screen.create(VIEW_WIDTH, VIEW_HEIGHT);
-        player.start(replay, screen);
+        std::string why;
+        EXPECT_TRUE(player.start(replay, why)) << why;
         while (player.step(screen)) {
         }
         Played played{player.differentFrame, player.difference, race.journal.hashes.size()};
@@ -172,7 +167,9 @@ TEST_F(Replays, TheGhostsRunTravelsInTheFileAndNotFromTheDisk) {
 
 TEST_F(Replays, ThePeersMessagesAndItsGoingArePlayedAtTheirPlace) {
     racetest::playAs(NET_MODE_HOST);
-    muteSends(true);  // no network side is open in this test
+    // No network side is open in this test: the program's door sends nowhere, and hears as ever.
+    const RaceDoor outside = race.door;
+    race.door.send = [](void*, uint32_t) {};
     race.rivalFlyer().setConnected(true);
     race.rivalFlyer().announcedCraft = 2;
     race.startRace(nullptr, 0);
@@ -196,7 +193,7 @@ TEST_F(Replays, ThePeersMessagesAndItsGoingArePlayedAtTheirPlace) {
     ASSERT_EQ(replay.journal.role, ROLE_HOST);
     ASSERT_TRUE(replay.journal.rivalConnected);
     EXPECT_EQ(replay.journal.rivalCraft, 2);
-    muteSends(false);
+    race.door = outside;
     race.rivalFlyer().setConnected(false);
     racetest::playAs(0);
 
@@ -360,23 +357,55 @@ TEST_F(DamagedReplays, AMessageOfAnotherLengthThanItsHeaderSays) {
     EXPECT_EQ(why, "message 3 has a bad length");
 }
 
+// The files a playback loads are told by the race's door and held against the replay's.
 TEST_F(Replays, AReplayFlownWithOtherFilesSaysWhich) {
     passStartGate();
     fly(30);
     const Replay replay = keep();
+    const RaceDoor outside = race.door;
     std::string why;
-    ASSERT_TRUE(sameRaceFiles(replay, why)) << why;
-
-    // The same names with other bytes: a course map changed after the race.
-    racetest::TempFolder folder;
-    folder.writeCourse(MAP, "0 0 0\n");
-    EXPECT_FALSE(sameRaceFiles(replay, why));
-    EXPECT_EQ(why, "flown with another ./TileMap/TileMap2.txt");
+    {
+        ReplayPlayer player;
+        ASSERT_TRUE(player.start(replay, why)) << why;
+        EXPECT_NE(race.door.context, outside.context) << "the player's door while it plays";
+        player.finish();
+        EXPECT_EQ(race.door.chosenMap, outside.chosenMap);
+    }
 
     Replay renamed = replay;
     renamed.files[0].path = "/etc/passwd";
-    EXPECT_FALSE(sameRaceFiles(renamed, why));
-    EXPECT_EQ(why, "names /etc/passwd, which its race does not load");
+    // The race loads the pictures of the rival's craft even when no rival flies; a file that
+    // does not name them still plays.
+    Replay otherRival = replay;
+    otherRival.journal.rivalCraft = 1;
+    struct Case {
+        const char* name;
+        const Replay* replay;
+        bool otherCourse;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a course map changed after the race", &replay, true,
+         "flown with another ./TileMap/TileMap2.txt"},
+        {"a name the race does not load", &renamed, false,
+         "names /etc/passwd, which its race does not load"},
+        {"pictures of a rival that does not fly", &otherRival, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<racetest::TempFolder> folder;
+        if (c.otherCourse) {
+            folder = std::make_unique<racetest::TempFolder>();
+            folder->writeCourse(MAP, "0 0 0\n");
+        }
+        ReplayPlayer player;
+        why.clear();
+        const bool played = player.start(*c.replay, why);
+        EXPECT_EQ(played, c.reason[0] == '\0') << c.name;
+        EXPECT_EQ(why, c.reason) << c.name;
+        player.finish();
+        EXPECT_EQ(race.door.context, outside.context) << c.name << ": the program's door is back";
+        EXPECT_EQ(race.door.chosenMap, outside.chosenMap) << c.name;
+    }
 }
 
 TEST(ReplayShelf, KeepsTheLastTwentyAndNumbersOn) {

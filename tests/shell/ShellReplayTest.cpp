@@ -14,6 +14,7 @@
 #include "race/Replay.h"
 #include "shell/RaceWatch.h"
 #include "shell/ReplayPlayer.h"
+#include "sound/MusicTracks.h"
 
 namespace {
 
@@ -109,7 +110,6 @@ protected:
         EXPECT_FALSE(path.empty()) << "no race was kept";
         if (path.empty()) return replay;
         EXPECT_TRUE(loadReplay(path, replay, why)) << why;
-        EXPECT_TRUE(sameRaceFiles(replay, why)) << why;
         EXPECT_FALSE(replay.journal.hashes.empty());
         const std::string out = environmentText("TALVRIN_REPLAY_OUT");
         if (!out.empty()) {
@@ -127,7 +127,7 @@ protected:
         player.comparePictures = true;
         Surface screenSurface;
         screenSurface.create(VIEW_WIDTH, VIEW_HEIGHT);
-        player.start(replay, screenSurface);
+        EXPECT_TRUE(player.start(replay, why)) << why;
         while (player.step(screenSurface)) {
         }
         EXPECT_EQ(player.differentFrame, -1) << player.difference;
@@ -302,9 +302,11 @@ TEST_F(ShellReplays, WatchPlaysTheLastRaceAsItWasFlown) {
     paint();
     EXPECT_TRUE(watchLooks(windowPicture(), 1)) << "lit under the pointer";
 
+    const int starts = trackStartCount();
     click(WATCH_X, WATCH_Y);
     ASSERT_TRUE(watchingRace());
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    EXPECT_EQ(lastTrackPlayed(), raceTrack(kept.journal.map)) << "the race's music, as it played";
     paint();  // the start gate's frame
     for (int i = 0; i < 30; ++i) paint();
     EXPECT_EQ(race.frameNo, 30);
@@ -322,6 +324,9 @@ TEST_F(ShellReplays, WatchPlaysTheLastRaceAsItWasFlown) {
     while (watchingRace()) paint();
     EXPECT_EQ(race.journal.hashes, kept.journal.hashes) << "every frame as it was flown";
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
+    EXPECT_EQ(trackStartCount(), starts + 1) << "one start for the whole race";
+    paint();
+    EXPECT_EQ(lastTrackPlayed(), TRACK_ROOM) << "the room's music with the room";
 
     click(WATCH_X, WATCH_Y);
     paint();
