@@ -1,9 +1,15 @@
 #include "platform/PixelRows.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 #define TALVRIN_X86 1
 #include <immintrin.h>
 #endif
+
+void copyRowScalar(Colour* d, const Colour* s, int n) {
+    if (n > 0) std::memcpy(d, s, static_cast<size_t>(n) * sizeof(Colour));
+}
 
 void keyedRowScalar(Colour* d, const Colour* s, int n, Colour key) {
     for (int i = 0; i < n; ++i) {
@@ -57,6 +63,17 @@ void blendRowSse2(Colour* d, const Colour* s, int n, uint32_t alpha) {
     blendRowScalar(d + i, s + i, n - i, alpha);
 }
 
+void copyRowSse2(Colour* d, const Colour* s, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), b);
+    }
+    for (; i < n; ++i) d[i] = s[i];
+}
+
 void keyedRowSse2(Colour* d, const Colour* s, int n, Colour key) {
     const __m128i k = _mm_set1_epi32(static_cast<int>(key));
     int i = 0;
@@ -101,6 +118,23 @@ __attribute__((target("avx2"))) void blendRowAvx2(Colour* d, const Colour* s, in
     blendRowSse2(d + i, s + i, n - i, alpha);
 }
 
+__attribute__((target("avx2"))) void copyRowAvx2(Colour* d, const Colour* s, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), b);
+    }
+    if (i + 8 <= n) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        i += 8;
+    }
+    _mm256_zeroupper();
+    for (; i < n; ++i) d[i] = s[i];
+}
+
 __attribute__((target("avx2"))) void keyedRowAvx2(Colour* d, const Colour* s, int n, Colour key) {
     const __m256i k = _mm256_set1_epi32(static_cast<int>(key));
     int i = 0;
@@ -140,21 +174,23 @@ PixelLevel bestPixelLevel() {
 
 namespace {
 
+using CopyFn = void (*)(Colour*, const Colour*, int);
 using KeyedFn = void (*)(Colour*, const Colour*, int, Colour);
 using BlendFn = void (*)(Colour*, const Colour*, int, uint32_t);
 
 struct Kernels {
     PixelLevel level;
+    CopyFn copy;
     KeyedFn keyed;
     BlendFn blend;
 };
 
 Kernels kernelsFor(PixelLevel level) {
 #ifdef TALVRIN_X86
-    if (level == PixelLevel::Avx2) return {level, keyedRowAvx2, blendRowAvx2};
-    if (level == PixelLevel::Sse2) return {level, keyedRowSse2, blendRowSse2};
+    if (level == PixelLevel::Avx2) return {level, copyRowAvx2, keyedRowAvx2, blendRowAvx2};
+    if (level == PixelLevel::Sse2) return {level, copyRowSse2, keyedRowSse2, blendRowSse2};
 #endif
-    return {PixelLevel::Scalar, keyedRowScalar, blendRowScalar};
+    return {PixelLevel::Scalar, copyRowScalar, keyedRowScalar, blendRowScalar};
 }
 
 Kernels& active() {
@@ -169,6 +205,8 @@ PixelLevel pixelLevel() { return active().level; }
 void setPixelLevel(PixelLevel level) {
     if (pixelLevelSupported(level)) active() = kernelsFor(level);
 }
+
+void copyRow(Colour* d, const Colour* s, int n) { active().copy(d, s, n); }
 
 void keyedRow(Colour* d, const Colour* s, int n, Colour key) { active().keyed(d, s, n, key); }
 

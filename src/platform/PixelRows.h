@@ -16,11 +16,15 @@ bool pixelLevelSupported(PixelLevel level);
 PixelLevel pixelLevel();
 void setPixelLevel(PixelLevel level);
 
+// d[i] = s[i], for rows that do not overlap. The library's copy is several times slower on
+// the race's row lengths (a few hundred to a thousand pixels) on some processors.
+void copyRow(Colour* d, const Colour* s, int n);
 // d[i] = s[i] unless s[i] is the key.
 void keyedRow(Colour* d, const Colour* s, int n, Colour key);
 // d[i] = (s[i] * a + d[i] * (255 - a)) / 255 per channel, rounded; the top byte becomes 0.
 void blendRow(Colour* d, const Colour* s, int n, uint32_t alpha);
 
 // The plain rules, which the vector versions must match bit for bit.
+void copyRowScalar(Colour* d, const Colour* s, int n);
 void keyedRowScalar(Colour* d, const Colour* s, int n, Colour key);
 void blendRowScalar(Colour* d, const Colour* s, int n, uint32_t alpha);

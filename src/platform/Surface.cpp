@@ -92,9 +92,13 @@ void copyRect(Surface& dst, int dx, int dy, int w, int h, const Surface& src, in
     if (!clipTransfer(dst, src, t)) {
         return;
     }
-    forEachRow(dst, src, t, [](Colour* d, const Colour* s, int n) {
-        std::memmove(d, s, static_cast<size_t>(n) * sizeof(Colour));
-    });
+    if (&dst == &src) {
+        forEachRow(dst, src, t, [](Colour* d, const Colour* s, int n) {
+            std::memmove(d, s, static_cast<size_t>(n) * sizeof(Colour));
+        });
+        return;
+    }
+    forEachRow(dst, src, t, [](Colour* d, const Colour* s, int n) { copyRow(d, s, n); });
 }
 
 void copyKeyed(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,

@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/PixelRows.h"
 #include "race/BestRun.h"
 #include "race/Colours.h"
 #include "race/Race.h"
@@ -114,7 +116,10 @@ void Race::paintTiles(Surface&) {
 }
 
 // The background, then the course with COURSE_KEY transparent, at the camera. Most blocks of
-// the course hold no COURSE_KEY pixel, and there the two copies come to one plain copy.
+// the course hold no COURSE_KEY pixel, and there the two copies come to one plain copy. The
+// view goes row by row across the chunks: the whole picture is written in one sweep, which
+// moves memory at nearly the speed of one plain copy, where a chunk's column at a time walks
+// every row of the picture five times over.
 void Race::copyCourseView() {
     const int32_t x0 = std::max(cameraX, 0);
     const int32_t x1 =
@@ -123,11 +128,32 @@ void Race::copyCourseView() {
         copyBackgroundView(cameraX, cameraX + VIEW_WIDTH, 0, VIEW_HEIGHT);
         return;
     }
-    for (int32_t chunkX = x0 - x0 % CHUNK_WIDTH; chunkX < x1; chunkX += CHUNK_WIDTH) {
-        const CourseCanvas::Chunk& chunk = courseSurface.chunkAt(chunkX);
-        for (int32_t row = 0; row < KEY_BLOCK_ROWS; ++row) {
-            const int y = row * KEY_BLOCK;
-            const int h = std::min(KEY_BLOCK, COURSE_HEIGHT - y);
+    // Rows are written straight into the back buffer, which must hold the view's rows.
+    if (backBuffer.width != VIEW_WIDTH || backBuffer.height < COURSE_HEIGHT ||
+        backBuffer.pixels.size() < static_cast<size_t>(VIEW_WIDTH) * COURSE_HEIGHT) {
+        return;
+    }
+    struct Run {
+        const Surface* chunk;
+        int32_t from;  // in the chunk
+        int32_t x;     // in the course
+        int32_t n;
+        int32_t at;  // in the view
+        bool keyed;
+    };
+    // Chunks are composed as they are first asked for and stay put while the view is copied.
+    std::array<const CourseCanvas::Chunk*, VIEW_WIDTH / CHUNK_WIDTH + 2> chunks{};
+    size_t chunkCount = 0;
+    for (int32_t chunkX = x0 - x0 % CHUNK_WIDTH; chunkX < x1 && chunkCount < chunks.size();
+         chunkX += CHUNK_WIDTH) {
+        chunks[chunkCount++] = &courseSurface.chunkAt(chunkX);
+    }
+    std::array<Run, (VIEW_WIDTH / CHUNK_WIDTH + 2) * 4> runs{};
+    for (int32_t row = 0; row < KEY_BLOCK_ROWS; ++row) {
+        size_t runCount = 0;
+        for (size_t c = 0; c < chunkCount; ++c) {
+            const CourseCanvas::Chunk& chunk = *chunks[c];
+            const int32_t chunkX = chunk.index * CHUNK_WIDTH;
             // Runs of blocks alike, each run in one or two copies.
             int32_t block = 0;
             while (block < 4) {
@@ -138,16 +164,28 @@ void Race::copyCourseView() {
                 const int bx1 =
                     std::min({chunkX + end * KEY_BLOCK, x1, chunkX + chunk.pixels.width});
                 if (bx0 < bx1) {
-                    if (keyed) {
-                        copyBackgroundView(bx0, bx1, y, h);
-                        copyKeyed(backBuffer, bx0 - cameraX, y, bx1 - bx0, h, chunk.pixels,
-                                  bx0 - chunkX, y, COURSE_KEY);
-                    } else {
-                        copyRect(backBuffer, bx0 - cameraX, y, bx1 - bx0, h, chunk.pixels,
-                                 bx0 - chunkX, y);
-                    }
+                    runs[runCount++] =
+                        Run{&chunk.pixels, bx0 - chunkX, bx0, bx1 - bx0, bx0 - cameraX, keyed};
                 }
                 block = end;
+            }
+        }
+        const int y0 = row * KEY_BLOCK;
+        const int y1 = std::min(y0 + KEY_BLOCK, COURSE_HEIGHT);
+        for (size_t r = 0; r < runCount; ++r) {
+            if (runs[r].keyed) copyBackgroundView(runs[r].x, runs[r].x + runs[r].n, y0, y1 - y0);
+        }
+        for (int y = y0; y < y1; ++y) {
+            Colour* to = backBuffer.pixels.data() + static_cast<size_t>(y) * VIEW_WIDTH;
+            for (size_t r = 0; r < runCount; ++r) {
+                const Run& run = runs[r];
+                const Colour* from =
+                    run.chunk->pixels.data() + static_cast<size_t>(y) * run.chunk->width + run.from;
+                if (run.keyed) {
+                    keyedRow(to + run.at, from, run.n, COURSE_KEY);
+                } else {
+                    copyRow(to + run.at, from, run.n);
+                }
             }
         }
     }

@@ -132,6 +132,8 @@ const CourseCanvas::Chunk& CourseCanvas::chunkAt(int32_t x) {
         }
     }
     if (chunks.size() < CHUNKS_KEPT) {
+        // The chunks of a view are held by address while the view is copied.
+        chunks.reserve(CHUNKS_KEPT);
         chunks.emplace_back();
         reuse = &chunks.back();
     }

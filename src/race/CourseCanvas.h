@@ -54,7 +54,8 @@ public:
     void release();
 
     Colour pixel(int x, int y);
-    // The chunk holding course x, composed if it is not kept.
+    // The chunk holding course x, composed if it is not kept. It stays at its address until a
+    // stamp over it, or until CHUNKS_KEPT other chunks were asked for since.
     const Chunk& chunkAt(int32_t x);
     size_t stampCount() const;
 

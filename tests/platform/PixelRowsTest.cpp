@@ -95,6 +95,19 @@ TEST_P(PixelLevels, KeyedRowMatchesTheRule) {
     }
 }
 
+// Every tail length of the vector loops, and the pixels on either side left alone.
+TEST_P(PixelLevels, CopyRowMatchesTheRule) {
+    std::mt19937 random(7);
+    for (int n : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 33, 255, 1000}) {
+        const std::vector<Colour> src = randomRow(random, n + 3);
+        std::vector<Colour> expected = randomRow(random, n + 2);
+        std::vector<Colour> got = expected;
+        copyRowScalar(expected.data() + 1, src.data() + 3, n);
+        copyRow(got.data() + 1, src.data() + 3, n);
+        ASSERT_EQ(got, expected) << "width " << n;
+    }
+}
+
 // The surface operations at this level against the same operations with the plain rule, with
 // the rectangle running off every side of both surfaces.
 TEST_P(PixelLevels, ClippedSurfaceOperationsMatchTheRule) {
@@ -111,11 +124,13 @@ TEST_P(PixelLevels, ClippedSurfaceOperationsMatchTheRule) {
     for (const auto& p : placements) {
         for (uint8_t alpha : {uint8_t{0}, uint8_t{50}, uint8_t{128}, uint8_t{255}}) {
             Surface got = base;
+            copyRect(got, p[0] + 2, p[1] - 1, p[2], p[3], src, p[4], p[5]);
             blendConstant(got, p[0], p[1], p[2], p[3], src, p[4], p[5], alpha);
             copyKeyed(got, p[1], p[0], p[2], p[3], src, p[5], p[4], 0x00FFFFFFu);
             const PixelLevel level = pixelLevel();
             setPixelLevel(PixelLevel::Scalar);
             Surface expected = base;
+            copyRect(expected, p[0] + 2, p[1] - 1, p[2], p[3], src, p[4], p[5]);
             blendConstant(expected, p[0], p[1], p[2], p[3], src, p[4], p[5], alpha);
             copyKeyed(expected, p[1], p[0], p[2], p[3], src, p[5], p[4], 0x00FFFFFFu);
             setPixelLevel(level);
