@@ -12,6 +12,7 @@ BIN=$RUN/talvrin
 E2E_NETWORK=own
 TALVRIN_SHOTS=${TALVRIN_SHOTS:-$(mktemp -d)}
 source "$(dirname "$0")/../tests/e2e/lib.bash"
+source "$E2E_DIR/delayed_lan.bash"
 
 IMAGE=$RUN/image
 need_tools taskset
@@ -34,29 +35,9 @@ if [ "${#CORES[@]}" -ge 6 ]; then
 else
     PLACES="all on the same ${#CORES[@]} cores"
 fi
-open_course_copy "$WORK/host"
-open_course_copy "$WORK/guest"
-launch HOST "$WORK/host" "${HOST_ON[@]}" env TALVRIN_NET_TRACE="$WORK/host.trace" "$BIN"
-launch GUEST "$WORK/guest" "${GUEST_ON[@]}" env TALVRIN_NET_TRACE="$WORK/guest.trace" "$BIN"
-place "$HOST_WIN" 0 0
-place "$GUEST_WIN" 0 650
-
-
-rest_pointer "$HOST_WIN"
-wait_screen "the title on the host" 15 "$HOST_WIN" host-title on_title
-rest_pointer "$GUEST_WIN"
-wait_screen "the title on the guest" 15 "$GUEST_WIN" guest-title on_title
-click "$HOST_WIN" 500 476   # Network
-wait_screen "the network menu on the host" 10 "$HOST_WIN" host-net on_net_menu
-click "$HOST_WIN" 810 150   # Host
-wait_log HOST "bind 호출 성공" 10
-click "$GUEST_WIN" 500 476  # Network
-wait_screen "the network menu on the guest" 10 "$GUEST_WIN" guest-net on_net_menu
-click "$GUEST_WIN" 840 325  # Join
-wait_screen "the guest in the host's room" 10 "$HOST_WIN" host-room-met rival_shown
-click "$GUEST_WIN" 816 423  # Ready
-click "$HOST_WIN" 816 423   # Start
-wait_screen "the race on the host" 10 "$HOST_WIN" race-host not_in_room
+PAIR_HOST_IP=127.0.0.1
+pair_meet
+pair_race
 point_at "$GUEST_WIN"
 end=$((SECONDS + RACE_SECONDS))
 # The guest's button goes down and up twice a second: each change is a lift message.

@@ -60,6 +60,7 @@ void Race::startRace(InstanceHandle, int32_t craft) {
     peerGoalFirst = false;
     rivalOutNoted = false;
     rivalOutX = 0;
+    ownOutX = 0;
 
     loadCourse();
 
@@ -251,6 +252,7 @@ int32_t Race::checkEnd(Surface& paintSurface) {
     if (!endMarkSet) {
         endMark = cameraX + CAMERA_START_X;
         endMarkSet = true;
+        ownOutX = localCourseX();
     }
     if (rivalFlyer().isConnected()) {
         return rivalFlyer().raceStatus() == SCREEN_SOLO_ROOM ? SCREEN_RESULT : SCREEN_RACE;
@@ -271,8 +273,11 @@ RaceOutcome Race::decideResult(bool guestWaitOver) const {
     }
     if (peerAtGoal) return RaceOutcome::Lose;
     // Out by health, or the peer's flyer still flying on when this side's went out.
+    // Both places as the position messages carry them; two flyers out at one place (a wall
+    // both crashed into) go to the host, as two goals that crossed do.
     const int32_t rivalX = rivalOutNoted ? rivalOutX : flyers[1].positionXValue();
-    return rivalX < endMark ? RaceOutcome::Win : RaceOutcome::Lose;
+    if (rivalX == ownOutX) return host ? RaceOutcome::Win : RaceOutcome::Lose;
+    return rivalX < ownOutX ? RaceOutcome::Win : RaceOutcome::Lose;
 }
 
 void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {

@@ -52,7 +52,8 @@ public:
     // Both sides of a two-player race come to the same result wherever the messages allow:
     // a goal reached after the peer's goal message came loses, two goals that crossed each
     // other on the wire go to the host, and a flyer out by health is compared where it went
-    // out. Pending while a guest at the goal may still hear of the host's goal.
+    // out (one place: the host's). Pending while a guest at the goal may still hear of the
+    // host's goal.
     RaceOutcome decideResult(bool guestWaitOver) const;
     // The win or the lose picture on the window; the shell holds it there for its pause.
     void showResult(Surface& paintSurface, RaceOutcome outcome);
@@ -137,6 +138,8 @@ public:
     bool peerGoalFirst = false;
     bool rivalOutNoted = false;
     int32_t rivalOutX = 0;
+    // This side's course x when its flyer went out (endMark is the camera's, 20 px behind).
+    int32_t ownOutX = 0;
 
     // The read-out's strip is kept for the whole run instead of being made and deleted every
     // frame.

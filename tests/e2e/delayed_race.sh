@@ -10,7 +10,7 @@ RUN=$(realpath "$2")
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/delayed_lan.bash"
 
-if reason=$(lan_missing); then
+if reason=$(lan_missing 1); then
     echo "SKIP: $reason"
     exit 77
 fi
@@ -23,31 +23,8 @@ echo "guest to host round trip min/avg/max: $round_trip ms"
 
 IMAGE=$RUN/image
 start_xvfb 1100x1300
-open_course_copy "$WORK/host"
-open_course_copy "$WORK/guest"
-set_server "$WORK/guest" "$HOST_IP" 7777
-launch HOST "$WORK/host" ip netns exec "$NS_HOST" env TALVRIN_NET_TRACE="$WORK/host.trace" "$BIN"
-launch GUEST "$WORK/guest" ip netns exec "$NS_GUEST" env TALVRIN_NET_TRACE="$WORK/guest.trace" "$BIN"
-place "$HOST_WIN" 0 0
-place "$GUEST_WIN" 0 650
-
-rest_pointer "$HOST_WIN"
-wait_screen "the title on the host" 15 "$HOST_WIN" host-title on_title
-rest_pointer "$GUEST_WIN"
-wait_screen "the title on the guest" 15 "$GUEST_WIN" guest-title on_title
-click "$HOST_WIN" 500 476   # Network
-wait_screen "the network menu on the host" 10 "$HOST_WIN" host-net on_net_menu
-click "$HOST_WIN" 810 150   # Host
-wait_log HOST "bind 호출 성공" 10
-click "$GUEST_WIN" 500 476  # Network
-wait_screen "the network menu on the guest" 10 "$GUEST_WIN" guest-net on_net_menu
-click "$GUEST_WIN" 840 325  # Join
-wait_screen "the guest in the host's room" 15 "$HOST_WIN" host-room-met rival_shown
-
-click "$GUEST_WIN" 816 423  # Ready
-wait_for "the guest's ready state at the host" 10 grep -q '^r 17 ' "$WORK/host.trace"
-click "$HOST_WIN" 816 423   # Start
-wait_screen "the race on the host" 10 "$HOST_WIN" race-host not_in_room
+pair_meet
+pair_race
 point_at "$HOST_WIN"
 xdotool keydown space
 wait_log HOST "the result shows:" 90

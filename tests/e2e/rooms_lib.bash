@@ -3,47 +3,36 @@
 # the meeting (crafts chosen, one Ready, Start, one winner and one loser, both back in their
 # rooms). Sourced after lib.bash by the scripts that race the two again and again.
 #
-# The link: ROOMS_LINK names a file that defines make_link HOST_NS GUEST_NS HOST_IP GUEST_IP
-# (and, if it needs one, unmake_link); without it the two namespaces are plugged into a bridge
-# of a third one, as two computers on a switch.
+# The link: the two namespaces are plugged into a bridge of a third one, as two computers on a
+# switch, the guest's cable delayed by ROOMS_DELAY_MS +- ROOMS_JITTER_MS when they are given; or
+# ROOMS_LINK names a file that defines make_link HOST_NS GUEST_NS HOST_IP GUEST_IP (and, if it
+# needs one, unmake_link).
 
 ROOMS_HOST_IP=10.213.9.1
 ROOMS_GUEST_IP=10.213.9.2
 # How long a round's screens may take to come; a slow link may ask for more.
 ROOMS_WAIT=${ROOMS_WAIT:-20}
+# shellcheck source=delayed_lan.bash
+source "$E2E_DIR/delayed_lan.bash"
 
-# The bridge: a namespace of its own holding it, a veth pair from each side into it.
-make_link() {
-    ROOMS_LAN=tlv-lan-$$
-    ip netns add "$ROOMS_LAN" || fail "no namespace $ROOMS_LAN"
-    ip -n "$ROOMS_LAN" link set lo up
-    ip -n "$ROOMS_LAN" link add lan0 type bridge
-    ip -n "$ROOMS_LAN" link set lan0 up
-    local ns device address
-    for plug in "$1 eth-h $3" "$2 eth-g $4"; do
-        read -r ns device address <<<"$plug"
-        ip link add "$device" netns "$ns" type veth peer name "$device-lan" netns "$ROOMS_LAN" ||
-            fail "no veth pair for $ns"
-        ip -n "$ROOMS_LAN" link set "$device-lan" master lan0 up
-        ip -n "$ns" addr add "$address/24" dev "$device"
-        ip -n "$ns" link set "$device" up
-    done
-}
-unmake_link() { [ -z "${ROOMS_LAN:-}" ] || ip netns del "$ROOMS_LAN" 2>/dev/null || true; }
+# The LAN's bridge, the guest's cable delayed by ROOMS_DELAY_MS +- ROOMS_JITTER_MS each way when
+# they are given.
+make_link() { lan_link "$@" "${ROOMS_DELAY_MS:-0}" "${ROOMS_JITTER_MS:-0}"; }
+unmake_link() { lan_unlink; }
 if [ -n "${ROOMS_LINK:-}" ]; then
     # shellcheck disable=SC1090
     source "$ROOMS_LINK"
 fi
 
 # rooms_network: the two namespaces and their link, taken down at exit; skips the script
-# (exit 77) with the reason where namespaces cannot be made. Never the machine's own network.
+# (exit 77) with the reason where namespaces or the delayed link cannot be made. Never the
+# machine's own network.
 rooms_network() {
-    local probe=tlv-probe-$$
-    if [ "$(id -u)" != 0 ] || ! command -v ip >/dev/null || ! ip netns add "$probe" 2>/dev/null; then
-        echo "SKIP: network namespaces cannot be made here (needs root and ip netns)"
+    local reason
+    if reason=$(lan_missing "${ROOMS_DELAY_MS:-0}${ROOMS_JITTER_MS:-0}"); then
+        echo "SKIP: $reason"
         exit 77
     fi
-    ip netns del "$probe"
     NS_HOST=tlv-rhost-$$
     NS_GUEST=tlv-rguest-$$
     EXIT_HOOKS+=(rooms_down)

@@ -434,8 +434,9 @@ void prepareResult(int32_t rivalX, int32_t mode) {
     racetest::fill(race.resultPicture, 0, 0, 1000, 600, WIN);
     racetest::playAs(mode);
     race.rivalFlyer().setConnected(true);
-    race.endMark = 5000;
+    race.endMark = 4980;
     race.endMarkSet = true;
+    race.ownOutX = 5000;
     race.rivalFlyer().positionX = rivalX;
     race.rivalFlyer().setReady(true);
     race.rivalLiftHeld = true;
@@ -463,8 +464,11 @@ TEST_P(Result, WinOrLoseThenTheRoom) {
 
 INSTANTIATE_TEST_SUITE_P(
     race, Result,
+    // Out at the same place: the host's.
     ::testing::Values(ResultCase{4999, NET_MODE_HOST, true, SCREEN_HOST_ROOM},
-                      ResultCase{5000, NET_MODE_HOST, false, SCREEN_HOST_ROOM},
+                      ResultCase{5000, NET_MODE_HOST, true, SCREEN_HOST_ROOM},
+                      ResultCase{5000, NET_MODE_GUEST, false, SCREEN_GUEST_ROOM},
+                      ResultCase{5001, NET_MODE_HOST, false, SCREEN_HOST_ROOM},
                       ResultCase{7000, NET_MODE_GUEST, false, SCREEN_GUEST_ROOM},
                       ResultCase{-30, NET_MODE_GUEST, true, SCREEN_GUEST_ROOM}));
 
@@ -517,7 +521,7 @@ TEST_F(Frame, ResultAgreement) {
         race.peerGoalFirst = c.peerGoalFirst;
         race.peerAtGoal = c.peerAtGoal;
         // Positions that alone would say the opposite of a win by the goal.
-        race.endMark = 1000;
+        race.ownOutX = 1000;
         race.rivalFlyer().positionX = c.expected == RaceOutcome::Lose ? 0 : 2000;
         EXPECT_EQ(race.decideResult(c.waitOver), c.expected) << c.name;
     }
@@ -543,8 +547,8 @@ TEST_F(Frame, AFlyerOutByHealthIsComparedWhereItWentOut) {
     ASSERT_GT(race.rivalFlyer().positionX, outAt + 500) << "the replica flies on";
     race.localFlyer().outOfRace = true;
     ASSERT_EQ(race.checkEnd(window), SCREEN_RESULT);
-    ASSERT_GT(race.endMark, outAt) << "this flyer went out further on";
-    ASSERT_LT(race.endMark, race.rivalFlyer().positionX);
+    ASSERT_GT(race.ownOutX, outAt) << "this flyer went out further on";
+    ASSERT_LT(race.ownOutX, race.rivalFlyer().positionX);
     EXPECT_EQ(race.decideResult(true), RaceOutcome::Win);
 }
 
