@@ -114,7 +114,8 @@ PathState& state() {
         const GamePaths& p = made->paths;
         if (p.settingsReadOnly) {
             std::fprintf(stderr, "talvrin: %s is read-only; settings are kept in %s\n",
-                         p.shippedSettings.c_str(), p.settingsFile.c_str());
+                         shownPath(p.shippedSettings, facts.windows).c_str(),
+                         shownPath(p.settingsFile, facts.windows).c_str());
         }
         // Where nothing is found the game says so itself, in its window (gameMissingFilesText).
         if (p.kind != RunKind::WORKING_FOLDER) {
@@ -136,6 +137,16 @@ void makeFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string shownPath(const std::string& path, bool windows) {
+    std::string text = path;
+    if (windows) std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+std::string settingsKeptNotice(const GamePaths& paths, bool windows) {
+    return "Settings are kept in " + shownPath(paths.settingsFile, windows);
+}
 
 std::string parentFolder(const std::string& folder) {
     std::string text = folder;
@@ -274,7 +285,7 @@ bool writeSettings(const std::string& file, const char* section,
     if (why != nullptr) *why = reason;
     if (written && s.paths.settingsReadOnly && file == s.paths.settingsFile && !s.keptNoticeGiven) {
         s.keptNoticeGiven = true;
-        notice = "Settings are kept in " + s.paths.settingsFile;
+        notice = settingsKeptNotice(s.paths, windowsFileRules());
     } else if (!written && !s.lostNoticeGiven) {
         s.lostNoticeGiven = true;
         notice = "Settings are not kept: " + reason;

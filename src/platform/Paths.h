@@ -71,5 +71,10 @@ std::string missingFilesText(const GamePaths& paths, bool windows);
 // The game's own: whether its files were found, and that text.
 bool gameFilesFound();
 std::string gameMissingFilesText();
+// A path as the player reads it: on Windows with backslashes only (the game builds its paths with
+// '/', the system hands out '\\'); elsewhere as it is, a backslash being part of a name there.
+std::string shownPath(const std::string& path, bool windows);
+// What the player is told once when the settings go to the user's own file.
+std::string settingsKeptNotice(const GamePaths& paths, bool windows);
 // The folder above, lexically: "/usr/games/bin" gives "/usr/games", "/" and "" give "".
 std::string parentFolder(const std::string& folder);

@@ -1,5 +1,6 @@
 #include "screens/MenuNavigation.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "shell/ScreenState.h"
@@ -120,4 +121,12 @@ bool MenuNavigation::inField(int32_t screen, size_t foundHosts) {
     const std::vector<NavTarget> targets = navTargets(screen, foundHosts);
     follow(screen, targets.size());
     return !targets.empty() && targets[index].field;
+}
+
+int32_t MenuNavigation::foundRow(int32_t screen, size_t foundHosts) {
+    const std::vector<NavTarget> targets = navTargets(screen, foundHosts);
+    follow(screen, targets.size());
+    const size_t rows = std::min(foundHosts, MAX_HOSTS_SHOWN);
+    if (screen != SCREEN_NET_MENU || index < 1 || index > rows) return -1;
+    return static_cast<int32_t>(index - 1);
 }

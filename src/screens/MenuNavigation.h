@@ -34,6 +34,8 @@ public:
     // The next button in reading order (Tab), from the last back to the first.
     bool next(int32_t screen, size_t foundHosts, NavTarget& at);
     bool inField(int32_t screen, size_t foundHosts);
+    // The row of the hosts found shown that has the focus; -1 when the focus is elsewhere.
+    int32_t foundRow(int32_t screen, size_t foundHosts);
     // The keys have not been used here since the screen was reached: the first arrow only shows
     // where the focus is.
     bool shown(int32_t screen) const { return screen == screenShown; }

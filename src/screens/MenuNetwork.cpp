@@ -153,8 +153,8 @@ void MenuScreen::scrollButtonOnto(const Bounds& at, bool up, bool enabled) {
     const int32_t top = (at.top + at.bottom - rows) / 2;
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t half = up ? row : rows - 1 - row;
-        drawRectangle(backBuffer, middle - half - 1, top + row, middle + half + 1, top + row + 1,
-                      ink, 1, ink);
+        // A step of the frame like the box under it, so it is drawn over that box.
+        boxOnto(middle - half - 1, top + row, middle + half + 1, top + row + 1, ink, 1, ink);
     }
 }
 
@@ -170,7 +170,7 @@ size_t MenuScreen::firstFoundShown() {
     return foundScroll;
 }
 
-void MenuScreen::scrollFound(int32_t rows) {
+bool MenuScreen::scrollFound(int32_t rows) {
     const size_t first = firstFoundShown();
     if (rows < 0) {
         foundScroll = first > static_cast<size_t>(-static_cast<int64_t>(rows))
@@ -179,7 +179,7 @@ void MenuScreen::scrollFound(int32_t rows) {
     } else {
         foundScroll = first + static_cast<size_t>(rows);
     }
-    firstFoundShown();
+    return firstFoundShown() != first;
 }
 
 void MenuScreen::onNetMenuWheel(int32_t delta) {

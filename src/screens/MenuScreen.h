@@ -56,6 +56,9 @@ public:
     void onNetMenuWheel(int32_t delta);
     // The first of the hosts found that the list shows.
     size_t firstFoundShown();
+    // Scrolls the hosts found by rows (negative: back to the front), as far as there are
+    // hosts that way; false when the list did not move.
+    bool scrollFound(int32_t rows);
     // The network menu opens with the address from the settings file.
     void openNetMenu(const std::string& settingsAddress);
     // A room of a two-player game opens with no news; the host's shows where it can be joined.
@@ -195,7 +198,6 @@ private:
     void pressMap(int32_t map);
     void drawJoinPanel();
     void scrollButtonOnto(const menu::Bounds& at, bool up, bool enabled);
-    void scrollFound(int32_t rows);
     void drawMeetingPanel();
     void drawReadyLabel();
     void drawWatchButton();

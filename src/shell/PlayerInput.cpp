@@ -158,6 +158,18 @@ void showFocus(WindowHandle window, const NavTarget& at) {
     }
 }
 
+// Down from the last host shown, or Up from the first, scrolls the hosts found by one while
+// there are more that way: the focus stays on its row, which shows the next host.
+bool scrollsFound(int32_t screen, NavDirection direction) {
+    if (screen != SCREEN_NET_MENU) return false;
+    const int32_t row = menuFocus.foundRow(screen, hostsShown());
+    if (direction == NavDirection::Down && row == static_cast<int32_t>(FOUND_HOSTS_SHOWN) - 1) {
+        return menuScreen.scrollFound(1);
+    }
+    if (direction == NavDirection::Up && row == 0) return menuScreen.scrollFound(-1);
+    return false;
+}
+
 void menuMove(WindowHandle window, NavDirection direction) {
     const int32_t screen = mainWindow.currentScreen;
     NavTarget at;
@@ -166,6 +178,8 @@ void menuMove(WindowHandle window, NavDirection direction) {
     if (!menuFocus.shown(screen)) {
         if (!menuFocus.current(screen, hostsShown(), at)) return;
         menuFocus.show(screen);
+    } else if (scrollsFound(screen, direction)) {
+        if (!menuFocus.current(screen, hostsShown(), at)) return;
     } else if (!menuFocus.move(screen, hostsShown(), direction, at)) {
         return;
     }

@@ -67,6 +67,11 @@ void SoundLevel::changed() {
 
 void SoundLevel::drawNotice(Surface& frame) {
     if (settingsNoticePaints > 0) {
+        // Scripts wait for this line instead of catching the notice on a screenshot.
+        if (settingsNoticePaints == SETTINGS_NOTICE_PAINTS) {
+            std::printf("talvrin: the settings notice shows: %s\n", settingsNotice.c_str());
+            std::fflush(stdout);
+        }
         settingsNoticePaints -= 1;
         const std::string text = " " + settingsNotice + " ";
         // Under the volume, ending left of the title's "?" button.

@@ -15,6 +15,7 @@ if [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
         "$0" "$BIN" "$RUN"
 fi
 source "$(dirname "$0")/lib.bash"
+source "$E2E_DIR/box_lib.bash"
 
 need_tools
 start_xvfb 1100x1300
@@ -25,8 +26,6 @@ CAPTION_X=700
 CAPTION_Y=240
 OK_X=662
 OK_Y=331
-CAPTION_BAR=284682
-OK_FACE=E1E1E1
 
 is_title() { [ "$(differing "$1" "$IMAGE/menu.bmp" 0 390 1000 210)" = 0 ]; }
 
@@ -63,70 +62,15 @@ second_host() {
     # The box waits for the player: a second later the program still runs.
     sleep 1
     kill -0 "$GAME_PID" 2>/dev/null || fail "$name: the box did not wait"
-    case $how in
-        enter | escape)
-            timeout 3 xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || true
-            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)" 2>/dev/null ||
-                true # the press ends the program: its release may find the window gone
-            ;;
-        ok) click "$GAME_WIN" "$OK_X" "$OK_Y" ;;
-    esac
+    answer_box "$how" "$OK_X" "$OK_Y"
     expect_exit "$name" 255 10
 }
 
-# The box's OK button, wherever the box's text put it: "X Y" of the middle of its face.
-ok_button() {
-    python3 - "$(image "$1")" "$E2E_DIR" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[2])
-from pixels import load
-image = load(sys.argv[1])
-face = bytes.fromhex("E1E1E1")
-# Rows crossed by a long run of the face's colour (a letter's edge may have it too).
-xs, ys = [], []
-for y in range(image.height):
-    row, run = image.rows[y], 0
-    for x in range(image.width):
-        run = run + 1 if row[3 * x:3 * x + 3] == face else 0
-        if run == 40:
-            xs += [x - 39, x]
-            ys.append(y)
-print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2) if xs else print("none")
-PY
-}
-
-# lone HOW: the program alone in a folder, without its pictures, sounds and courses. Its window
-# shows the box drawn with the backend's own font, naming the folders it looked in and how to
-# install or run it; standard error says the same. The program waits for the player, then HOW
-# (Enter, Escape or OK) ends it with 1.
-lone() {
-    local how=$1 name=lone_$1 at
-    mkdir -p "$WORK/$name"
-    cp "$BIN" "$WORK/$name/talvrin"
-    launch "$name" "$WORK/$name" "$WORK/$name/talvrin"
-    GAME_PID=${name}_PID GAME_WIN=${name}_WIN
-    GAME_PID=${!GAME_PID} GAME_WIN=${!GAME_WIN}
-    place "$GAME_WIN" 0 0
-    lone_box() { [ "$(pixel "$1" 300 197)" = "$CAPTION_BAR" ] && [ "$(ok_button "$1")" != none ]; }
-    wait_screen "$name: the box of the missing files" 10 "$GAME_WIN" "$name-box" lone_box
-    wait_log "$name" "Talvrin cannot find its files: " 5
-    in_log "$name" "  $WORK/$name" || fail "$name: the folder it looked in is not named"
-    in_log "$name" "sudo apt install" || fail "$name: how to install it is not said"
-    sleep 1
-    alive "$GAME_PID" || fail "$name: the box did not wait"
-    case $how in
-        enter | escape)
-            timeout 3 xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || true
-            xdotool key --window "$GAME_WIN" "$([ "$how" = enter ] && echo Return || echo Escape)" 2>/dev/null ||
-                true # the press ends the program: its release may find the window gone
-            ;;
-        ok)
-            at=$(ok_button "$name-box")
-            click "$GAME_WIN" ${at% *} ${at#* }
-            ;;
-    esac
-    expect_exit "$name" 1 10
-}
+# The program alone in a folder (box_lib.bash).
+LONE_PROGRAM=$BIN
+LONE_WAIT=10
+LONE_HOW_TO="sudo apt install"
+lone_start() { launch "$1" "$2" "$2/$(basename "$BIN")"; }
 lone enter
 lone escape
 lone ok

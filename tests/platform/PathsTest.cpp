@@ -283,6 +283,47 @@ TEST(MissingFiles, TheTextNamesEveryFolderLookedInAndHowToGetTheFiles) {
     }
 }
 
+// The player reads one separator in the path of the settings that moved: Windows hands out
+// APPDATA with backslashes and the game adds its names with '/'; on Linux a backslash is part
+// of a name and stays.
+TEST(Paths, TheSettingsNoticeShowsThePathWithOneSeparator) {
+    struct Case {
+        PretendSystem system;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {{true,
+          "Z:/games/talvrin",
+          "Z:/games/talvrin",
+          {"Z:/games/talvrin"},
+          {"Z:/games/talvrin"},
+          {{"APPDATA", "C:\\users\\ann\\AppData\\Roaming"}},
+          {"Z:/games/talvrin/Config.ini"}},
+         "Settings are kept in C:\\users\\ann\\AppData\\Roaming\\Talvrin\\Config.ini"},
+        {{true,
+          "C:/Games/Talvrin",
+          "C:/Games/Talvrin",
+          {"C:/Games/Talvrin"},
+          {"C:/Games/Talvrin"},
+          {{"APPDATA", "C:/Users/ann/AppData/Roaming/"}},
+          {"C:/Games/Talvrin/Config.ini"}},
+         "Settings are kept in C:\\Users\\ann\\AppData\\Roaming\\Talvrin\\Config.ini"},
+        {{false,
+          "/home/ann/talvrin",
+          "/home/ann/talvrin",
+          {"/home/ann/talvrin"},
+          {"/home/ann/talvrin"},
+          {{"HOME", "/home/a\\nn"}},
+          {"/home/ann/talvrin/Config.ini"}},
+         "Settings are kept in /home/a\\nn/.config/talvrin/Config.ini"},
+    };
+    for (const Case& c : cases) {
+        const GamePaths paths = chooseGamePaths(factsOf(c.system));
+        ASSERT_TRUE(paths.settingsReadOnly) << c.notice;
+        EXPECT_EQ(settingsKeptNotice(paths, c.system.windows), c.notice);
+    }
+}
+
 // The test runs from the build's run folder, which holds the assets and may be written.
 TEST(Paths, RunFolderOfTheTestsIsUsedAsItIs) {
     EXPECT_EQ(userSettingsFile(), "./Config.ini");

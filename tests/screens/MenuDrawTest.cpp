@@ -9,6 +9,7 @@
 #include "TempWorkDir.h"
 #include "net/NetPeer.h"
 #include "protocol/Protocol.h"
+#include "screens/MenuLayout.h"
 #include "screens/MenuScreen.h"
 #include "platform/Text.h"
 #include "shell/Globals.h"
@@ -85,6 +86,18 @@ TEST_F(MenuDraw, HostsFoundShowFourAtATimeAndScroll) {
     menu.onNetMenuWheel(-2 * WHEEL_NOTCH);  // towards the player: down the list
     EXPECT_EQ(menu.firstFoundShown(), 2u);
     menu.drawNetMenu(shown);
+    // An arrow that can scroll draws its triangle in the light ink over its button, one that
+    // cannot in the dim one.
+    const auto inkIn = [](const Surface& at, int left, Colour ink) {
+        int count = 0;
+        for (int y = 305; y < 323; ++y) {
+            for (int x = left + 1; x < left + 19; ++x)
+                count += at.pixels[static_cast<size_t>(y * at.width + x)] == ink;
+        }
+        return count;
+    };
+    EXPECT_GT(inkIn(shown, 567, menu::TEXT_LIGHT), 10) << "up arrow";
+    EXPECT_GT(inkIn(shown, 589, menu::TEXT_LIGHT), 10) << "down arrow";
 
     // The same four hosts alone in the list draw the same rows, without the arrows.
     MenuScreen alone;
@@ -103,6 +116,10 @@ TEST_F(MenuDraw, HostsFoundShowFourAtATimeAndScroll) {
     EXPECT_EQ(menu.firstFoundShown(), 3u) << "the last four at most";
     menu.onNetMenuWheel(10 * WHEEL_NOTCH);
     EXPECT_EQ(menu.firstFoundShown(), 0u);
+    menu.drawNetMenu(shown);
+    EXPECT_EQ(inkIn(shown, 567, menu::TEXT_LIGHT), 0) << "nothing above the first";
+    EXPECT_GT(inkIn(shown, 567, menu::PANEL_EDGE), 10) << "the up arrow dim";
+    EXPECT_GT(inkIn(shown, 589, menu::TEXT_LIGHT), 10);
     EXPECT_EQ(menu.onMouse(599, 314, true, nullptr), SCREEN_NET_MENU);  // down arrow
     EXPECT_EQ(menu.onMouse(599, 314, true, nullptr), SCREEN_NET_MENU);
     EXPECT_EQ(menu.firstFoundShown(), 2u);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "../screens/PixelCompare.h"
+#include "LoopbackPeer.h"
+#include "TestWindow.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
 
@@ -76,6 +78,17 @@ protected:
         Surface& surface = acquireWindowSurface(window);
         std::fill(surface.pixels.begin(), surface.pixels.end(), colour);
         releaseWindowSurface(window);
+    }
+
+    // The guest went to its room and joined the host, the field showing the host's address;
+    // the connection is closed again.
+    void expectJoined(LoopbackPeer& host) {
+        EXPECT_EQ(mainWindow.currentScreen, SCREEN_GUEST_ROOM);
+        EXPECT_EQ(mainWindow.netRole, ROLE_GUEST);
+        EXPECT_EQ(menuScreen.joinField.value(), "127.0.0.1:" + std::to_string(host.port));
+        ASSERT_TRUE(host.accept(window));
+        EXPECT_TRUE(platformtest::pumpUntil([] { return race.rivalFlyer().isConnected(); }));
+        netGuest.close();
     }
 
     WindowHandle window = nullptr;

@@ -1,5 +1,6 @@
 // The menus without a pointer, through the window procedure: keys and a pad's buttons move the
 // hover's highlight and press what it lights.
+#include "../screens/TempWorkDir.h"
 #include "ShellFixture.h"
 #include "shell/PlayerInput.h"
 
@@ -89,6 +90,67 @@ TEST_F(MenuKeys, TheAddressFieldKeepsItsKeys) {
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_NET_MENU);
     key(VKEY_ESCAPE);
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_TITLE);
+}
+
+// Seven hosts found, four shown: the keys and the d-pad walk down the rows and on down the
+// list, the focus staying on the last row while the list scrolls under it, and back up to the
+// field; Enter (or A) then joins the host the focus is on, as a click on its row does.
+TEST_F(MenuKeys, TheKeysScrollTheHostsFoundAndJoinTheFocusedOne) {
+    struct Step {
+        bool down;
+        size_t first;  // the first host shown after the step
+        int32_t row;   // the row with the focus, -1 for the field
+    };
+    const Step walk[] = {
+        {true, 0, 0},  {true, 0, 1},   {true, 0, 2},  {true, 0, 3},  {true, 1, 3},
+        {true, 2, 3},  {true, 3, 3},   {true, 3, 3},  // the last host: nothing more below
+        {false, 3, 2}, {false, 3, 1},  {false, 3, 0}, {false, 2, 0}, {false, 1, 0},
+        {false, 0, 0}, {false, 0, -1},  // and up into the field
+        {true, 0, 0},  {true, 0, 1},   {true, 0, 2},  {true, 0, 3},  {true, 1, 3},
+        {true, 2, 3},  // on the sixth host
+    };
+    struct Way {
+        const char* name;
+        bool pad;
+    };
+    for (const Way way : {Way{"keys", false}, Way{"pad", true}}) {
+        SCOPED_TRACE(way.name);
+        TempWorkDir folder;  // the joined address is kept in a Config.ini of its own
+        LoopbackPeer host;
+        ASSERT_TRUE(host.listen());
+        forgetMenuFocus();
+        mainWindow.currentScreen = SCREEN_NET_MENU;
+        menuScreen.menuPage = MENU_PAGE_NET;
+        menuScreen.openNetMenu("");
+        // Only the sixth is listened on; the others are never joined.
+        lanDiscovery.found.clear();
+        for (uint16_t i = 0; i < 7; ++i) {
+            const uint16_t port = i == 5 ? host.port : static_cast<uint16_t>(1 + i);
+            lanDiscovery.found.push_back(FoundHost{LOOPBACK, port, 0, lanDiscovery.ticks});
+        }
+        arrive();
+        for (size_t i = 0; i < std::size(walk); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            if (way.pad) {
+                pad(walk[i].down ? PAD_DOWN : PAD_UP);
+            } else {
+                key(walk[i].down ? DOWN : UP);
+            }
+            EXPECT_EQ(menuScreen.firstFoundShown(), walk[i].first);
+            EXPECT_EQ(menuScreen.hostFocused, walk[i].row);
+            EXPECT_EQ(menuScreen.fieldFocused, walk[i].row < 0);
+            EXPECT_EQ(mainWindow.currentScreen, SCREEN_NET_MENU);
+        }
+        if (way.pad) {
+            pad(PAD_A);
+        } else {
+            key(VKEY_RETURN);
+        }
+        expectJoined(host);
+        race.rivalFlyer().setConnected(false);
+        mainWindow.netRole = ROLE_NONE;
+    }
+    lanDiscovery.found.clear();
 }
 
 }  // namespace

@@ -188,12 +188,7 @@ TEST_F(ShellTest, AClickOnAFoundHostJoinsIt) {
     menuScreen.menuPage = MENU_PAGE_NET;
     lanDiscovery.found = {FoundHost{LOOPBACK, host.port, 1, lanDiscovery.ticks}};
     click(534, 353);
-    EXPECT_EQ(mainWindow.currentScreen, SCREEN_GUEST_ROOM);
-    EXPECT_EQ(mainWindow.netRole, ROLE_GUEST);
-    EXPECT_EQ(menuScreen.joinField.value(), "127.0.0.1:" + std::to_string(host.port));
-    ASSERT_TRUE(host.accept(window));
-    EXPECT_TRUE(platformtest::pumpUntil([] { return race.rivalFlyer().isConnected(); }));
-    netGuest.close();
+    expectJoined(host);
 }
 
 // The host's room, with a connection handed to the host side directly: joining through the
