@@ -4,7 +4,7 @@
 set -euo pipefail
 what=${1:-build}
 
-packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libxrender-dev
           libfontconfig-dev libstb-dev fonts-nanum libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$what" = test ] || [ "$what" = windows ]; then
   packages+=(xvfb xdotool x11-apps imagemagick clang clang-format libclang-rt-14-dev python3

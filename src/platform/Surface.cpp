@@ -226,13 +226,6 @@ bool plausibleBitmap(const unsigned char* data, size_t size, BitmapFacts& facts)
     return facts.dataOffset + stride * rows <= static_cast<int64_t>(size);
 }
 
-// The whole file, or nothing when it cannot be read or is larger than any picture.
-std::vector<unsigned char> readPictureFile(const char* path) {
-    std::string bytes;
-    if (readGameFile(path, PICTURE_MAX_FILE_BYTES, bytes) != FileRead::Read) return {};
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
-
 }  // namespace
 
 // The game's own pictures: 24 bits a pixel, uncompressed, rows padded to 4 bytes.
@@ -296,8 +289,11 @@ Surface decodePicture(const unsigned char* data, size_t size) {
     return picture;
 }
 
+// The whole file, or nothing when it cannot be read or is larger than any picture; decoded from
+// the bytes as read.
 Surface loadPicture(const char* path) {
     if (!path) return Surface();
-    const std::vector<unsigned char> bytes = readPictureFile(path);
-    return decodePicture(bytes.data(), bytes.size());
+    std::string bytes;
+    if (readGameFile(path, PICTURE_MAX_FILE_BYTES, bytes) != FileRead::Read) return Surface();
+    return decodePicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }

@@ -34,3 +34,12 @@ void traceRivalDrawn(int32_t drawnX, int32_t replicaStartX, int32_t replicaX) {
                  static_cast<long long>(now));
     std::fflush(file);
 }
+
+void tracePaint(bool begins) {
+    std::FILE* file = traceFile();
+    if (file == nullptr) return;
+    using namespace std::chrono;
+    const auto now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    std::fprintf(file, "p %d %lld\n", begins ? 1 : 0, static_cast<long long>(now));
+    std::fflush(file);
+}

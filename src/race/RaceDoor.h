@@ -1,10 +1,11 @@
 #pragma once
 // The one way the race and its flyers reach the outside: what a race sends, what it hears, what
-// it loads, and the sounds it makes. The shell binds it to the network, the room and the sound;
-// a replay can bind it to its recorder or its player. Every member does nothing until bound, so
-// a race alone (a test, a benchmark) runs solo.
+// it loads, and the sounds it makes. The shell binds it to the network, the room, the best runs
+// and the sound, and keeps what the race hears in its journal; a replay player binds it to the
+// kept race instead. Every member does nothing until bound, so a race alone (a test, a
+// benchmark) runs solo.
 //
-// What a replay can hook, each with the race's frame number (race.frameNo) at that moment:
+// What a replay hooks, each with the race's frame number (race.frameNo) at that moment:
 // - every input: `applyRaceInput` and every `Race::runFrame` note themselves in race.journal;
 // - every received message: `heard`, called by hearRival() before the race acts on it;
 // - the rival program's coming and going: `rivalThere`, called by rivalCame()/rivalWent();

@@ -285,7 +285,7 @@ bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string
     if (!r.take(ghostSize, ghost)) return fail(why, "ghost run cut short");
     if (j.ghostFlew != (ghostSize > 0)) return fail(why, "ghost run without its flag");
     if (j.ghostFlew) {
-        // The run's own course checksum is taken here; sameFilesAsLoaded compares it with the
+        // The run's own course checksum is taken here; sameFilesAsLoaded holds it against the
         // course.
         const uint32_t claimed = ghostSize >= 16 ? (ghost[12] | ghost[13] << 8 | ghost[14] << 16 |
                                                     static_cast<uint32_t>(ghost[15]) << 24)

@@ -27,6 +27,13 @@ Surface silhouetteOf(const Surface& picture, Colour colour) {
 }  // namespace
 
 void MenuScreen::load(InstanceHandle) {
+    startChoices();
+    loadRoomPictures();
+    loadNetMenuPictures();
+    loadTitlePictures();
+}
+
+void MenuScreen::startChoices() {
     roomKind = ROOM_SOLO;
     hostStartSent = false;
     readyClicks = 0;
@@ -38,7 +45,10 @@ void MenuScreen::load(InstanceHandle) {
     menuPage = MENU_PAGE_TITLE;
     paintCount = 0;
     animFrame = 0;
+}
 
+// Pictures read again are new backgrounds, even at the same address: each part counts a load.
+void MenuScreen::loadRoomPictures() {
     char path[96];
     mapHighlights = loadPicture("./image/SELECT2.bmp");
     mapPreviews = loadPicture("./image/SELECT3.bmp");
@@ -52,21 +62,30 @@ void MenuScreen::load(InstanceHandle) {
     for (int frame = 0; frame < ROOM_CRAFT_FRAMES; ++frame) {
         waitingRival[frame] = silhouetteOf(craftPictures[frame], WAITING_RIVAL_SHADOW);
     }
+    roomBackground = loadPicture("./image/SELECT.bmp");
+    craftHighlights = loadPicture("./image/mouseup.bmp");
+    sideHighlights = loadPicture("./image/mouseclik.bmp");
+    readyMark = loadPicture("./image/RoodReady.bmp");
+    ++loads;
+}
+
+void MenuScreen::loadNetMenuPictures() {
+    char path[96];
     std::snprintf(path, sizeof path, "./image/멀티대기실%d.bmp", 1);
     netMenuBackground = loadPicture(path);
     std::snprintf(path, sizeof path, "./image/멀티대기실%d.bmp", 2);
     netMenuHighlights = loadPicture(path);
+    ++loads;
+}
+
+void MenuScreen::loadTitlePictures() {
+    char path[96];
     for (int i = 0; i < 3; ++i) {
         std::snprintf(path, sizeof path, "./image/w%d.bmp", i + 1);
         titleAnimation[i] = loadPicture(path);
     }
     titleBackground = loadPicture("./image/menu.bmp");
-    roomBackground = loadPicture("./image/SELECT.bmp");
-    craftHighlights = loadPicture("./image/mouseup.bmp");
-    sideHighlights = loadPicture("./image/mouseclik.bmp");
     titleHighlights = loadPicture("./image/menu2.bmp");
-    readyMark = loadPicture("./image/RoodReady.bmp");
-    // Pictures read again are new backgrounds, even at the same address.
     ++loads;
 }
 

@@ -41,7 +41,12 @@ struct Bounds;
 // three forms of the room.
 class MenuScreen {
 public:
+    // The choices made anew and every picture read: startChoices, then each part's pictures.
     void load(InstanceHandle instance);
+    void startChoices();
+    void loadRoomPictures();
+    void loadNetMenuPictures();
+    void loadTitlePictures();
     void drawTitle(Surface& paintSurface);
     void drawNetMenu(Surface& paintSurface);
     void drawRoom(Surface& paintSurface);

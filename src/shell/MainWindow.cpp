@@ -83,7 +83,52 @@ bool soloRacing() { return mainWindow.currentScreen == SCREEN_RACE && mainWindow
 
 bool raceHeld() { return mainWindow.paused || mainWindow.helpShown; }
 
+namespace {
+
+constexpr int32_t STARTUP_STEPS = 6;
+
+void runStartupStep(int32_t step) {
+    switch (step) {
+        case 0:
+            menuScreen.loadTitlePictures();
+            break;
+        case 1:
+            menuScreen.loadRoomPictures();
+            break;
+        case 2:
+            menuScreen.loadNetMenuPictures();
+            break;
+        case 3:
+            mainWindow.help.load();
+            loadPlayerKeys();
+            break;
+        case 4:
+            mainWindow.pause.load();
+            break;
+        case 5:
+            race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+            // Only a race from a room is kept.
+            race.journal.open = false;
+            refreshRaceToWatch();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void loadStartupStep() {
+    if (mainWindow.startupStepsLeft <= 0) return;
+    runStartupStep(STARTUP_STEPS - mainWindow.startupStepsLeft);
+    --mainWindow.startupStepsLeft;
+}
+
 }  // namespace mainwindow
+
+void finishStartupLoads() {
+    while (mainWindow.startupStepsLeft > 0) mainwindow::loadStartupStep();
+}
 
 using namespace mainwindow;
 
@@ -144,19 +189,34 @@ void onPlayerKey(uintptr_t key, intptr_t lParam) {
     }
 }
 
+// The intro's first picture needs only the intro's own; each step below reads no more than a
+// few pictures, so that a step between two frames of the intro does not hold the next one.
 void onCreate(WindowHandle window) {
     mainWindow.intro.load(mainWindow.instance);
-    menuScreen.load(mainWindow.instance);
-    mainWindow.help.load();
-    loadPlayerKeys();
-    mainWindow.pause.load();
+    menuScreen.startChoices();
     mainWindow.sound.load(userSettingsFile());
-    race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
-    // Only a race from a room is kept.
-    race.journal.open = false;
-    refreshRaceToWatch();
+    mainWindow.startupStepsLeft = STARTUP_STEPS;
     setTimer(window, FRAME_TIMER_ID, FRAME_PERIOD_MS);
     mainWindow.currentScreen = SCREEN_TITLE;
+}
+
+// Messages that need nothing read after the first picture: the frame's own, and what the
+// window manager sends as the window opens.
+bool needsStartupLoads(uint32_t message) {
+    switch (message) {
+        case WMSG_CREATE:
+        case WMSG_DESTROY:
+        case WMSG_CLOSE:
+        case WMSG_PAINT:
+        case WMSG_TIMER:
+        case WMSG_SIZE:
+        case WMSG_KILLFOCUS:
+            return false;
+        case WMSG_MOUSEMOVE:
+            return !introPlaying();
+        default:
+            return true;
+    }
 }
 
 bool addressFieldKeys() {
@@ -174,6 +234,7 @@ int32_t mouseY(intptr_t lParam) {
 
 }  // namespace
 intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (needsStartupLoads(message)) finishStartupLoads();
     if (watchMessage(window, message, wParam, lParam)) return 0;
     const bool racing = mainWindow.currentScreen == SCREEN_RACE;
     switch (message) {

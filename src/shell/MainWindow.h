@@ -60,12 +60,19 @@ public:
     // The host's notice lines and the screen at the last paint.
     int32_t closeLineSeen = 0;
     int32_t screenPainted = -1;
+    // The steps left of what is read after the first picture (finishStartupLoads).
+    int32_t startupStepsLeft = 0;
 };
 
 intptr_t mainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Sends the kind through the side of netRole when a rival is connected.
 void notifyRival(uint32_t kind);
+
+// The window shows the intro's first picture as soon as that is read; the menus, the help and
+// pause pages and a race are read after it, a step after each paint while the intro plays, and
+// all that is left at once before anything else needs them (input, the network, the title).
+void finishStartupLoads();
 
 // The program's entry, called by the backend's main or WinMain.
 int talvrinMain();

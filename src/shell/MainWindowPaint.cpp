@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "net/NetPeer.h"
+#include "protocol/NetTrace.h"
 #include "race/FrameTrace.h"
 #include "shell/Globals.h"
 #include "shell/PlayerInput.h"
@@ -106,9 +107,7 @@ void paintScreen(Surface& paintSurface) {
     }
 }
 
-}  // namespace
-
-void onPaint(WindowHandle window) {
+void paintWindow(WindowHandle window) {
     Surface& paintSurface = beginPaint(window);
     // A held picture stays as it is: nothing is drawn and nothing presented.
     if (pictureHeld()) {
@@ -191,6 +190,17 @@ void onPaint(WindowHandle window) {
         setPaintDamage(window, {});  // the picture shown already
     }
     endPaint(window);
+}
+
+}  // namespace
+
+void onPaint(WindowHandle window) {
+    tracePaint(true);
+    // Every screen after the intro may show what is read after the first picture.
+    if (!introPlaying()) finishStartupLoads();
+    paintWindow(window);
+    loadStartupStep();
+    tracePaint(false);
 }
 
 }  // namespace mainwindow

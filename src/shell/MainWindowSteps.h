@@ -11,6 +11,8 @@ bool isMenuScreen(int32_t screen);
 bool soloRacing();
 // The race waits while paused or under the help page; it takes no input that would move it.
 bool raceHeld();
+// One step of what is read after the first picture, if any is left.
+void loadStartupStep();
 
 // MainWindowScreens.cpp
 // The buffers need the paint's surface, so they are built by the next paint.

@@ -275,6 +275,8 @@ TEST_F(X11Window, WholeMultiplesRepeatEveryPixelThroughTheOwnImage) {
             const Surface expected = widened(picture);
             endPaint(window);
             ASSERT_TRUE(sdlbackend::presentedThroughX11(window)) << what;
+            // Xvfb shares pixmaps and has the render extension.
+            ASSERT_EQ(sdlbackend::x11ServerScales(window), c.factor > 1) << what;
             ASSERT_TRUE(shows(expected, c.barX, 0, w, h)) << what << ", frame " << frame;
         }
     }
@@ -301,16 +303,27 @@ void destroyFromOutside(unsigned long id) {
 
 // The window gets its close, as from its close button, and only it: the main window stays. Still,
 // only the DestroyNotify tells; drawing, the present thread meets the refused puts at once (and
-// must not wait for ever for their completion), before anyone has read the event.
+// must not wait for ever for their completion), before anyone has read the event. Scaled by
+// the server, its drawing meets the window's picture freed with the window.
 TEST_F(X11Window, AWindowDestroyedFromOutsideIsClosedAsByItsCloseButton) {
-    for (const bool drawing : {false, true}) {
-        SCOPED_TRACE(drawing ? "drawing" : "still");
+    struct Case {
+        bool drawing;
+        int factor;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 1}, Case{true, 2}}) {
+        const bool drawing = c.drawing;
+        SCOPED_TRACE(std::string(drawing ? "drawing" : "still") + " at " +
+                     std::to_string(c.factor));
         if (window == nullptr) {
             window = createWindow(moduleInstance(), TEST_CLASS, "platform test", TEST_WIDTH,
                                   TEST_HEIGHT);
             ASSERT_NE(window, nullptr);
             showWindow(window);
             settle();
+        }
+        if (c.factor > 1) {
+            sdlWindow = sdlbackend::sdlWindowOf(window);
+            resize(TEST_WIDTH * c.factor, TEST_HEIGHT * c.factor);
         }
         SDL_SysWMinfo shown;
         SDL_VERSION(&shown.version);
@@ -319,6 +332,7 @@ TEST_F(X11Window, AWindowDestroyedFromOutsideIsClosedAsByItsCloseButton) {
         paintPattern(picture, 1);
         endPaint(window);
         ASSERT_TRUE(sdlbackend::presentedThroughX11(window));
+        ASSERT_EQ(sdlbackend::x11ServerScales(window), c.factor > 1);
         received().clear();
         destroyFromOutside(shown.info.x11.window);
         if (drawing) {

@@ -27,6 +27,78 @@ TEST_F(ShellIntro, FirstPaintShowsTheBackgroundAlone) {
     EXPECT_EQ(mainWindow.intro.currentFrame(), 1);
 }
 
+// What the intro's first picture does not show is read after it, a step a paint, and what is
+// left all at once before an input acts.
+class ShellStartupLoads : public ShellTest {
+protected:
+    void TearDown() override {
+        finishStartupLoads();
+        ShellTest::TearDown();
+    }
+
+    // Forgets what a create reads after the first picture, then creates the window's state anew.
+    void createAfresh() {
+        menuScreen.titleBackground.release();
+        menuScreen.roomBackground.release();
+        menuScreen.netMenuBackground.release();
+        mainWindow.help.page.release();
+        mainWindow.pause.panel.release();
+        send(WMSG_CREATE);
+    }
+
+    // Which of them are read: title, room, network menu, help, pause.
+    std::string read() const {
+        std::string marks;
+        for (const Surface* s :
+             {&menuScreen.titleBackground, &menuScreen.roomBackground,
+              &menuScreen.netMenuBackground, &mainWindow.help.page, &mainWindow.pause.panel}) {
+            marks += s->empty() ? '-' : '+';
+        }
+        return marks;
+    }
+};
+
+TEST_F(ShellStartupLoads, TheFirstPictureComesBeforeTheRestIsRead) {
+    createAfresh();
+    EXPECT_EQ(read(), "-----");
+    ASSERT_LT(mainWindow.intro.currentFrame(), INTRO_FRAMES);
+    paint();
+    const Surface background = runPicture("back.bmp");
+    EXPECT_EQ(regionMismatch(windowPicture(), 0, 0, background, 0, 0, 1000, 600), "");
+    // One step after each paint, in the order the screens may be needed.
+    const char* const after[] = {"+----", "++---", "+++--", "++++-", "+++++", "+++++"};
+    for (const char* expected : after) {
+        EXPECT_EQ(read(), expected);
+        paint();
+    }
+    EXPECT_EQ(mainWindow.startupStepsLeft, 0);
+}
+
+TEST_F(ShellStartupLoads, AnInputOrTheTitleReadsAllThatIsLeftFirst) {
+    struct Case {
+        const char* name;
+        uint32_t message;
+        bool introOver;
+    };
+    const Case cases[] = {{"a key", WMSG_KEYUP, false},
+                          {"a click", WMSG_RBUTTONDOWN, false},
+                          {"the title's first paint", WMSG_PAINT, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        createAfresh();
+        paint();
+        if (c.introOver) mainWindow.intro.frameCount = INTRO_FRAMES;
+        send(c.message, 0, 0);
+        EXPECT_EQ(read(), "+++++");
+        EXPECT_EQ(mainWindow.startupStepsLeft, 0);
+    }
+    // A mouse move over the intro needs nothing of it.
+    createAfresh();
+    paint();
+    move(10, 10);
+    EXPECT_EQ(read(), "+----");
+}
+
 TEST_F(ShellIntro, NothingElseHappensWhileItPlays) {
     const int tracks = trackStartCount();
     const int32_t menuPaints = menuScreen.paintCount;

@@ -59,6 +59,7 @@ TEST_F(ShellTest, StartsAndRunsItsMenusWithoutAnyAsset) {
     }
     // Back in the run folder: load everything again for the tests that follow.
     send(WMSG_CREATE);
+    finishStartupLoads();
     EXPECT_FALSE(menuScreen.titleBackground.empty());
     EXPECT_FALSE(mainWindow.intro.background.empty());
 }

@@ -13,6 +13,8 @@ public:
     void SetUp() override {
         mainWindow.open();
         ASSERT_NE(mainWindow.window, nullptr) << "the main window did not open";
+        // The tests start where a player is once the intro has played: everything read.
+        finishStartupLoads();
     }
 };
 

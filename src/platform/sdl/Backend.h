@@ -38,5 +38,7 @@ SDL_Window* sdlWindowOf(WindowHandle window);
 bool presentedThroughX11(WindowHandle window);
 // Whether the window holds an X11 image of its own (with its thread and connection).
 bool holdsX11Image(WindowHandle window);
+// Whether the X server scales that image to the window's size (a whole multiple above 1).
+bool x11ServerScales(WindowHandle window);
 
 }  // namespace sdlbackend

@@ -124,6 +124,10 @@ SDL_Window* sdlWindowOf(WindowHandle window) { return alive(window) ? window->sd
 
 bool holdsX11Image(WindowHandle window) { return alive(window) && window->x11 != nullptr; }
 
+bool x11ServerScales(WindowHandle window) {
+    return holdsX11Image(window) && window->x11->serverScales();
+}
+
 bool presentedThroughX11(WindowHandle window) {
     return alive(window) && window->x11 != nullptr && window->shownInPlace &&
            window->shownPixels == window->x11.get();

@@ -34,9 +34,9 @@ SDL_Surface* stagingFor(PlatformWindow& window, const SDL_Surface* target) {
 }
 
 // At the picture's size or a whole multiple of it, on X11, the present thread shows it
-// (X11Present.h), widened by our own rows where it is larger. False where there is no such
-// image or the size needs a smooth scale: SDL's frame buffer shows the picture then, and the
-// image, its thread and its connection go.
+// (X11Present.h), scaled by the server or widened by our own rows where it is larger. False where
+// there is no such image or the size needs a smooth scale: SDL's frame buffer shows the picture
+// then, and the image, its thread and its connection go.
 bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* damage) {
     const Surface& picture = window.surface;
     int width = 0;
@@ -51,16 +51,13 @@ bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* dam
         window.x11Tried = false;
         return false;
     }
-    const int imageWidth = picture.width * factor;
-    const int imageHeight = picture.height * factor;
-    if (window.x11 != nullptr &&
-        (window.x11->width() != imageWidth || window.x11->height() != imageHeight)) {
+    if (window.x11 != nullptr && !window.x11->showsAt(picture.width, picture.height, factor)) {
         window.x11.reset();
         window.x11Tried = false;
     }
     if (!window.x11Tried) {
         window.x11Tried = true;
-        window.x11 = X11Present::open(window.sdl, imageWidth, imageHeight);
+        window.x11 = X11Present::open(window.sdl, picture.width, picture.height, factor);
     }
     if (window.x11 == nullptr) return false;
     // The copy a scaled present through SDL needed.

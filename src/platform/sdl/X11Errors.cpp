@@ -22,6 +22,7 @@ struct Watched {
     std::atomic<unsigned long> id{0};
     std::atomic<SDL_Window*> window{nullptr};
     std::atomic<bool> gone{false};
+    std::atomic<unsigned long> picture{0};
 };
 
 Watched watched[WATCHED];
@@ -40,10 +41,10 @@ unsigned long idOf(SDL_Window* window) {
     return info.info.x11.window;
 }
 
-bool noteGone(unsigned long id) {
+bool noteGone(unsigned long id, bool picture = false) {
     if (id == 0) return false;
     for (Watched& w : watched) {
-        if (w.id.load() == id) {
+        if ((picture ? w.picture.load() : w.id.load()) == id) {
             w.gone.store(true);
             return true;
         }
@@ -55,6 +56,7 @@ bool noteGone(unsigned long id) {
 int onProtocolError(Display*, XErrorEvent* error) {
     const bool aboutAWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (aboutAWindow && noteGone(error->resourceid)) return 0;
+    if (noteGone(error->resourceid, true)) return 0;
     if (!refusalClaimed.exchange(true)) {
         std::snprintf(refusal, sizeof refusal,
                       "Talvrin: the X server refused a request of the window (error %d, request "
@@ -106,6 +108,7 @@ void watch(SDL_Window* window) {
     for (Watched& w : watched) {
         if (w.id.load() == 0) {
             w.gone.store(false);
+            w.picture.store(0);
             w.window.store(window);
             w.id.store(id);
             return;
@@ -126,9 +129,16 @@ void destroyWindow(SDL_Window* window) {
     for (Watched& w : watched) {
         if (w.window.load() == window) {
             w.id.store(0);
+            w.picture.store(0);
             w.window.store(nullptr);
             w.gone.store(false);
         }
+    }
+}
+
+void watchPicture(SDL_Window* window, unsigned long picture) {
+    for (Watched& w : watched) {
+        if (w.window.load() == window && w.id.load() != 0) w.picture.store(picture);
     }
 }
 
@@ -157,6 +167,7 @@ const char* refusalLine() { return refusal; }
 
 void watch(SDL_Window*) {}
 void destroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
+void watchPicture(SDL_Window*, unsigned long) {}
 void noteEvent(const SDL_SysWMmsg*) {}
 Fault takeFault(SDL_Window**) { return Fault::NONE; }
 const char* refusalLine() { return ""; }

@@ -25,6 +25,9 @@ void watch(SDL_Window* window);
 // and the window no longer watched. At exit SDL puts Xlib's own handler back before it closes
 // the connection: an error still on its way would meet that one.
 void destroyWindow(SDL_Window* window);
+// A render picture drawn into the watched window: the server frees it with the window, and an
+// error about it then is the window's loss too.
+void watchPicture(SDL_Window* window, unsigned long picture);
 // An X event as SDL hands it on: a watched window's DestroyNotify is its loss even when nothing
 // is drawn into it.
 void noteEvent(const SDL_SysWMmsg* message);

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "platform/sdl/FrameConvert.h"
+#include "platform/sdl/X11Errors.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #endif
@@ -41,6 +43,19 @@ struct Xlib {
     decltype(&::XShmAttach) shmAttach = nullptr;
     decltype(&::XShmDetach) shmDetach = nullptr;
     decltype(&::XShmPutImage) shmPutImage = nullptr;
+    // For a picture the server scales: a pixmap on our shared memory, and the render extension.
+    decltype(&::XFreePixmap) freePixmap = nullptr;
+    decltype(&::XShmQueryVersion) shmQueryVersion = nullptr;
+    decltype(&::XShmPixmapFormat) shmPixmapFormat = nullptr;
+    decltype(&::XShmCreatePixmap) shmCreatePixmap = nullptr;
+    decltype(&::XRenderQueryExtension) renderQueryExtension = nullptr;
+    decltype(&::XRenderFindVisualFormat) renderFindVisualFormat = nullptr;
+    decltype(&::XRenderCreatePicture) renderCreatePicture = nullptr;
+    decltype(&::XRenderFreePicture) renderFreePicture = nullptr;
+    decltype(&::XRenderSetPictureTransform) renderSetPictureTransform = nullptr;
+    decltype(&::XRenderSetPictureFilter) renderSetPictureFilter = nullptr;
+    decltype(&::XRenderComposite) renderComposite = nullptr;
+    bool render = false;
 };
 
 template <typename F>
@@ -69,7 +84,20 @@ const Xlib* xlib() {
                    load(xext, "XShmCreateImage", x.shmCreateImage) &&
                    load(xext, "XShmAttach", x.shmAttach) && load(xext, "XShmDetach", x.shmDetach) &&
                    load(xext, "XShmPutImage", x.shmPutImage);
-        return all ? static_cast<const Xlib*>(&x) : nullptr;
+        if (!all) return static_cast<const Xlib*>(nullptr);
+        void* xrender = SDL_LoadObject("libXrender.so.1");
+        x.render = xrender != nullptr && load(x11, "XFreePixmap", x.freePixmap) &&
+                   load(xext, "XShmQueryVersion", x.shmQueryVersion) &&
+                   load(xext, "XShmPixmapFormat", x.shmPixmapFormat) &&
+                   load(xext, "XShmCreatePixmap", x.shmCreatePixmap) &&
+                   load(xrender, "XRenderQueryExtension", x.renderQueryExtension) &&
+                   load(xrender, "XRenderFindVisualFormat", x.renderFindVisualFormat) &&
+                   load(xrender, "XRenderCreatePicture", x.renderCreatePicture) &&
+                   load(xrender, "XRenderFreePicture", x.renderFreePicture) &&
+                   load(xrender, "XRenderSetPictureTransform", x.renderSetPictureTransform) &&
+                   load(xrender, "XRenderSetPictureFilter", x.renderSetPictureFilter) &&
+                   load(xrender, "XRenderComposite", x.renderComposite);
+        return static_cast<const Xlib*>(&x);
     }();
     return loaded;
 }
@@ -105,6 +133,16 @@ struct X11Present::Connection {
     int completionType = 0;
     // The server may still be reading the image last put: its completion event is not in yet.
     bool putPending = false;
+    // Each pixel of the picture shows as a factor x factor block. Where the server scales (a
+    // pixmap on the image's memory, drawn into the window through the render extension), the
+    // image is the picture's size; else it is factor times as large, widened by our rows.
+    int factor = 1;
+    bool serverScales = false;
+    Pixmap pixmap = 0;
+    Picture source = 0;
+    Picture target = 0;
+    // The server may still be reading the pixmap: drawing it sends no completion.
+    bool drawPending = false;
 
     // The picture handed over, read by the thread alone until it is done with it.
     std::mutex lock;
@@ -135,6 +173,9 @@ struct X11Present::Connection {
             thread.join();
         }
         if (display == nullptr) return;
+        if (source != 0) x->renderFreePicture(display, source);
+        if (target != 0) x->renderFreePicture(display, target);
+        if (pixmap != 0) x->freePixmap(display, pixmap);
         if (attached) {
             x->shmDetach(display, &shm);
             x->sync(display, False);
@@ -153,6 +194,10 @@ struct X11Present::Connection {
     // it handles the put, before it answers a later sync: none after the sync means the put was
     // refused (a window destroyed from outside), and none will ever come.
     void serverDone() {
+        if (drawPending) {
+            x->sync(display, False);
+            drawPending = false;
+        }
         if (!putPending) return;
         XEvent event;
         if (!x->checkTypedEvent(display, completionType, &event)) {
@@ -166,8 +211,8 @@ struct X11Present::Connection {
         serverDone();
         auto* pixels = reinterpret_cast<uint8_t*>(image->data);
         const int pitch = image->bytes_per_line;
-        // The image is the picture's size or a whole multiple of it (open).
-        const int factor = std::max(1, image->width / std::max(1, picture->width));
+        // Our rows widen the picture where the server does not scale it.
+        const int widen = serverScales ? 1 : factor;
         const bool swap = format == SDL_PIXELFORMAT_RGB888;
         ++framesShown;
         // Now and then it is looked at again, so a picture that stops changing is seen to.
@@ -175,11 +220,11 @@ struct X11Present::Connection {
             !whole && !damageKnown && changedEverywhere >= 2 && framesShown % 16 != 0;
         places.clear();
         bool inPlace = !whole && !plain;
-        if (inPlace && factor == 1) {
+        if (inPlace && widen == 1) {
             inPlace = convertChangedPlaces(*picture, pixels, pitch, format,
                                            damageKnown ? &damage : nullptr, places);
         } else if (inPlace) {
-            widenChangedPlaces(*picture, factor, pixels, pitch, swap,
+            widenChangedPlaces(*picture, widen, pixels, pitch, swap,
                                damageKnown ? &damage : nullptr, places);
         }
         if (inPlace && !damageKnown) {
@@ -188,10 +233,10 @@ struct X11Present::Connection {
             changedEverywhere = rows * 10 >= picture->height * 9 ? changedEverywhere + 1 : 0;
         }
         if (!inPlace) {
-            if (factor == 1) {
+            if (widen == 1) {
                 convertPicture(*picture, pixels, pitch, format);
             } else {
-                widenPicture(*picture, factor, pixels, pitch, swap);
+                widenPicture(*picture, widen, pixels, pitch, swap);
             }
             places.assign(1, SDL_Rect{0, 0, picture->width, picture->height});
         }
@@ -205,6 +250,13 @@ struct X11Present::Connection {
         for (size_t i = 0; i < places.size(); ++i) {
             const SDL_Rect r{places[i].x * factor, places[i].y * factor, places[i].w * factor,
                              places[i].h * factor};
+            if (serverScales) {
+                x->renderComposite(display, PictOpSrc, source, 0, target, r.x, r.y, 0, 0,
+                                   fit.x + r.x, fit.y + r.y, static_cast<unsigned>(r.w),
+                                   static_cast<unsigned>(r.h));
+                drawPending = true;
+                continue;
+            }
             // One completion, for the last: the server handles a connection's requests in order.
             const bool last = i + 1 == places.size();
             x->shmPutImage(display, window, gc, image, r.x, r.y, fit.x + r.x, fit.y + r.y,
@@ -229,16 +281,44 @@ struct X11Present::Connection {
     }
 };
 
-std::unique_ptr<X11Present> X11Present::open(SDL_Window* window, int width, int height) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(window, &info) ||
-        info.subsystem != SDL_SYSWM_X11) {
-        return nullptr;
+namespace {
+
+// A pixmap on the image's memory, and the window and that pixmap as render pictures, the
+// pixmap's drawn factor times as large with each pixel a block (nearest, at a whole multiple).
+// False where the server shares no pixmaps or has no render extension: our rows widen then.
+bool letServerScale(X11Present::Connection& c, Visual* visual, unsigned depth) {
+    const Xlib* x = c.x;
+    int major = 0, minor = 0, eventBase = 0, errorBase = 0;
+    Bool pixmaps = False;
+    if (!x->render || !x->shmQueryVersion(c.display, &major, &minor, &pixmaps) || !pixmaps ||
+        x->shmPixmapFormat(c.display) != ZPixmap ||
+        !x->renderQueryExtension(c.display, &eventBase, &errorBase)) {
+        return false;
     }
-    const Xlib* x = xlib();
-    if (x == nullptr) return nullptr;
-    auto connection = std::make_unique<Connection>();
+    XRenderPictFormat* format = x->renderFindVisualFormat(c.display, visual);
+    if (format == nullptr) return false;
+    c.pixmap = x->shmCreatePixmap(c.display, c.window, c.shm.shmaddr, &c.shm,
+                                  static_cast<unsigned>(c.image->width),
+                                  static_cast<unsigned>(c.image->height), depth);
+    if (c.pixmap == 0) return false;
+    c.source = x->renderCreatePicture(c.display, c.pixmap, format, 0, nullptr);
+    c.target = x->renderCreatePicture(c.display, c.window, format, 0, nullptr);
+    if (c.source == 0 || c.target == 0) return false;
+    XTransform scale{};
+    scale.matrix[0][0] = XDoubleToFixed(1.0 / c.factor);
+    scale.matrix[1][1] = XDoubleToFixed(1.0 / c.factor);
+    scale.matrix[2][2] = XDoubleToFixed(1.0);
+    x->renderSetPictureTransform(c.display, c.source, &scale);
+    x->renderSetPictureFilter(c.display, c.source, FilterNearest, nullptr, 0);
+    return true;
+}
+
+// The connection, its image at the picture's size (the server scaling it) or at factor times
+// it, attached; null where any of it fails.
+std::unique_ptr<X11Present::Connection> connect(const SDL_SysWMinfo& info, const Xlib* x,
+                                                int pictureWidth, int pictureHeight, int factor,
+                                                bool serverScales) {
+    auto connection = std::make_unique<X11Present::Connection>();
     connection->x = x;
     connection->window = info.info.x11.window;
     // A connection of the thread's own: SDL's is used by the game's thread.
@@ -250,6 +330,9 @@ std::unique_ptr<X11Present> X11Present::open(SDL_Window* window, int width, int 
     if (!x->getWindowAttributes(display, connection->window, &attributes)) return nullptr;
     connection->format = formatOf(attributes.visual);
     if (connection->format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
+    connection->factor = factor;
+    const int width = serverScales ? pictureWidth : pictureWidth * factor;
+    const int height = serverScales ? pictureHeight : pictureHeight * factor;
     connection->image = x->shmCreateImage(
         display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
         &connection->shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -280,6 +363,50 @@ std::unique_ptr<X11Present> X11Present::open(SDL_Window* window, int width, int 
     connection->attached = true;
     connection->gc = x->createGC(display, connection->window, 0, nullptr);
     if (connection->gc == nullptr) return nullptr;
+    if (serverScales) {
+        // A server that refuses any of it (a pixmap format of its own) answers with an error.
+        attachFailed = false;
+        previous = x->setErrorHandler(noteAttachError);
+        connection->serverScales =
+            letServerScale(*connection, attributes.visual, static_cast<unsigned>(attributes.depth));
+        x->sync(display, False);
+        const bool refused = !connection->serverScales || attachFailed;
+        if (refused) {
+            // What was made goes while the errors are still ours.
+            if (connection->source != 0) x->renderFreePicture(display, connection->source);
+            if (connection->target != 0) x->renderFreePicture(display, connection->target);
+            if (connection->pixmap != 0) x->freePixmap(display, connection->pixmap);
+            connection->source = connection->target = 0;
+            connection->pixmap = 0;
+            x->sync(display, False);
+        }
+        x->setErrorHandler(previous);
+        if (refused) return nullptr;
+    }
+    return connection;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Present> X11Present::open(SDL_Window* window, int pictureWidth,
+                                             int pictureHeight, int factor) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || pictureWidth <= 0 || pictureHeight <= 0 || factor < 1 ||
+        !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    const Xlib* x = xlib();
+    if (x == nullptr) return nullptr;
+    std::unique_ptr<Connection> connection;
+    if (factor > 1 && x->render) {
+        connection = connect(info, x, pictureWidth, pictureHeight, factor, true);
+    }
+    if (connection == nullptr) {
+        connection = connect(info, x, pictureWidth, pictureHeight, factor, false);
+    }
+    if (connection == nullptr) return nullptr;
+    if (connection->target != 0) x11errors::watchPicture(window, connection->target);
     Connection* started = connection.get();
     connection->thread = std::thread([started] { started->run(); });
     return std::unique_ptr<X11Present>(new X11Present(std::move(connection)));
@@ -290,9 +417,14 @@ X11Present::X11Present(std::unique_ptr<Connection> connection)
 
 X11Present::~X11Present() = default;
 
-int X11Present::width() const { return connection_->image->width; }
+bool X11Present::showsAt(int pictureWidth, int pictureHeight, int factor) const {
+    const Connection& c = *connection_;
+    const int widen = c.serverScales ? 1 : c.factor;
+    return c.factor == factor && c.image->width == pictureWidth * widen &&
+           c.image->height == pictureHeight * widen;
+}
 
-int X11Present::height() const { return connection_->image->height; }
+bool X11Present::serverScales() const { return connection_->serverScales; }
 
 void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidth, int clientHeight,
                       bool whole, const std::vector<PixelRect>* damage) {
@@ -329,12 +461,12 @@ void X11Present::idle() {
 // Without SDL's X11 driver there is no X11 window to show pictures in.
 struct X11Present::Connection {};
 
-std::unique_ptr<X11Present> X11Present::open(SDL_Window*, int, int) { return nullptr; }
+std::unique_ptr<X11Present> X11Present::open(SDL_Window*, int, int, int) { return nullptr; }
 X11Present::X11Present(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)) {}
 X11Present::~X11Present() = default;
-int X11Present::width() const { return 0; }
-int X11Present::height() const { return 0; }
+bool X11Present::showsAt(int, int, int) const { return false; }
+bool X11Present::serverScales() const { return false; }
 void X11Present::show(const Surface&, const FitRect&, int, int, bool,
                       const std::vector<PixelRect>*) {}
 void X11Present::idle() {}
