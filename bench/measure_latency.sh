@@ -40,23 +40,9 @@ IMAGE=$RUN/image
 need_tools taskset
 start_xvfb 1100x1300
 
-# On one computer the kernel wakes a message's receiver on the sender's core, expecting the
-# sender to sleep next, and there it waits until the sender's frame is drawn; on two computers
-# it would not wait. Where there are cores enough, each program has two of its own and the
-# display and this script the rest.
-read -r -a CORES <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
 HOST_ON=()
 GUEST_ON=()
-if [ "${#CORES[@]}" -ge 6 ]; then
-    HOST_ON=(taskset -c "${CORES[0]},${CORES[1]}")
-    GUEST_ON=(taskset -c "${CORES[2]},${CORES[3]}")
-    REST=$(IFS=,; echo "${CORES[*]:4}")
-    taskset -pc "$REST" "$XVFB_PID" >/dev/null
-    taskset -pc "$REST" $$ >/dev/null
-    PLACES="host on cores ${CORES[0]},${CORES[1]}, guest on ${CORES[2]},${CORES[3]}, the display on $REST"
-else
-    PLACES="all on the same ${#CORES[@]} cores"
-fi
+pair_own_cores
 PAIR_HOST_IP=127.0.0.1
 pair_meet
 pair_race

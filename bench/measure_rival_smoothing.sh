@@ -26,7 +26,7 @@ while [ "$SECONDS" -lt "$end" ] && ! in_log HOST "the result shows:"; do
 done
 
 echo "== $(date -u +%FT%TZ), guest link delayed ${DELAY} +- ${JITTER} ms each way," \
-    "ping round trip min/avg/max $round_trip ms, a race of up to ${RACE_SECONDS} s"
+    "ping round trip min/avg/max $round_trip ms, a race of up to ${RACE_SECONDS} s, $PLACES"
 echo "-- the guest drawn on the host"
 python3 "$E2E_DIR/rival_steps.py" "$WORK/host.trace"
 echo "-- the host drawn on the guest"

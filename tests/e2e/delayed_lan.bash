@@ -63,6 +63,29 @@ bench_lan() {
     need_tools ping
     lan_up "$1" "$2"
     start_xvfb 1100x1300
+    pair_own_cores
+}
+
+# pair_own_cores: where there are cores enough, each program gets two of its own ($HOST_ON and
+# $GUEST_ON end with a taskset) and the display and this script the rest; $PLACES says where.
+# Two programs that share cores with each other lose frames at different moments, and their
+# frame rates drift apart. And on one computer the kernel wakes a message's receiver on the
+# sender's core, expecting the sender to sleep next, and there it waits until the sender's
+# frame is drawn; on two computers it would not wait.
+pair_own_cores() {
+    local cores rest
+    read -r -a cores <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+    if [ "${#cores[@]}" -lt 6 ]; then
+        PLACES="all on the same ${#cores[@]} cores"
+        return
+    fi
+    need_tools taskset
+    HOST_ON+=(taskset -c "${cores[0]},${cores[1]}")
+    GUEST_ON+=(taskset -c "${cores[2]},${cores[3]}")
+    rest=$(IFS=,; echo "${cores[*]:4}")
+    taskset -pc "$rest" "$XVFB_PID" >/dev/null
+    taskset -pc "$rest" $$ >/dev/null
+    PLACES="host on cores ${cores[0]},${cores[1]}, guest on ${cores[2]},${cores[3]}, the display on $rest"
 }
 
 lan_down() {

@@ -14,6 +14,11 @@ correction). A new race starts wherever the replica's x falls back to 0.
 import sys
 
 CATCH_UP_MAX = 15
+# A difference this large (a race's start) is taken at once.
+FAR_JUMP = 400
+
+
+times = {}
 
 
 def frames(path):
@@ -23,6 +28,7 @@ def frames(path):
         if not parts or parts[0] != "d":
             continue
         drawn, start, after = int(parts[1]), int(parts[2]), int(parts[3])
+        times.setdefault(path, []).append(int(parts[4]))
         if last is not None and start == 0 and after <= 10 and last[2] > 100:
             races.append(race)
             race = []
@@ -45,8 +51,12 @@ def main(argv):
     paths = [a for a in argv if a != "--check"]
     drawn_steps, beyond, replica_steps, replica_beyond, gaps = [], [], [], [], []
     faults = []
+    forced = 0
     for path in paths:
         for race in frames(path):
+            # The closest a drawing can stay under the two rules: never back, never more than
+            # CATCH_UP_MAX beyond the replica's own step.
+            closest = race[0][0]
             for (d0, _s0, a0), (d1, s1, a1) in zip(race, race[1:]):
                 own = a1 - s1
                 step = d1 - d0
@@ -55,6 +65,12 @@ def main(argv):
                 replica_steps.append(a1 - a0)
                 replica_beyond.append((a1 - a0) - own)
                 gaps.append(abs(d1 - a1))
+                if abs(a1 - closest) > FAR_JUMP:
+                    closest = a1
+                else:
+                    closest = min(max(a1, closest), closest + max(own, 0) + CATCH_UP_MAX)
+                if abs(closest - a1) > 2:
+                    forced += 1
                 if step < 0 or step - own > CATCH_UP_MAX:
                     faults.append(f"{path}: drawn step {step} with its own step {own}")
     if not drawn_steps:
@@ -75,6 +91,12 @@ def main(argv):
     near = sum(1 for v in gaps if v <= 2)
     print(f"  frames with the drawn rival within 2 px of the replica: {near} "
           f"({100 * near / len(gaps):.1f}%)")
+    print(f"  frames where no drawing within the rules is within 2 px of the replica: {forced}")
+    for path in paths:
+        stamps = times.get(path, [])
+        if len(stamps) > 1:
+            rate = (len(stamps) - 1) / ((stamps[-1] - stamps[0]) / 1e6)
+            print(f"  {path}: {rate:.1f} rival frames a second")
     backwards = sum(1 for v in replica_steps if v < 0)
     print(f"  unsmoothed steps back: {backwards}; drawn steps back: "
           f"{sum(1 for v in drawn_steps if v < 0)}")

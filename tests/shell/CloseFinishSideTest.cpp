@@ -6,8 +6,8 @@
 // Environment: TALVRIN_CLOSE_ROLE host|guest, TALVRIN_CLOSE_PORT (the host listens there, the
 // guest joins 127.0.0.1 there). Lines on standard input, answers on standard output:
 //   "step HEARD [down] [up] [camera X] [health H]" - the frame waits until the race has heard
-//   HEARD messages since the lockstep began, takes the inputs, runs one frame, and the clock
-//   moves 10 ms; answered "side SCREEN FRAME COURSE_X HEALTH".
+//   HEARD messages in all, takes the inputs, runs one frame, and the clock moves 10 ms;
+//   answered "side SCREEN FRAME COURSE_X HEALTH OWN_OUT_X RIVAL_OUT_X RIVAL_X".
 //   "end" - the case ends.
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +61,8 @@ TEST_F(CloseFinishSide, DISABLED_FlyOneSide) {
     const char* port = std::getenv("TALVRIN_CLOSE_PORT");
     ASSERT_TRUE(role != nullptr && port != nullptr) << "run by tests/shell/close_finishes.py";
     const bool host = std::string(role) == "host";
+    // Every message from the first on is counted: the script counts what it passed on as well.
+    watchHeard();
     mainWindow.clock = sideClock;
     sideNow = 1'000'000;
     mainWindow.currentScreen = SCREEN_NET_MENU;
@@ -87,8 +89,6 @@ TEST_F(CloseFinishSide, DISABLED_FlyOneSide) {
         click(START_X, START_Y);  // Ready
     }
     ASSERT_TRUE(pumpUntil([] { return mainWindow.currentScreen == SCREEN_RACE; }, 10000));
-    watchHeard();
-    heardCount = 0;
     answer("racing");
 
     std::string line;
@@ -126,7 +126,8 @@ TEST_F(CloseFinishSide, DISABLED_FlyOneSide) {
         sideNow += FRAME_MS;
         std::ostringstream state;
         state << mainWindow.currentScreen << ' ' << race.frameNo << ' ' << race.localCourseX()
-              << ' ' << race.localFlyer().health;
+              << ' ' << race.localFlyer().health << ' ' << race.ownOutX << ' ' << race.rivalOutX
+              << ' ' << race.rivalFlyer().positionX;
         answer(state.str());
     }
     mainWindow.clock = steadyMilliseconds;

@@ -44,16 +44,19 @@ def write_course(folder):
 
 
 class Link:
-    """One direction of the relay: whole messages read from a side, held, then written on."""
+    """One direction of the relay: whole messages read from a side, passed on at once until
+    the first start message in either direction (or the lock step) holds both, then held."""
+
+    lock = threading.Condition()  # one for both directions: they are held at one moment
+    held = False
 
     def __init__(self, source, target):
         self.source, self.target = source, target
         self.got = []  # (code, bytes) of the held part, in order
-        self.held = False
         self.read_count = 0  # every message read, free or held
+        self.passed = 0  # messages passed on before the hold
         self.queue = []  # [due tick, bytes, code]
         self.taken = 0  # messages of `got` given a due tick
-        self.lock = threading.Condition()
         threading.Thread(target=self.read, daemon=True).start()
 
     def read_exactly(self, count):
@@ -74,22 +77,23 @@ class Link:
                 code = int.from_bytes(header[:2], "little", signed=True)
                 length = int.from_bytes(header[2:], "little", signed=True)
                 payload = self.read_exactly(length) if length > 0 else b""
-                with self.lock:
+                with Link.lock:
                     if code in (HOST_START, GUEST_START):
-                        self.held = True
+                        Link.held = True
                     self.read_count += 1
-                    if not self.held:
+                    if not Link.held:
                         self.target.sendall(header + payload)
+                        self.passed += 1
                     else:
                         self.got.append((code, header + payload))
-                    self.lock.notify_all()
+                    Link.lock.notify_all()
         except OSError:
             pass
 
     def wait_read(self, count):
         """Waits until `count` messages have been read in all; False after 5 s."""
-        with self.lock:
-            return self.lock.wait_for(lambda: self.read_count >= count, timeout=5)
+        with Link.lock:
+            return Link.lock.wait_for(lambda: self.read_count >= count, timeout=5)
 
 
 class Side:
@@ -168,12 +172,18 @@ def race(case, delays):
         for s in (to_guest_end, to_host_end):
             s.settimeout(None)
             s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        Link.held = False
         from_host = Link(to_host_end, to_guest_end)
         from_guest = Link(to_guest_end, to_host_end)
         for side in (host, guest):
             assert side.line() == ["racing"], f"the {side.name} did not come to the race"
         links = {"host": from_host, "guest": from_guest}
         into = {"host": from_guest, "guest": from_host}
+        with Link.lock:
+            Link.held = True
+            # A side counts every message it heard from the start, these too.
+            for side in (host, guest):
+                side.delivered = into[side.name].passed
         events = {"host": {}, "guest": {}, "x": {"host": {}, "guest": {}}}
         states = {}
         tick = -1
@@ -189,7 +199,7 @@ def race(case, delays):
                 link = into[side.name]
                 due = [m for m in link.queue if m[0] <= tick]
                 link.queue = [m for m in link.queue if m[0] > tick]
-                for _, data, _ in due:
+                for _, data, code in due:
                     link.target.sendall(data)
                 side.delivered += len(due)
             for side in (host, guest):
@@ -197,7 +207,8 @@ def race(case, delays):
                 side.process.stdin.write(" ".join(words) + "\n")
                 side.process.stdin.flush()
             for side in (host, guest):
-                screen, frame, course_x, health = map(int, side.line())
+                screen, frame, course_x, health, _own_out, _rival_out, _rival_x = map(
+                    int, side.line())
                 states[side.name] = {"screen": screen, "frame": frame, "x": course_x,
                                      "health": health}
                 events["x"][side.name][tick] = course_x
@@ -218,7 +229,7 @@ def race(case, delays):
 
 
 def note_sent(link, name, tick, delays, last_due, events):
-    with link.lock:
+    with Link.lock:
         fresh = link.got[link.taken:]
         for code, data in fresh:
             index = link.taken
@@ -317,6 +328,17 @@ def main():
         cases.append((f"two deaths at the wall, guest {gap} frames ahead", gap,
                       staged(1000, 1000 + WALK_STEP * gap, 20, 20),
                       fixed(DELAY), ("win", "lose"), ("out", "out")))
+    # Out by health in mid-air, at one place or one frame apart: the replica, put back by
+    # position messages as old as the hold, is where the flyer went out when its out message
+    # comes, as old as the hold too.
+    out_tick = STAGE_TICK + 30
+    for host_out, guest_out, expected in ((0, 0, ("win", "lose")), (1, 0, ("win", "lose")),
+                                          (0, 1, ("lose", "win"))):
+        cases.append((f"out in mid-air, host at +{host_out}, guest at +{guest_out} frames",
+                      abs(host_out - guest_out),
+                      staged(goal_camera(200), goal_camera(200), (out_tick + host_out, 0),
+                             (out_tick + guest_out, 0)),
+                      fixed(DELAY), expected, ("out", "out")))
     # One goes out by health two frames before the other's goal.
     goal_tick = STAGE_TICK + 60
     cases.append(("guest out 2 frames before the host's goal", 2,
