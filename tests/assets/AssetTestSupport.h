@@ -11,6 +11,7 @@
 
 #include "platform/Surface.h"
 #include "race/Colours.h"
+#include "race/CourseCanvas.h"
 #include "screens/MenuScreen.h"
 
 namespace assets {
