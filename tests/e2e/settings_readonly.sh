@@ -7,6 +7,7 @@
 BIN=$(realpath "$1")
 RUN=$(realpath "$2")
 source "$(dirname "$0")/lib.bash"
+source "$E2E_DIR/settings_lib.bash"
 
 need_tools setpriv sha256sum
 # Root may replace any file: run as root, the script starts the game as an ordinary user.
@@ -31,19 +32,13 @@ SHIPPED=$WORK/run/Config.ini
 OWN=$WORK/home/config/talvrin/Config.ini
 chmod 0444 "$SHIPPED"
 [ ${#AS_USER[@]} = 0 ] || chown -R "$PLAYER_UID:65534" "$WORK/run" "$WORK/home"
-SHIPPED_SUM=$(sha256sum <"$SHIPPED")
+remember_shipped
+SETTINGS_WAIT=10
 
 start_xvfb
 
 is_title() { [ "$(differing "$1" "$IMAGE/menu.bmp" 0 390 1000 210)" = 0 ]; }
-key() { xdotool key --window "$GAME_WIN" "$1"; }
-setting() { sed -n "s/^$1=//p" "$OWN" 2>/dev/null | tr -d '\r'; }
-volume_is() { [ "$(setting Volume)" = "$1" ] && [ "$(setting Muted)" = 0 ]; }
-shipped_untouched() {
-    [ "$(stat -c %a "$SHIPPED")" = 444 ] || fail "the read-only Config.ini is $(stat -c %a "$SHIPPED") now"
-    [ "$(sha256sum <"$SHIPPED")" = "$SHIPPED_SUM" ] || fail "the read-only Config.ini was changed"
-    [ -z "$(find "$WORK/run" -maxdepth 1 -name '*.new-*')" ] || fail "a half-written file is left"
-}
+keys() { xdotool key --window "$GAME_WIN" "$@"; }
 
 # start NAME: the game from its run folder, as the player, with the player's own folders.
 start() {
@@ -57,33 +52,18 @@ start() {
     wait_screen "$1: the title" 20 "$GAME_WIN" "$1-title" is_title
 }
 
-# 1. M, then - twice: muted, then 90 %, then 80 %, all kept in the user's own file, which is a
-# copy of the read-only one with the sound's keys added, and said once.
+# 1. The sound keys change the user's own file, owned by the player.
 start first
 [ -f "$OWN" ] || fail "no $OWN made from the read-only file"
-key m
-key minus
-key minus
-wait_for "Volume=80 and Muted=0 in $OWN" 10 volume_is 80
-wait_log first "talvrin: the settings notice shows: Settings are kept in $OWN" 10
-shot "$GAME_WIN" first-notice  # to look at: the notice under the volume
-[ "$(log_count first "the settings notice shows")" = 1 ] || fail "the notice was shown more than once"
-grep -q '^IP=127.0.0.1' "$OWN" || fail "the copy lost the read-only file's address"
-grep -q '^Climb=' "$OWN" || fail "the copy lost the read-only file's keys"
-[ "$(stat -c %a "$OWN")" != 444 ] || fail "the copy is read-only itself"
+kept_after_first_changes first "$OWN"
 [ "$(stat -c %u "$OWN")" = "$PLAYER_UID" ] ||
     fail "the copy belongs to uid $(stat -c %u "$OWN"), not to the player"
-shipped_untouched
 close_window "$GAME_WIN"
 expect_exit first 0 10
 
-# 2. Started again: the sound level comes from the user's file (80 % - 10 = 70 %), which is
-# not made anew from the read-only one, and the player is told again, once, where it went.
+# 2. Started again, it reads them back from there.
 start second
-key minus
-wait_for "Volume=70 in $OWN (80 read back from it)" 10 volume_is 70
-wait_log second "talvrin: the settings notice shows: Settings are kept in $OWN" 10
-shipped_untouched
+read_back_after_restart second "$OWN"
 close_window "$GAME_WIN"
 expect_exit second 0 10
 echo "settings_readonly: ok (screenshots in $SHOTS)"
