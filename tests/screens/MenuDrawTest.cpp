@@ -317,7 +317,7 @@ TEST_F(MenuDraw, AFrameLikeTheOneShownIsNotDrawnAgain) {
     EXPECT_GT(changed, 100) << "the lit Exit";
     EXPECT_EQ(unnamed, 0);
     MenuScreen fresh;
-    fresh.load(nullptr);
+    fresh.load();
     fresh.animFrame = frameUsed;
     fresh.onMouse(800, 480, false, nullptr);
     Surface whole;
