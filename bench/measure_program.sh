@@ -9,13 +9,14 @@
 #                            [--display :N] [--only SCENARIO,...]
 # --seconds: length of one round (default 4); --rounds: rounds per scenario (default 5);
 # --cores: the cores to pin to, comma-separated (default the last three this script may use);
-# --display: one X server for all (the servers' shares are then not told apart).
+# --display: one X server for all (the servers' shares are then not told apart);
+# --scaled-size: the window of the scaled scenario (default 2000x1200; at most 2100x1300).
 # Scenarios: title help room hidden race pause scaled startup (exec to the first picture, the game
 # and minimal_window in turn, each run on one display, ROUNDS * 4 runs each). Every figure is min / median / max over
 # the rounds, and each ratio is taken within a round.
 # Runs in a private network namespace of its own, since the host's room listens on port 7777.
 set -euo pipefail
-usage="usage: measure_program.sh BUILD_DIR [--seconds S] [--rounds N] [--cores LIST] [--display :N] [--only LIST]"
+usage="usage: measure_program.sh BUILD_DIR [--seconds S] [--rounds N] [--cores LIST] [--display :N] [--only LIST] [--scaled-size WxH]"
 BUILD=$(realpath "${1:?$usage}")
 shift
 SECONDS_EACH=4
@@ -23,6 +24,7 @@ ROUNDS=5
 CORE_LIST=""
 ONE_DISPLAY=""
 ONLY="title,help,room,hidden,race,pause,scaled,startup"
+SCALED_SIZE=2000x1200
 while [ $# -gt 0 ]; do
     case $1 in
         --seconds) SECONDS_EACH=$2; shift 2 ;;
@@ -30,6 +32,7 @@ while [ $# -gt 0 ]; do
         --cores) CORE_LIST=$2; shift 2 ;;
         --display) ONE_DISPLAY=$2; shift 2 ;;
         --only) ONLY=$2; shift 2 ;;
+        --scaled-size) SCALED_SIZE=$2; shift 2 ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
 done
@@ -37,8 +40,11 @@ if [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
     export TALVRIN_OWN_NETWORK=1
     exec unshare -rn bash -c 'ip link set lo up 2>/dev/null || true; exec bash "$0" "$@"' \
         "$0" "$BUILD" --seconds "$SECONDS_EACH" --rounds "$ROUNDS" --cores "$CORE_LIST" \
-        --display "$ONE_DISPLAY" --only "$ONLY"
+        --display "$ONE_DISPLAY" --only "$ONLY" --scaled-size "$SCALED_SIZE"
 fi
+[[ $SCALED_SIZE =~ ^[0-9]+x[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
+SCALED_W=${SCALED_SIZE%x*}
+SCALED_H=${SCALED_SIZE#*x}
 RUN=$BUILD/run
 GAME=$RUN/talvrin
 MINIMAL=$BUILD/bench/minimal_window
@@ -237,7 +243,7 @@ fi
 if wanted scaled; then
     player game "$WORK/sky" "$GAME"; player scaled "$WORK/sky" "$GAME"
     to_race game; to_race scaled
-    on scaled xdotool windowsize "$(win scaled)" 2000 1200
+    on scaled xdotool windowsize "$(win scaled)" "$SCALED_W" "$SCALED_H"
     measure scaled; stop_all
 fi
 
@@ -278,17 +284,18 @@ if pairs:
 PY
 fi
 
-python3 - "$WORK/rows" "$TICKS" <<'PY'
+python3 - "$WORK/rows" "$TICKS" "$SCALED_W x $SCALED_H" <<'PY'
 import collections, statistics, sys
 rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
 hz = float(sys.argv[2])
+scaled = sys.argv[3]
 refs = {"title": ["minimal", "plain"], "help": ["plain"], "room": ["plain"], "hidden": ["plain"],
         "race": ["minimal", "plain"], "pause": ["minimal", "plain"], "scaled": ["game"]}
 label = {"game": "game", "minimal": "minimal_window", "plain": "plain present",
-         "scaled": "game at 2000 x 1200"}
+         "scaled": "game at " + scaled}
 what = {"title": "the title", "help": "the help page over the title", "room": "the host's room, idle",
         "hidden": "the title, window unmapped", "race": "a solo race", "pause": "a paused race",
-        "scaled": "a solo race, 1000 x 600 beside 2000 x 1200"}
+        "scaled": "a solo race, 1000 x 600 beside " + scaled}
 data = collections.defaultdict(dict)  # scenario -> round -> name -> figures
 for s, r, name, a, b, c, x, sw, f, peak in rows:
     d = float(b) - float(a)

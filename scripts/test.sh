@@ -30,10 +30,11 @@ stage_unit() {
 }
 
 # The unit and integration tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# at -O1: the whole races of the race and screen tests take minutes unoptimised.
+# at -O1: the whole races of the race and screen tests take minutes unoptimised. Debug
+# information is line tables alone (-g1), all that a report's stack shows.
 stage_sanitizers() {
     cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DTALVRIN_SANITIZE=ON \
-        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
         -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
         cmake --build "$asan_build" -j "$jobs" &&
         (cd "$asan_build" && ctest --output-on-failure -j "$ctest_jobs" -LE e2e)
@@ -41,10 +42,10 @@ stage_sanitizers() {
 
 # The present thread beside the game's thread under ThreadSanitizer, through SDL's X11 driver:
 # the X11 window's cases, one solo race and the window destroyed from outside. Only what they
-# run is built, at -O1.
+# run is built, at -O1 with line tables alone.
 stage_threads() {
     cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TSAN=ON \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-g -O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-g -O1" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-g1 -O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-g1 -O1" \
         -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
         cmake --build "$tsan_build" -j "$jobs" --target talvrin test_backend_sdl &&
         (cd "$tsan_build" && ctest --output-on-failure -j "$ctest_jobs" \

@@ -27,6 +27,10 @@ constexpr uintptr_t VKEY_RIGHT = 39;
 constexpr uintptr_t VKEY_DOWN = 40;
 constexpr intptr_t KEY_EXTENDED = 1 << 24;   // lParam: the right-hand Ctrl or Alt
 constexpr uint32_t SCAN_RIGHT_SHIFT = 0x36;  // lParam bits 16..23 of the right Shift
+constexpr uintptr_t VKEY_F1 = 0x70;
+constexpr uintptr_t VKEY_P = 'P';
+
+constexpr intptr_t KEY_WAS_DOWN = 0x40000000;  // lParam bit 30: an auto-repeat
 
 // "RCtrl", "Right Ctrl", "W", "Up", "Space", "Keypad 8"...: case, spaces and underscores do not
 // count. False for a name no key has.

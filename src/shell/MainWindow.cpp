@@ -4,6 +4,7 @@
 #include "net/NetPeer.h"
 #include "platform/Paths.h"
 #include "shell/Globals.h"
+#include "shell/KeyNames.h"
 #include "shell/PlayerInput.h"
 #include "shell/MainWindowSteps.h"
 #include "shell/RaceWatch.h"
@@ -135,15 +136,11 @@ using namespace mainwindow;
 namespace {
 
 // The player's own keys, as virtual-key codes.
-constexpr uintptr_t VKEY_ESCAPE = 0x1B;
-constexpr uintptr_t VKEY_F1 = 0x70;
-constexpr uintptr_t VKEY_P = 'P';
 constexpr uintptr_t VKEY_M = 'M';
 constexpr uintptr_t VKEY_MINUS = 0xBD;         // VK_OEM_MINUS
 constexpr uintptr_t VKEY_PLUS = 0xBB;          // VK_OEM_PLUS, the key of + and =
 constexpr uintptr_t VKEY_NUMPAD_MINUS = 0x6D;  // VK_SUBTRACT
 constexpr uintptr_t VKEY_NUMPAD_PLUS = 0x6B;   // VK_ADD
-constexpr intptr_t KEY_WAS_DOWN = 0x40000000;  // lParam bit 30: an auto-repeat
 
 // F1, Escape, P, M, - and +, on every screen; auto-repeats only change the volume.
 void onPlayerKey(uintptr_t key, intptr_t lParam) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr intptr_t KEY_WAS_DOWN = 0x40000000;  // lParam bit 30: an auto-repeat
-constexpr uintptr_t VKEY_F1 = 0x70;
-
 // Where the keys point on the pause panel: the middle of Resume and of Leave.
 constexpr int32_t PAUSE_RESUME_X = PAUSE_X + (PAUSE_BUTTON_LEFT + PAUSE_BUTTON_RIGHT) / 2;
 constexpr int32_t PAUSE_RESUME_Y = PAUSE_Y + (PAUSE_RESUME_TOP + PAUSE_RESUME_BOTTOM) / 2;

@@ -8,16 +8,14 @@
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "shell/Globals.h"
+#include "shell/KeyNames.h"
 #include "shell/ReplayPlayer.h"
 #include "shell/ScreenState.h"
 #include "sound/MusicTracks.h"
 
 namespace {
 
-constexpr uintptr_t VKEY_P = 'P';
 constexpr uintptr_t VKEY_F = 'F';
-constexpr uintptr_t VKEY_F1 = 0x70;
-constexpr intptr_t KEY_WAS_DOWN = 0x40000000;
 constexpr int32_t OVERLAY_X = 560;
 constexpr int32_t OVERLAY_Y = 6;
 constexpr Colour OVERLAY_TEXT = rgb(255, 214, 90);

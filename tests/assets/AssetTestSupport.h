@@ -11,6 +11,7 @@
 
 #include "platform/Surface.h"
 #include "race/Colours.h"
+#include "race/CourseCanvas.h"
 #include "screens/MenuScreen.h"
 
 namespace assets {
@@ -124,7 +125,6 @@ inline CourseMap readCourseMap(int map) {
 inline int tileSourceX(int v) { return v >= 10 && v % 10 == 0 ? 576 : (v % 10) * 64 - 64; }
 inline int tileSourceY(int v) { return (v / 10) * 64; }
 
-constexpr int COURSE_LENGTH = 30000;
 constexpr int COURSE_REPEAT = 7800;
 
 // The course surface as the race paints it: the background forty times, then the tiles laid four

@@ -7,9 +7,11 @@
 
 #include "../net/NetTestPeer.h"
 
-using namespace nettest;
-
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace keepalivecases {
+
+using namespace nettest;
 
 struct KeepAlive {
     int on = 0;
@@ -62,4 +64,5 @@ TEST(KeepAlive, TheGuestsConnectionHasTheHostsKeepAlive) {
     EXPECT_EQ(guest.probes, host.probes);
 }
 
+}  // namespace keepalivecases
 }  // namespace

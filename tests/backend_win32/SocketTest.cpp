@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
+#include <winsock2.h>
 #include <windows.h>
 
 #include <string>
 
+#include "Loopback.h"
 #include "TestWindow.h"
 #include "platform/Socket.h"
 
 namespace {
 
-constexpr uint32_t LOOPBACK = 0x7F000001;
 constexpr uint32_t NOTICE = WMSG_USER + 0x60;
 
 using win32test::received;

@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "FlyerFixture.h"
+#include "Loopback.h"
 #include "protocol/MessageKinds.h"
 #include "platform/Socket.h"
 #include "platform/Window.h"
 
 namespace {
-
-constexpr uint32_t LOOPBACK = 0x7F000001;
 
 // A connected pair on loopback: `near` stands in for this program's end, `far` for the peer.
 struct LoopbackPair {

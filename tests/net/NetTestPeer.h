@@ -15,6 +15,7 @@
 
 #include "net/NetGuest.h"
 #include "net/NetHost.h"
+#include "Loopback.h"
 #include "platform/Socket.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -23,7 +24,6 @@
 
 namespace nettest {
 
-constexpr uint32_t LOOPBACK = 0x7F000001;
 // The peers' own notifications go to a message nobody handles, only to make them non-blocking.
 constexpr uint32_t PEER_MESSAGE = WMSG_USER + 0x50;
 constexpr int UNUSED_SCREEN = 5;

@@ -20,6 +20,8 @@
 #include "shell/ScreenState.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace ghostcases {
 
 using racetest::RaceTest;
 
@@ -476,4 +478,5 @@ TEST(GhostText, SecondsWithTwoDecimalsAndSignedDifferences) {
     EXPECT_EQ(formatDifference(0), "+0.00");
 }
 
+}  // namespace ghostcases
 }  // namespace

@@ -15,6 +15,8 @@
 #include "shell/ReplayPlayer.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace replaycases {
 
 using racetest::RaceTest;
 
@@ -440,4 +442,5 @@ TEST(ReplayShelf, KeepsTheLastTwentyAndNumbersOn) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+}  // namespace replaycases
 }  // namespace

@@ -20,6 +20,8 @@
 #include "ShellFixture.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace closefinishcases {
 
 constexpr int HOST_X = 810, HOST_Y = 150, JOIN_X = 840, JOIN_Y = 325;
 constexpr int START_X = 816, START_Y = 423, LIFT_X = 500, LIFT_Y = 300;
@@ -51,8 +53,6 @@ void answer(const std::string& line) { std::cout << "side " << line << std::endl
 SocketHandle peerSocket(bool host) {
     return host ? netHost.guests[0].handle : netGuest.connection.handle;
 }
-
-}  // namespace
 
 class CloseFinishSide : public ShellTest {};
 
@@ -135,3 +135,6 @@ TEST_F(CloseFinishSide, DISABLED_FlyOneSide) {
     std::error_code ignored;
     std::filesystem::remove(settingsPath, ignored);
 }
+
+}  // namespace closefinishcases
+}  // namespace

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Loopback.h"
 #include "platform/Socket.h"
 #include "platform/Window.h"
-
-constexpr uint32_t LOOPBACK = 0x7F000001;
 
 // The peer's sockets are watched with a message the window procedure does not handle, only so
 // that they become non-blocking: a read that finds nothing gives up instead of hanging.

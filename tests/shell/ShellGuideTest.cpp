@@ -10,6 +10,8 @@
 #include "platform/Profile.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace guidecases {
 
 // The page as the game shows it: its picture with the keys in force written in.
 Surface helpPage() {
@@ -422,4 +424,5 @@ TEST(SoundLevelFile, OutOfRangeOrMissingValuesAreSafe) {
     EXPECT_EQ(level.volume(), 90);
 }
 
+}  // namespace guidecases
 }  // namespace

@@ -2,6 +2,8 @@
 #include "sound/MusicTracks.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace introcases {
 
 constexpr int EXIT_X = 825, NETWORK_X = 500, TITLE_Y = 476;
 
@@ -159,4 +161,5 @@ TEST_F(ShellIntro, ExitDuringTheIntroEndsTheProgramAfterIt) {
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_EXIT);
 }
 
+}  // namespace introcases
 }  // namespace

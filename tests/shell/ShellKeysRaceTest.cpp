@@ -7,6 +7,8 @@
 #include "shell/PlayerInput.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace keysracecases {
 
 constexpr intptr_t PRESS = 1;
 constexpr intptr_t REPEAT = 1 | 0x40000000;
@@ -78,4 +80,5 @@ TEST_F(KeysRace, TheEasyCourseToTheGoalByKeysAlone) {
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
 }
 
+}  // namespace keysracecases
 }  // namespace

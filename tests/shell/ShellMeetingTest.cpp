@@ -4,9 +4,11 @@
 #include "../net/NetTestPeer.h"
 #include "ShellFixture.h"
 
-using namespace nettest;
-
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace meetingcases {
+
+using namespace nettest;
 
 constexpr int NETWORK_X = 500, NETWORK_Y = 476, HOST_X = 810, HOST_Y = 150;
 constexpr int START_X = 816, START_Y = 423;
@@ -187,4 +189,5 @@ INSTANTIATE_TEST_SUITE_P(Endings, HostMeeting,
                                                       Ending::WrongPhaseThenCloses}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+}  // namespace meetingcases
 }  // namespace

@@ -5,6 +5,8 @@
 #include "shell/PlayerInput.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace menukeyscases {
 
 constexpr intptr_t PRESS = 1;
 constexpr uintptr_t TAB = 9, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40;
@@ -153,4 +155,5 @@ TEST_F(MenuKeys, TheKeysScrollTheHostsFoundAndJoinTheFocusedOne) {
     lanDiscovery.found.clear();
 }
 
+}  // namespace menukeyscases
 }  // namespace

@@ -2,6 +2,8 @@
 #include "sound/MusicTracks.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace musiccases {
 
 enum class Do { Paint, Click };
 
@@ -101,4 +103,5 @@ TEST_F(ShellMusic, NetworkRoomsAndResultKeepOrStartTheRoomTrack) {
     run(first, 1);
 }
 
+}  // namespace musiccases
 }  // namespace

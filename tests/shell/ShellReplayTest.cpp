@@ -17,6 +17,8 @@
 #include "sound/MusicTracks.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace replaycases {
 
 constexpr int ROOM_START_X = 816, ROOM_START_Y = 423;
 constexpr int LEAVE_X = PAUSE_X + 200,
@@ -439,4 +441,5 @@ TEST_F(ShellReplays, ABestRunsRaceIsKeptWithItsBest) {
     EXPECT_NE(shelf.newest(), lastRace);
 }
 
+}  // namespace replaycases
 }  // namespace

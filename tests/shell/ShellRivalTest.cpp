@@ -7,6 +7,8 @@
 #include "shell/PlayerInput.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace rivalcases {
 
 // Wire codes of the two directions.
 constexpr int16_t HOST_CRAFT = 1, HOST_READY = 2, HOST_LIFT = 3, HOST_BOOST = 4, HOST_LEAVE = 10,
@@ -280,8 +282,6 @@ TEST_F(HostSession, BackSendsLeaveAndNoCraftAfterIt) {
     EXPECT_EQ(mainWindow.netRole, ROLE_HOST);
 }
 
-}  // namespace
-
 // The player's keys and a pad fly as the mouse does and send what the mouse sends.
 namespace flying {
 
@@ -446,3 +446,6 @@ TEST_F(GuestSession, KeysAndPadFlyAsTheMouseAndSendTheSame) {
     }
     mainWindow.currentScreen = SCREEN_GUEST_ROOM;
 }
+
+}  // namespace rivalcases
+}  // namespace

@@ -4,6 +4,8 @@
 #include "sound/MusicTracks.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace screenscases {
 
 constexpr int SOLO_X = 200, TITLE_Y = 476, NETWORK_X = 500, EXIT_X = 825;
 constexpr int NET_BACK_X = 850, NET_BACK_Y = 490;
@@ -280,4 +282,5 @@ TEST_F(ShellTest, TimerInvalidatesSoAPaintFollows) {
     EXPECT_TRUE(painted);
 }
 
+}  // namespace screenscases
 }  // namespace

@@ -8,6 +8,8 @@
 #include "ShellFixture.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace timedscreenscases {
 
 constexpr int16_t HOST_CRAFT = 1, HOST_READY = 2, HOST_START = 6, HOST_OUT = 8, HOST_YOU_OUT = 9,
                   HOST_HEALTH = 11;
@@ -248,4 +250,5 @@ TEST_F(SoloEnd, TheEndLineIsHeldThenTheRoomComes) {
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_SOLO_ROOM);
 }
 
+}  // namespace timedscreenscases
 }  // namespace

@@ -2,6 +2,8 @@
 #include "ShellFixture.h"
 
 namespace {
+// This file's own names: a batch of the unity build holds other test files.
+namespace withoutassetscases {
 
 // The program run from a folder without pictures, sounds or course maps: the create message
 // loads nothing, and the intro and the menus still run and answer the mouse.
@@ -64,4 +66,5 @@ TEST_F(ShellTest, StartsAndRunsItsMenusWithoutAnyAsset) {
     EXPECT_FALSE(mainWindow.intro.background.empty());
 }
 
+}  // namespace withoutassetscases
 }  // namespace

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Loopback.h"
 #include "TestWindow.h"
 #include "platform/Socket.h"
 
 namespace platformtest {
 
-constexpr uint32_t LOOPBACK = 0x7F000001;
 constexpr uint32_t SOCKET_MESSAGE = WMSG_USER + 0x61;
 
 class Sockets : public WindowFixture {

@@ -82,6 +82,8 @@ Picture toPicture(const Canvas& c, Col background = col(0, 0, 0));
 // Keyed export: pixels at least half covered keep their own colour (never the key, never
 // blended with it); the rest become the key.
 Picture toKeyed(const Canvas& c, Rgb8 key, float threshold = 0.5f);
+// The key of the game's see-through pictures.
+constexpr Rgb8 WHITE_KEY{255, 255, 255};
 // Moves every pixel that equals one of the colours to a close colour that is not in the list.
 void avoidColours(Picture& p, const std::vector<Rgb8>& forbidden);
 void paste(Picture& dst, const Picture& src, int dx, int dy);

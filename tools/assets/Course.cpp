@@ -19,7 +19,6 @@ const Rgb8 BLACK{0, 0, 0};
 const Rgb8 HAZARD{255, 219, 115};
 const Rgb8 ITEM_YELLOW{255, 255, 0};
 const Rgb8 MAGENTA{255, 0, 255};
-const Rgb8 WHITE_KEY{255, 255, 255};
 const Col HAZARD_COL = col(255, 219, 115);
 
 // Course maps. The race lays every map row four times, 7800 pixels apart, the later copies over

@@ -14,7 +14,6 @@ namespace {
 
 const Rgb8 FLYER_KEY{1, 0, 0};
 const Rgb8 LIFE_KEY{0, 0, 255};
-const Rgb8 WHITE_KEY{255, 255, 255};
 
 std::string numbered(const char* pattern, int a, int b) {
     char name[96];

@@ -4,7 +4,7 @@ namespace gen {
 
 namespace {
 
-const Col INK = col(30, 20, 40);
+const Col ICON_INK = col(30, 20, 40);
 
 std::vector<V2> heartShape(float s) {
     std::vector<V2> pts;
@@ -18,7 +18,7 @@ std::vector<V2> heartShape(float s) {
 }
 
 void outlined(Pen& pen, const std::vector<V2>& pts, const Paint& p, float w = 2) {
-    pen.polygonOutline(pts, w, INK);
+    pen.polygonOutline(pts, w, ICON_INK);
     pen.polygon(pts, p);
 }
 
@@ -32,7 +32,7 @@ void speedUp(Pen& pen) {
     }
     for (int i = 0; i < 3; ++i) {
         float y = -9.0f + i * 9;
-        pen.capsule(V2{-22, y}, V2{-15, y}, 2.2f, solid(INK));
+        pen.capsule(V2{-22, y}, V2{-15, y}, 2.2f, solid(ICON_INK));
         pen.capsule(V2{-22, y}, V2{-15, y}, 1.2f, solid(col(200, 255, 200)));
     }
 }
@@ -41,13 +41,13 @@ void slowDown(Pen& pen) {
     // a snail: body, shell with a spiral, eye stalks
     std::vector<V2> body{{-20, 14}, {16, 14}, {21, 10}, {20, 2}, {14, 2}, {12, 8}, {-16, 9}};
     outlined(pen, body, linear(V2{0, 2}, col(255, 200, 160), V2{0, 14}, col(210, 130, 100)));
-    pen.capsule(V2{16, 3}, V2{13, -10}, 2.6f, solid(INK));
+    pen.capsule(V2{16, 3}, V2{13, -10}, 2.6f, solid(ICON_INK));
     pen.capsule(V2{16, 3}, V2{13, -10}, 1.5f, solid(col(240, 170, 130)));
-    pen.capsule(V2{19, 3}, V2{21, -9}, 2.6f, solid(INK));
+    pen.capsule(V2{19, 3}, V2{21, -9}, 2.6f, solid(ICON_INK));
     pen.capsule(V2{19, 3}, V2{21, -9}, 1.5f, solid(col(240, 170, 130)));
     pen.circle(V2{13, -11}, 2.6f, solid(col(40, 30, 50)));
     pen.circle(V2{21, -10}, 2.6f, solid(col(40, 30, 50)));
-    pen.circle(V2{-3, -2}, 14.5f, solid(INK));
+    pen.circle(V2{-3, -2}, 14.5f, solid(ICON_INK));
     pen.circle(V2{-3, -2}, 12.5f, radial(V2{-6, -6}, 15, col(150, 170, 255), col(70, 60, 190)));
     std::vector<V2> spiral;
     for (int i = 0; i <= 40; ++i) {
@@ -59,8 +59,8 @@ void slowDown(Pen& pen) {
 }
 
 void energy(Pen& pen) {
-    pen.box(V2{0, 2}, 13, 19, 4, solid(INK));
-    pen.box(V2{0, -18.5f}, 6, 3, 1.5f, solid(INK));
+    pen.box(V2{0, 2}, 13, 19, 4, solid(ICON_INK));
+    pen.box(V2{0, -18.5f}, 6, 3, 1.5f, solid(ICON_INK));
     pen.box(V2{0, -18}, 4.5f, 2, 1, solid(col(200, 200, 210)));
     pen.box(V2{0, 2}, 11, 17, 3,
             linear(V2{-11, 0}, col(130, 240, 140), V2{11, 0}, col(20, 140, 70)));
@@ -82,7 +82,7 @@ void shield(Pen& pen) {
 
 void drawHeart(Pen& pen, Col colour, bool outline) {
     auto pts = heartShape(1.15f);
-    if (outline) pen.polygonOutline(pts, 2.2f, INK);
+    if (outline) pen.polygonOutline(pts, 2.2f, ICON_INK);
     pen.polygon(pts, linear(V2{0, -16}, shade(colour, 1.35f), V2{0, 16}, shade(colour, 0.7f)));
     pen.ellipse(V2{-8, -7}, 4.5f, 3, solid(withAlpha(col(255, 235, 240), 0.85f)));
 }

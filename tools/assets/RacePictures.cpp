@@ -7,7 +7,6 @@ namespace gen {
 
 namespace {
 
-const Rgb8 WHITE_KEY{255, 255, 255};
 const Rgb8 EXPLOSION_KEY{0, 128, 128};
 // Colours the collision scan reacts to; pictures that must not act on a flyer avoid them.
 const std::vector<Rgb8> COURSE_COLOURS{{0, 0, 0}, {255, 219, 115}, {255, 255, 0}, {255, 0, 255}};

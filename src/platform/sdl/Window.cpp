@@ -58,7 +58,9 @@ namespace {
 
 constexpr int USER_TIMER_MINIMUM = 10;
 
-bool sameName(const std::string& a, const char* b) { return SDL_strcasecmp(a.c_str(), b) == 0; }
+bool sameClassName(const std::string& a, const char* b) {
+    return SDL_strcasecmp(a.c_str(), b) == 0;
+}
 
 void destroyWindow(WindowHandle window) {
     if (!alive(window)) {
@@ -147,7 +149,7 @@ uint16_t registerWindowClass(InstanceHandle, const char* className, WindowProc p
     }
     WindowState& s = state();
     for (const WindowClass& known : s.classes) {
-        if (sameName(known.name, className)) {
+        if (sameClassName(known.name, className)) {
             return 0;
         }
     }
@@ -160,7 +162,7 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
     WindowState& s = state();
     const WindowClass* windowClass = nullptr;
     for (const WindowClass& known : s.classes) {
-        if (className != nullptr && sameName(known.name, className)) {
+        if (className != nullptr && sameClassName(known.name, className)) {
             windowClass = &known;
         }
     }

@@ -162,6 +162,7 @@ struct X11Present::Connection {
     // the next is converted without looking at what it replaces, which only costs there.
     int changedEverywhere = 0;
     uint32_t framesShown = 0;
+    static constexpr uint32_t LOOK_AGAIN_EVERY = 64;
 
     ~Connection() {
         if (thread.joinable()) {
@@ -215,9 +216,11 @@ struct X11Present::Connection {
         const int widen = serverScales ? 1 : factor;
         const bool swap = format == SDL_PIXELFORMAT_RGB888;
         ++framesShown;
-        // Now and then it is looked at again, so a picture that stops changing is seen to.
+        // Now and then it is looked at again, so a picture that stops changing is seen to. That
+        // look reads the image the server reads too, at several times a plain frame's cost: once
+        // in 64 frames it is a fraction of a second after a race ends, and a percent of a race.
         const bool plain =
-            !whole && !damageKnown && changedEverywhere >= 2 && framesShown % 16 != 0;
+            !whole && !damageKnown && changedEverywhere >= 2 && framesShown % LOOK_AGAIN_EVERY != 0;
         places.clear();
         bool inPlace = !whole && !plain;
         if (inPlace && widen == 1) {
