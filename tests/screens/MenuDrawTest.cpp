@@ -7,6 +7,8 @@
 
 #include "PixelCompare.h"
 #include "TempWorkDir.h"
+#include "net/NetPeer.h"
+#include "protocol/Protocol.h"
 #include "screens/MenuLayout.h"
 #include "screens/MenuScreen.h"
 #include "platform/Text.h"
@@ -24,7 +26,7 @@ Surface craftPicture(int craft, int frame) {
 class MenuDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        menu.load(nullptr);
+        menu.load();
         shown.create(1000, 600, rgb(9, 9, 9));
         room = picture("SELECT.bmp");
         ASSERT_EQ(room.width, 1000);
@@ -99,7 +101,7 @@ TEST_F(MenuDraw, HostsFoundShowFourAtATimeAndScroll) {
 
     // The same four hosts alone in the list draw the same rows, without the arrows.
     MenuScreen alone;
-    alone.load(nullptr);
+    alone.load();
     alone.menuPage = MENU_PAGE_NET;
     lanDiscovery.found.assign(seven.begin() + 2, seven.begin() + 6);
     alone.openNetMenu("");
@@ -150,7 +152,7 @@ TEST_F(MenuDraw, ALongNameInTheFieldShowsItsEnd) {
 
     // The same as a field holding only that end.
     MenuScreen end;
-    end.load(nullptr);
+    end.load();
     end.menuPage = MENU_PAGE_NET;
     end.openNetMenu(text.substr(from));
     Surface endShown;
@@ -323,7 +325,7 @@ TEST(MenuWithoutPictures, DrawsBlackAndStillAnswersTheMouse) {
     MenuScreen menu;
     {
         TempWorkDir empty;
-        menu.load(nullptr);
+        menu.load();
     }
     Surface shown;
     shown.create(1000, 600, rgb(50, 60, 70));
@@ -446,13 +448,33 @@ TEST_F(NetRoomDraw, OwnReadyMarkOnTheLeft) {
     EXPECT_EQ(regionMismatch(shown, 155, 83, room, 155, 83, 59, 20), "");
 }
 
-TEST_F(NetRoomDraw, CraftFromThePeerOutsideTheRangeDrawsNoPicture) {
+// A craft message with a number that is no craft is refused on receive: the room keeps the craft
+// it showed (here the one of an earlier message), and the next good message shows its craft.
+TEST_F(NetRoomDraw, CraftFromThePeerOutsideTheRangeIsRefused) {
+    auto receiveCraft = [](int32_t craft) {
+        uint8_t message[16];
+        SendValues values;
+        values.craft = craft;
+        const int32_t size =
+            encodeMessage(message, sizeof message, NetSide::Guest, MSG_CRAFT, values);
+        actOnWholeMessage(NetSide::Host, message, size, gameReceiveTargets());
+    };
+    setRival(true, false, 0, false);
+    receiveCraft(1);
     for (int32_t craft : {-1, 3, 4, 1000, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(craft);
-        setRival(true, false, craft);
+        receiveCraft(craft);
+        EXPECT_EQ(race.rivalFlyer().announcedCraft, 1);
+        menu.animFrame = 0;
+        menu.paintCount = 0;
         menu.drawNetRoom(shown);
-        EXPECT_EQ(regionMismatch(shown, 270, 147, room, 270, 147, 120, 100), "");
+        EXPECT_EQ(rivalCraftMismatch(1, 0), "");
     }
+    receiveCraft(2);
+    menu.animFrame = 0;
+    menu.paintCount = 0;
+    menu.drawNetRoom(shown);
+    EXPECT_EQ(rivalCraftMismatch(2, 0), "");
 }
 
 }  // namespace
