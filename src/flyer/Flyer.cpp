@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int NORMAL_FRAME_COUNT = 5;
-constexpr int BOOST_FRAME_COUNT = 7;
-constexpr int SPIN_FRAME_COUNT = 5;
-
 Surface loadNumbered(const RaceDoor& door, const char* pattern, int first, int second) {
     char path[96];
     std::snprintf(path, sizeof path, pattern, first, second);
@@ -55,21 +51,20 @@ void Flyer::beginRace(int32_t craftChoice, const RaceDoor& door) {
     releasePictures();
     crashPicture = loadRacePicture(door, "./image/충돌.bmp");
     lifePicture = loadRacePicture(door, "./image/life.bmp");
-    // The craft may be the peer's number: only a known craft names picture files.
-    if (craftChoice >= 0 && craftChoice < CRAFT_COUNT) {
-        for (int i = 0; i < NORMAL_FRAME_COUNT; ++i)
-            normalPictures[i] =
-                loadNumbered(door, "./image/g_4121_img3_frame_0%d%d.bmp", craftChoice, i);
-        for (int i = 0; i < BOOST_FRAME_COUNT; ++i)
-            boostPictures[i] =
-                loadNumbered(door, "./image/g_4121_img4_frame_0%d%d.bmp", craftChoice, i);
-        for (int i = 0; i < SPIN_FRAME_COUNT; ++i)
-            spinPictures[i] = loadNumbered(door, "./image/rotate%d%d.bmp", craftChoice, i + 1);
+    // Every craft number that reaches a race is a craft (the rooms, the messages and the files
+    // hold it to the table); a flyer begun without one has no pictures.
+    if (isCraft(craftChoice)) {
+        for (int i = 0; i < CRAFT_FLYING_FRAMES; ++i)
+            normalPictures[i] = loadNumbered(door, CRAFT_FLYING_PICTURE, craftChoice, i);
+        for (int i = 0; i < CRAFT_BOOST_FRAMES; ++i)
+            boostPictures[i] = loadNumbered(door, CRAFT_BOOST_PICTURE, craftChoice, i);
+        for (int i = 0; i < CRAFT_SPIN_FRAMES; ++i)
+            spinPictures[i] = loadNumbered(door, CRAFT_SPIN_PICTURE, craftChoice, i + 1);
     }
     for (int kind = 0; kind < ITEM_KIND_COUNT; ++kind)
-        usedItemPictures[kind] = loadNumbered(door, "./image/titem%d.bmp", kind, 0);
+        usedItemPictures[kind] = loadNumbered(door, ITEM_USED_PICTURE, kind, 0);
     for (int kind = 0; kind < ITEM_KIND_COUNT; ++kind)
-        heldItemPictures[kind] = loadNumbered(door, "./image/itemis%d.bmp", kind + 1, 0);
+        heldItemPictures[kind] = loadNumbered(door, ITEM_HELD_PICTURE, kind + 1, 0);
 }
 
 void Flyer::releasePictures() {
@@ -120,7 +115,8 @@ const Surface& Flyer::flyingPicture(bool boost, int shorten, int firstFrame) con
 
 bool Flyer::advanceRisingItem(Surface& backBuffer, int32_t kind, int x) {
     if (showingUsedItem) {
-        if (kind >= 0 && kind < ITEM_KIND_COUNT) {
+        // "None" has no picture.
+        if (isItemKind(kind)) {
             drawPicture(backBuffer, usedItemPictures[kind], x, positionY - usedItemTicks - 35,
                         TILE_KEY);
         }

@@ -5,17 +5,15 @@
 #include "flyer/DrawnRival.h"
 #include "flyer/ItemEffects.h"
 #include "platform/Surface.h"
+#include "protocol/GameTables.h"
 #include "race/CourseCanvas.h"
 #include "race/ItemDraws.h"
 #include "race/RaceDoor.h"
 
-constexpr int32_t CRAFT_COUNT = 3;
 constexpr int32_t FLYER_DRAW_OFFSET_X = 5;
 constexpr int32_t FLYER_BASE_Y = 100;
 constexpr int32_t FLYER_LIFT_STEP = 5;
 constexpr int32_t FULL_ENERGY = 2000;
-constexpr int32_t START_HEALTH = 151;
-constexpr int32_t HEALTH_PER_LIFE = 50;
 constexpr int32_t SPIN_FRAMES = 46;
 constexpr int32_t SHIELD_FRAMES = 100;
 constexpr int32_t PICKUP_BLOCK_FRAMES = 80;
@@ -23,7 +21,6 @@ constexpr int32_t USED_ITEM_FRAMES = 30;
 constexpr int32_t FALL_PER_FRAME = 3;
 constexpr int32_t STALL_LIFT = 3;
 constexpr int32_t TOP_CLAMP_Y = 1;
-constexpr int32_t BOTTOM_LIMIT_Y = 500;
 constexpr int32_t BOTTOM_CLAMP_Y = 499;
 constexpr int32_t WALK_STEP = 5;
 constexpr int32_t BOOST_STEP = 10;
@@ -122,11 +119,11 @@ public:
     bool craftKnown = false;
     // The rival's crash mark and sound are still to come; the race sounds it as this clears.
     bool crashSoundPending = false;
-    std::array<Surface, 5> normalPictures;
-    std::array<Surface, 7> boostPictures;
-    std::array<Surface, 5> spinPictures;
-    std::array<Surface, 5> usedItemPictures;
-    std::array<Surface, 5> heldItemPictures;
+    std::array<Surface, CRAFT_FLYING_FRAMES> normalPictures;
+    std::array<Surface, CRAFT_BOOST_FRAMES> boostPictures;
+    std::array<Surface, CRAFT_SPIN_FRAMES> spinPictures;
+    std::array<Surface, ITEM_KIND_COUNT> usedItemPictures;
+    std::array<Surface, ITEM_KIND_COUNT> heldItemPictures;
     Surface lifePicture;
     Surface crashPicture;
     int32_t health = 0;

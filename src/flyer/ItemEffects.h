@@ -1,13 +1,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t ITEM_NONE = -1;
-constexpr int32_t ITEM_HEALTH = 0;
-constexpr int32_t ITEM_SPEED_UP = 1;
-constexpr int32_t ITEM_SLOW_DOWN = 2;
-constexpr int32_t ITEM_ENERGY = 3;
-constexpr int32_t ITEM_SHIELD = 4;
-constexpr int32_t ITEM_KIND_COUNT = 5;
+#include "protocol/GameTables.h"
 
 // The item kind that a draw r in 1..100 gives.
 int32_t itemKindForDraw(int r);

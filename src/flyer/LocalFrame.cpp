@@ -51,7 +51,7 @@ void Flyer::runLocalFrame(Surface& /*paintSurface*/, Surface& backBuffer, int32_
 
     for (int i = 0; i < 2; ++i) {
         const int32_t kind = itemSlots[i];
-        if (kind >= 0 && kind < ITEM_KIND_COUNT) {
+        if (isItemKind(kind)) {
             drawPicture(backBuffer, heldItemPictures[kind], 100 * i + 50, HELD_ITEM_Y, TILE_KEY);
         }
     }

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "protocol/GameTables.h"
 #include "protocol/NetTrace.h"
 
 namespace {
-
-constexpr int32_t INT_LOW = std::numeric_limits<int32_t>::min();
-constexpr int32_t INT_HIGH = std::numeric_limits<int32_t>::max();
 
 constexpr FieldRange NONE{};
 // Any byte: a flag reads as set when it is not 0.
@@ -17,9 +15,15 @@ constexpr FieldRange FLAG{Field::Byte, 0, 255};
 // Any other value, which no program sends, would stall a running race at its start gate or
 // bring back a rival that has left, so it is refused.
 constexpr FieldRange ZERO{Field::Byte, 0, 0};
-// Peer numbers go in as they are: the flyer and the screens range-check them where they index
-// anything, and the arithmetic on positions and health saturates.
-constexpr FieldRange NUMBER{Field::Int, INT_LOW, INT_HIGH};
+// The numbers: what a flyer or a room of either program can hold (protocol/GameTables.h). A
+// position is sent from before the start to past the goal, within the course; health is sent as
+// 0 and can be below it.
+constexpr FieldRange CRAFT{Field::Int, 0, CRAFT_COUNT - 1};
+constexpr FieldRange ITEM{Field::Int, ITEM_NONE, ITEM_KIND_COUNT - 1};
+constexpr FieldRange MAP{Field::Int, FIRST_MAP, LAST_MAP};
+constexpr FieldRange COURSE_X{Field::Int, 0, COURSE_LENGTH};
+constexpr FieldRange HEIGHT{Field::Int, TOP_LIMIT_Y, BOTTOM_LIMIT_Y};
+constexpr FieldRange HEALTH{Field::Int, LOWEST_HEALTH, std::numeric_limits<int32_t>::max()};
 
 uint8_t flag(bool value) { return value ? 1 : 0; }
 
@@ -84,19 +88,19 @@ void takePosition(NetSide receiver, Fields f, Targets t) {
 // this one meets uses these numbers. The guest never sends a map.
 const std::array<MessageRow, MSG_KIND_COUNT> MESSAGE_TABLE = {{
     // host, guest, payload,        sender puts in, receiver does
-    {1, 16, {NUMBER, NONE}, craftOf, takeCraft},           // MSG_CRAFT
-    {2, 17, {FLAG, NONE}, readyOf, takeReady},             // MSG_READY
-    {3, 18, {FLAG, NONE}, liftOf, takeLift},               // MSG_LIFT
-    {4, 19, {FLAG, NONE}, boostOf, takeBoost},             // MSG_BOOST
-    {5, 20, {FLAG, NONE}, crashOf, takeCrash},             // MSG_CRASH
-    {6, 21, {ZERO, NONE}, zero, takeStart},                // MSG_START
-    {7, 22, {NUMBER, FLAG}, itemOf, takeItem},             // MSG_ITEM
-    {8, 23, {FLAG, NONE}, one, takeOut},                   // MSG_OUT
-    {10, 25, {ZERO, NONE}, zero, takeLeave},               // MSG_LEAVE
-    {9, 24, {FLAG, NONE}, one, takeYouOut},                // MSG_YOU_OUT
-    {11, 26, {NUMBER, NONE}, zero, takeHealth},            // MSG_HEALTH
-    {12, NO_CODE, {NUMBER, NONE}, mapOf, takeMap},         // MSG_MAP
-    {13, 28, {NUMBER, NUMBER}, positionOf, takePosition},  // MSG_POSITION
+    {1, 16, {CRAFT, NONE}, craftOf, takeCraft},              // MSG_CRAFT
+    {2, 17, {FLAG, NONE}, readyOf, takeReady},               // MSG_READY
+    {3, 18, {FLAG, NONE}, liftOf, takeLift},                 // MSG_LIFT
+    {4, 19, {FLAG, NONE}, boostOf, takeBoost},               // MSG_BOOST
+    {5, 20, {FLAG, NONE}, crashOf, takeCrash},               // MSG_CRASH
+    {6, 21, {ZERO, NONE}, zero, takeStart},                  // MSG_START
+    {7, 22, {ITEM, FLAG}, itemOf, takeItem},                 // MSG_ITEM
+    {8, 23, {FLAG, NONE}, one, takeOut},                     // MSG_OUT
+    {10, 25, {ZERO, NONE}, zero, takeLeave},                 // MSG_LEAVE
+    {9, 24, {FLAG, NONE}, one, takeYouOut},                  // MSG_YOU_OUT
+    {11, 26, {HEALTH, NONE}, zero, takeHealth},              // MSG_HEALTH
+    {12, NO_CODE, {MAP, NONE}, mapOf, takeMap},              // MSG_MAP
+    {13, 28, {COURSE_X, HEIGHT}, positionOf, takePosition},  // MSG_POSITION
 }};
 
 int32_t fieldBytes(Field field) {
@@ -254,6 +258,22 @@ void actOnMessage(NetSide receiver, int16_t code, Packet& packet, const ReceiveT
         return;
     }
     row.act(receiver, fields, game);
+}
+
+int32_t checkedKind(NetSide sender, const uint8_t* message, int32_t size) {
+    if (size < MESSAGE_HEADER_SIZE) return -1;
+    Packet packet;
+    // Only read through: the cursor's gets never write.
+    packet.begin(const_cast<uint8_t*>(message), size);
+    int16_t code = 0;
+    int16_t length = 0;
+    const int32_t total = packet.readHeader(code, length);
+    const int32_t kind = kindOfCode(sender, code);
+    if (kind < 0 || total != size || length != payloadBytes(static_cast<uint32_t>(kind))) {
+        return -1;
+    }
+    FieldValues fields{};
+    return readFields(MESSAGE_TABLE[static_cast<uint32_t>(kind)], packet, fields) ? kind : -1;
 }
 
 void actOnWholeMessage(NetSide receiver, const uint8_t* message, int32_t size,

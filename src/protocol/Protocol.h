@@ -94,6 +94,9 @@ int32_t encodeMessage(uint8_t* at, int32_t size, NetSide sender, uint32_t kind,
 // packet. A code the receiver does not act on, a payload shorter than the code's fields, or a
 // field out of its range changes nothing.
 void actOnMessage(NetSide receiver, int16_t code, Packet& packet, const ReceiveTargets& game);
+// The kind of a whole message that `sender` sends, `size` bytes at `message` holding exactly
+// the kind's fields, each within its range; -1 for anything else (a stored message read back).
+int32_t checkedKind(NetSide sender, const uint8_t* message, int32_t size);
 // The same for a whole message, header and payload, `size` bytes at `message`.
 void actOnWholeMessage(NetSide receiver, const uint8_t* message, int32_t size,
                        const ReceiveTargets& game);

@@ -35,8 +35,6 @@ int16_t getI16(const uint8_t* at) {
     return static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
 }
 
-bool isFlag(uint8_t value) { return value <= 1; }
-
 }  // namespace
 
 uint32_t checksumBytes(const uint8_t* bytes, size_t size, uint32_t hash) {
@@ -48,36 +46,11 @@ uint32_t checksumBytes(const uint8_t* bytes, size_t size, uint32_t hash) {
 }
 
 bool validRunMessage(const uint8_t* message, size_t size) {
-    if (size < static_cast<size_t>(MESSAGE_HEADER_SIZE)) return false;
-    const int16_t code = getI16(message);
-    const int16_t length = getI16(message + 2);
-    const int32_t kind = kindOfCode(NetSide::Host, code);
-    bool known = false;
-    for (uint32_t k : RUN_KINDS) known = known || kind == static_cast<int32_t>(k);
-    if (!known || length != payloadBytes(static_cast<uint32_t>(kind)) ||
-        size != static_cast<size_t>(MESSAGE_HEADER_SIZE + length)) {
-        return false;
-    }
-    const uint8_t* payload = message + MESSAGE_HEADER_SIZE;
-    switch (static_cast<uint32_t>(kind)) {
-        case MSG_LIFT:
-        case MSG_BOOST:
-        case MSG_CRASH:
-            return isFlag(payload[0]);
-        case MSG_OUT:
-            return payload[0] == 1;
-        case MSG_ITEM: {
-            const int32_t item = getI32(payload);
-            return item >= 0 && item < ITEM_KIND_COUNT && payload[4] == 1;
-        }
-        case MSG_POSITION: {
-            const int32_t x = getI32(payload);
-            const int32_t y = getI32(payload + 4);
-            return x >= 0 && x <= COURSE_LENGTH && y >= 0 && y < COURSE_HEIGHT;
-        }
-        default:
-            return false;
-    }
+    if (size > static_cast<size_t>(MESSAGE_HEADER_SIZE + 2 * 4)) return false;
+    // Stored as this program sends them, so held to the ranges of a received message.
+    const int32_t kind = checkedKind(NetSide::Host, message, static_cast<int32_t>(size));
+    return std::any_of(RUN_KINDS.begin(), RUN_KINDS.end(),
+                       [kind](uint32_t k) { return kind == static_cast<int32_t>(k); });
 }
 
 std::vector<uint8_t> encodeBestRun(const BestRun& run) {
@@ -130,7 +103,7 @@ bool decodeBestRun(const uint8_t* bytes, size_t size, int32_t map, uint32_t cour
         why = "flown on another version of the course";
         return false;
     }
-    if (read.craft < 0 || read.craft >= CRAFT_COUNT) {
+    if (!isCraft(read.craft)) {
         why = "craft out of range";
         return false;
     }

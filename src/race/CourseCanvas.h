@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/Surface.h"
+#include "protocol/GameTables.h"
 
-constexpr int32_t COURSE_LENGTH = 30000;
 constexpr int32_t COURSE_HEIGHT = 600;
 constexpr int32_t GRID_ROWS = 19;
 constexpr int32_t GRID_COLUMNS = 1000;

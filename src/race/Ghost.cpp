@@ -36,19 +36,6 @@ constexpr Colour END_GOAL_TEXT = rgb(255, 214, 90);
 constexpr Colour END_OUT_TEXT = rgb(255, 110, 90);
 constexpr int32_t MOST_LIVES_DRAWN = 8;
 
-const char* craftName(int32_t craft) {
-    switch (craft) {
-        case 0:
-            return "FALCON";
-        case 1:
-            return "COMET";
-        case 2:
-            return "WYVERN";
-        default:
-            return "?";
-    }
-}
-
 std::string fileName(int32_t map) { return "TileMap" + std::to_string(map) + ".best"; }
 
 bool folderUsable(const std::string& folder) {
@@ -454,7 +441,7 @@ std::vector<PixelRect> Ghost::roomLinesPlaces(const Surface* craftPictures) cons
                                   textPlace(ROOM_TEXT_X, ROOM_TEXT_Y + ROOM_LINE, MENU_WIDTH),
                                   textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y, MENU_WIDTH),
                                   textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y + ROOM_LINE, MENU_WIDTH)};
-    for (int32_t craft = 0; craft < ROOM_CRAFTS; ++craft) {
+    for (int32_t craft = 0; craft < CRAFT_COUNT; ++craft) {
         const Surface& picture = craftPictures[static_cast<size_t>(craft) * ROOM_CRAFT_FRAMES];
         places.push_back({RIVAL_BAY_X, RIVAL_BAY_Y, picture.width, picture.height});
     }

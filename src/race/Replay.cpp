@@ -117,12 +117,13 @@ std::string numbered(const char* pattern, int32_t a, int32_t b = 0) {
 
 // The pictures Flyer::beginRace loads for a craft.
 void addCraftPictures(std::vector<std::string>& paths, int32_t craft) {
-    if (craft < 0 || craft >= CRAFT_COUNT) return;
-    for (int i = 0; i < 5; ++i)
-        paths.push_back(numbered("./image/g_4121_img3_frame_0%d%d.bmp", craft, i));
-    for (int i = 0; i < 7; ++i)
-        paths.push_back(numbered("./image/g_4121_img4_frame_0%d%d.bmp", craft, i));
-    for (int i = 0; i < 5; ++i) paths.push_back(numbered("./image/rotate%d%d.bmp", craft, i + 1));
+    if (!isCraft(craft)) return;
+    for (int i = 0; i < CRAFT_FLYING_FRAMES; ++i)
+        paths.push_back(numbered(CRAFT_FLYING_PICTURE, craft, i));
+    for (int i = 0; i < CRAFT_BOOST_FRAMES; ++i)
+        paths.push_back(numbered(CRAFT_BOOST_PICTURE, craft, i));
+    for (int i = 0; i < CRAFT_SPIN_FRAMES; ++i)
+        paths.push_back(numbered(CRAFT_SPIN_PICTURE, craft, i + 1));
 }
 
 // The number of a kept race's file name, or -1 for any other name.
@@ -262,7 +263,7 @@ bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string
     const uint8_t flags = r.u8();
     j.seed = r.u32();
     if (j.map < 0 || j.map > MOST_MAP) return fail(why, "course out of range");
-    if (j.craft < 0 || j.craft >= CRAFT_COUNT) return fail(why, "craft out of range");
+    if (!isCraft(j.craft) || !isCraft(j.rivalCraft)) return fail(why, "craft out of range");
     if (j.role < 0 || j.role > MOST_ROLE) return fail(why, "role out of range");
     if ((flags & ~KNOWN_FLAGS) != 0) return fail(why, "unknown flags");
     j.rivalConnected = (flags & FLAG_RIVAL_CONNECTED) != 0;
@@ -368,8 +369,8 @@ std::vector<std::string> raceFilePaths(int32_t map, int32_t craft, int32_t rival
         "./image/life.bmp",
     };
     for (int32_t kind = 0; kind < ITEM_KIND_COUNT; ++kind) {
-        paths.push_back(numbered("./image/titem%d.bmp", kind));
-        paths.push_back(numbered("./image/itemis%d.bmp", kind + 1));
+        paths.push_back(numbered(ITEM_USED_PICTURE, kind));
+        paths.push_back(numbered(ITEM_HELD_PICTURE, kind + 1));
     }
     addCraftPictures(paths, craft);
     if (rivalFlies && rivalCraft != craft) addCraftPictures(paths, rivalCraft);

@@ -41,17 +41,6 @@ Bounds foundHostBounds(size_t index) {
     return Bounds{JOIN_FIELD.left, JOIN_FIELD.right, top, top + FOUND_HEIGHT};
 }
 
-const char* craftTitle(int32_t craft) {
-    switch (craft) {
-        case 0:
-            return "FALCON";
-        case 1:
-            return "COMET";
-        default:
-            return "WYVERN";
-    }
-}
-
 // A line of the meeting panel: at most this many characters, and as wide as its inside.
 constexpr int32_t MEETING_TEXT_ROOM = MEETING_PANEL.right - MEETING_PANEL.left - 20;
 
@@ -150,7 +139,7 @@ void MenuScreen::drawJoinPanel() {
                 FIELD_FILL);
         const std::string where = joinText(dottedAddress(host.address), host.port);
         textOnto(b.left + 6, b.top + 4, where.c_str(), TEXT_LIGHT, false, 0);
-        const std::string craft = std::string("Host flies ") + craftTitle(host.craft);
+        const std::string craft = std::string("Host flies ") + craftName(host.craft);
         textOnto(b.left + 6, b.top + 24, craft.c_str(), TEXT_LABEL, false, 0);
     }
 }

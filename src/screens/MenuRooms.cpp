@@ -90,20 +90,20 @@ void MenuScreen::drawNetRoom(Surface& paintSurface) {
 void MenuScreen::composeRoom(bool withRival) {
     beginFrame(roomBackground);
     const int32_t frame = wrapIndex(animFrame, ROOM_CRAFT_FRAMES);
-    if (chosenCraft >= 0 && chosenCraft < ROOM_CRAFTS) {
+    if (chosenCraft >= 0 && chosenCraft < CRAFT_COUNT) {
         const Surface& own = craftPictures[chosenCraft * ROOM_CRAFT_FRAMES + frame];
         keyedOnto(OWN_CRAFT_X, CRAFT_Y, own.width, own.height, own, 0, 0, FLYER_KEY);
     }
     if (withRival) {
         Flyer& rival = race.rivalFlyer();
-        // The craft comes from the peer: one outside 0-2 has no picture. Until the peer's
-        // first craft message it has none, and a silhouette holds its place.
+        // The craft comes from the peer, a craft of the table (its message is refused
+        // otherwise). Until the peer's first craft message a silhouette holds its place.
         const int32_t rivalCraft = rival.announcedCraft;
         if (rival.isConnected() && !rival.craftKnown) {
             const Surface& waiting = waitingRival[frame];
             keyedOnto(RIVAL_CRAFT_X, CRAFT_Y, waiting.width, waiting.height, waiting, 0, 0,
                       FLYER_KEY);
-        } else if (rival.isConnected() && rivalCraft >= 0 && rivalCraft < ROOM_CRAFTS) {
+        } else if (rival.isConnected()) {
             const Surface& other = craftPictures[rivalCraft * ROOM_CRAFT_FRAMES + frame];
             keyedOnto(RIVAL_CRAFT_X, CRAFT_Y, other.width, other.height, other, 0, 0, FLYER_KEY);
         }

@@ -53,9 +53,9 @@ void MenuScreen::loadRoomPictures() {
     mapHighlights = loadPicture("./image/SELECT2.bmp");
     mapPreviews = loadPicture("./image/SELECT3.bmp");
     watchPicture = loadPicture("./image/watch.bmp");
-    for (int craft = 0; craft < ROOM_CRAFTS; ++craft) {
+    for (int craft = 0; craft < CRAFT_COUNT; ++craft) {
         for (int frame = 0; frame < ROOM_CRAFT_FRAMES; ++frame) {
-            std::snprintf(path, sizeof path, "./image/g_4121_img3_frame_0%d%d.bmp", craft, frame);
+            std::snprintf(path, sizeof path, CRAFT_FLYING_PICTURE, craft, frame);
             craftPictures[craft * ROOM_CRAFT_FRAMES + frame] = loadPicture(path);
         }
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Surface.h"
+#include "protocol/GameTables.h"
 #include "platform/Window.h"
 #include "race/Colours.h"
 #include "screens/JoinField.h"
@@ -19,11 +20,8 @@ constexpr int32_t ROOM_GUEST = 2;
 
 constexpr int32_t MENU_WIDTH = 1000;
 constexpr int32_t MENU_HEIGHT = 600;
-constexpr int32_t ROOM_CRAFTS = 3;
-constexpr int32_t ROOM_CRAFT_FRAMES = 4;
 constexpr int32_t MAP_PREVIEW_SIZE_X = 79;
 constexpr int32_t MAP_PREVIEW_SIZE_Y = 70;
-constexpr int32_t FIRST_MAP = 2;
 // The hosts found that the network menu shows at once.
 constexpr size_t FOUND_HOSTS_SHOWN = 4;
 constexpr int32_t WHEEL_NOTCH = 120;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "../support/ReceiveLanding.h"
+#include "protocol/GameTables.h"
 #include "protocol/Protocol.h"
 
 namespace {
@@ -17,26 +19,6 @@ constexpr size_t CUT_BYTES = 8;
 void check(bool condition) {
     if (!condition) std::abort();
 }
-
-struct Landing {
-    int32_t rivalCraft = 0;
-    bool rivalCraftKnown = false;
-    bool rivalReady = false;
-    bool rivalLiftHeld = false;
-    bool rivalBoosting = false;
-    bool rivalCrashed = false;
-    bool waitingForPeer = true;
-    int32_t rivalItemKind = -1;
-    bool rivalItemPending = false;
-    bool rivalOut = false;
-    bool localOut = false;
-    bool peerAtGoal = false;
-    bool rivalConnected = true;
-    int32_t rivalHealth = 0;
-    int32_t chosenMap = 2;
-    int32_t rivalX = 0;
-    int32_t rivalY = 0;
-};
 
 ReceiveState state;
 
@@ -49,15 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* stream = data + 1 + CUT_BYTES;
     const size_t length = size - 1 - CUT_BYTES;
 
-    Landing landing;
-    const ReceiveTargets targets = {
-        &landing.rivalCraft,     &landing.rivalCraftKnown, &landing.rivalReady,
-        &landing.rivalLiftHeld,  &landing.rivalBoosting,   &landing.rivalCrashed,
-        &landing.waitingForPeer, &landing.rivalItemKind,   &landing.rivalItemPending,
-        &landing.rivalOut,       &landing.localOut,        &landing.peerAtGoal,
-        &landing.rivalConnected, &landing.rivalHealth,     &landing.chosenMap,
-        &landing.rivalX,         &landing.rivalY,
-    };
+    ReceiveLanding landing;
+    const ReceiveTargets targets = landing.targets();
     state.clear();
 
     size_t at = 0;
@@ -76,5 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only the guest takes a map; the host's replica height is the only one it stores.
     if (receiver == NetSide::Host) check(landing.chosenMap == 2);
     if (receiver == NetSide::Guest) check(landing.rivalY == 0);
+    // Whatever the peer sent, every number that landed is one the game's tables allow.
+    check(isCraft(landing.rivalCraft));
+    check(landing.rivalItemKind == ITEM_NONE || isItemKind(landing.rivalItemKind));
+    check(landing.chosenMap >= FIRST_MAP && landing.chosenMap <= LAST_MAP);
+    check(landing.rivalX >= 0 && landing.rivalX <= COURSE_LENGTH);
+    check(landing.rivalY >= TOP_LIMIT_Y && landing.rivalY <= BOTTOM_LIMIT_Y);
+    check(landing.rivalHealth >= LOWEST_HEALTH);
     return 0;
 }

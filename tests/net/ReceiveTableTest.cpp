@@ -144,18 +144,22 @@ const TableCase TABLE_CASES[] = {
          w.rivalX = 1500;
          w.rivalY = 250;
      }},
-    // Peer numbers go in as they are: the flyer and the screens range-check them.
-    {"CraftOutOfRange", 1, 16, intPayload({-7}), [](Written& w) { w.craft = -7; },
-     [](Written& w) { w.craft = -7; }},
-    {"ItemOutOfRange", 7, 22, concat({intPayload({1000000}), Bytes{1}}),
+    // The item "none" is a kind a peer may send.
+    {"ItemNone", 7, 22, concat({intPayload({-1}), Bytes{1}}),
      [](Written& w) {
-         w.pendingItem = 1000000;
+         w.pendingItem = -1;
          w.itemPending = true;
      },
      [](Written& w) {
-         w.pendingItem = 1000000;
+         w.pendingItem = -1;
          w.itemPending = true;
      }},
+    // A number outside its field's range is refused on receive: nothing changes.
+    {"CraftOutOfRange", 1, 16, intPayload({-7}), [](Written&) {}, [](Written&) {}},
+    {"ItemOutOfRange", 7, 22, concat({intPayload({1000000}), Bytes{1}}), [](Written&) {},
+     [](Written&) {}},
+    {"MapOutOfRange", 12, 0, intPayload({7}), [](Written&) {}, nullptr},
+    {"PositionOutOfRange", 13, 28, intPayload({-5, 250}), [](Written&) {}, [](Written&) {}},
 };
 
 class ReceiveTable : public ::testing::TestWithParam<TableCase> {

@@ -3,51 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "ReceiveLanding.h"
+#include "protocol/GameTables.h"
 #include "protocol/Protocol.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Where the messages land in these tests.
-struct Landing {
-    int32_t rivalCraft = 0;
-    bool rivalCraftKnown = false;
-    bool rivalReady = false;
-    bool rivalLiftHeld = false;
-    bool rivalBoosting = false;
-    bool rivalCrashed = false;
-    bool waitingForPeer = true;
-    int32_t rivalItemKind = -1;
-    bool rivalItemPending = false;
-    bool rivalOut = false;
-    bool localOut = false;
-    bool peerAtGoal = false;
-    bool rivalConnected = true;
-    int32_t rivalHealth = 3;
-    int32_t chosenMap = 2;
-    int32_t rivalX = 0;
-    int32_t rivalY = 0;
-
-    ReceiveTargets targets() {
-        return {&rivalCraft,   &rivalCraftKnown, &rivalReady,     &rivalLiftHeld,    &rivalBoosting,
-                &rivalCrashed, &waitingForPeer,  &rivalItemKind,  &rivalItemPending, &rivalOut,
-                &localOut,     &peerAtGoal,      &rivalConnected, &rivalHealth,      &chosenMap,
-                &rivalX,       &rivalY};
-    }
-    bool operator==(const Landing& o) const {
-        return rivalCraft == o.rivalCraft && rivalCraftKnown == o.rivalCraftKnown &&
-               rivalReady == o.rivalReady && rivalLiftHeld == o.rivalLiftHeld &&
-               rivalBoosting == o.rivalBoosting && rivalCrashed == o.rivalCrashed &&
-               waitingForPeer == o.waitingForPeer && rivalItemKind == o.rivalItemKind &&
-               rivalItemPending == o.rivalItemPending && rivalOut == o.rivalOut &&
-               localOut == o.localOut && peerAtGoal == o.peerAtGoal &&
-               rivalConnected == o.rivalConnected && rivalHealth == o.rivalHealth &&
-               chosenMap == o.chosenMap && rivalX == o.rivalX && rivalY == o.rivalY;
-    }
-};
+using Landing = ReceiveLanding;
 
 Bytes message(int16_t code, const Bytes& payload) {
     const uint16_t bits = static_cast<uint16_t>(code);
@@ -59,6 +27,11 @@ Bytes message(int16_t code, const Bytes& payload) {
     m[3] = static_cast<uint8_t>(length >> 8);
     std::copy(payload.begin(), payload.end(), m.begin() + 4);
     return m;
+}
+
+Bytes concatBytes(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 struct Peer {
@@ -81,7 +54,7 @@ TEST(MessageTable, EveryKindRoundTripsFromEachSide) {
     sent.crashed = true;
     sent.usedItemKind = 4;
     sent.map = 3;
-    sent.courseX = -123456;
+    sent.courseX = 29500;  // past the goal
     sent.height = 250;
     for (NetSide sender : {NetSide::Host, NetSide::Guest}) {
         Peer peer;
@@ -108,7 +81,7 @@ TEST(MessageTable, EveryKindRoundTripsFromEachSide) {
         EXPECT_TRUE(got.peerAtGoal);
         EXPECT_EQ(got.rivalHealth, 0);
         EXPECT_EQ(got.chosenMap, fromHost ? 3 : 2) << "only the host sends a map";
-        EXPECT_EQ(got.rivalX, -123456);
+        EXPECT_EQ(got.rivalX, 29500);
         EXPECT_EQ(got.rivalY, fromHost ? 0 : 250) << "only the host stores the height";
         EXPECT_EQ(peer.state.parseOffset, peer.state.fill);
     }
@@ -164,6 +137,93 @@ TEST(MessageTable, StartAndLeaveActOnlyOnTheirOneValue) {
         EXPECT_TRUE(peer.landing == expected) << c.name;
         EXPECT_EQ(peer.state.parseOffset, 5) << c.name << ": consumed either way";
     }
+}
+
+Bytes ints(std::initializer_list<int32_t> values) {
+    Bytes out;
+    for (int32_t v : values) {
+        const uint32_t bits = static_cast<uint32_t>(v);
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    }
+    return out;
+}
+
+// Each number field at its limits, one past them, and the extremes a peer that keeps to the
+// rules may send: a field out of its range refuses the whole message (nothing lands, the message
+// is consumed); every value a rule-keeping peer sends lands.
+TEST(MessageTable, NumberFieldsTakeTheirRangeAndNothingElse) {
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        Bytes payload;
+        bool lands;
+    };
+    const Bytes one{1};
+    const Case cases[] = {
+        {"craft 0", MSG_CRAFT, ints({0}), true},
+        {"craft 2, the last", MSG_CRAFT, ints({CRAFT_COUNT - 1}), true},
+        {"craft -1", MSG_CRAFT, ints({-1}), false},
+        {"craft 3", MSG_CRAFT, ints({CRAFT_COUNT}), false},
+        {"craft int min", MSG_CRAFT, ints({INT32_MIN}), false},
+        {"item none", MSG_ITEM, concatBytes(ints({ITEM_NONE}), one), true},
+        {"item 0", MSG_ITEM, concatBytes(ints({0}), one), true},
+        {"item 4, the last", MSG_ITEM, concatBytes(ints({ITEM_KIND_COUNT - 1}), one), true},
+        {"item -2", MSG_ITEM, concatBytes(ints({-2}), one), false},
+        {"item 5", MSG_ITEM, concatBytes(ints({ITEM_KIND_COUNT}), one), false},
+        {"map 2", MSG_MAP, ints({FIRST_MAP}), true},
+        {"map 3", MSG_MAP, ints({LAST_MAP}), true},
+        {"map 1", MSG_MAP, ints({FIRST_MAP - 1}), false},
+        {"map 4", MSG_MAP, ints({LAST_MAP + 1}), false},
+        {"map int max", MSG_MAP, ints({INT32_MAX}), false},
+        // Before the start a flyer is at course x 0 and height 0.
+        {"position at the start", MSG_POSITION, ints({0, 0}), true},
+        // The last send before the goal: camera at 29000 plus a boost, flyer at the window's
+        // middle plus a step.
+        {"position past the goal", MSG_POSITION, ints({29000 + 13 + 500 + 13, 250}), true},
+        {"position at the course's end", MSG_POSITION, ints({COURSE_LENGTH, BOTTOM_LIMIT_Y}), true},
+        {"position x -1", MSG_POSITION, ints({-1, 250}), false},
+        {"position x past the course", MSG_POSITION, ints({COURSE_LENGTH + 1, 250}), false},
+        {"position y -1", MSG_POSITION, ints({1500, TOP_LIMIT_Y - 1}), false},
+        {"position y 501", MSG_POSITION, ints({1500, BOTTOM_LIMIT_Y + 1}), false},
+        // Health goes out as 0; a flyer can hold -1 (the goal) down to one life below 0, and
+        // any number above.
+        {"health 0", MSG_HEALTH, ints({0}), true},
+        {"health -1", MSG_HEALTH, ints({-1}), true},
+        {"health at its lowest", MSG_HEALTH, ints({LOWEST_HEALTH}), true},
+        {"health below its lowest", MSG_HEALTH, ints({LOWEST_HEALTH - 1}), false},
+        {"health int max", MSG_HEALTH, ints({INT32_MAX}), true},
+    };
+    for (const Case& c : cases) {
+        for (NetSide sender : {NetSide::Host, NetSide::Guest}) {
+            const int16_t code = wireCode(sender, c.kind);
+            if (code == NO_CODE) continue;
+            SCOPED_TRACE(std::string(c.name) +
+                         (sender == NetSide::Host ? " from the host" : " from the guest"));
+            Peer peer;
+            // Values no case sends, so that any message that lands shows.
+            peer.landing.chosenMap = 0;
+            peer.landing.rivalX = -99;
+            peer.landing.rivalY = -99;
+            const Landing before = peer.landing;
+            const Bytes m = message(code, c.payload);
+            EXPECT_TRUE(peer.take(otherSide(sender), m));
+            EXPECT_EQ(peer.state.parseOffset, static_cast<int32_t>(m.size())) << "consumed";
+            EXPECT_EQ(!(peer.landing == before), c.lands);
+            EXPECT_EQ(checkedKind(sender, m.data(), static_cast<int32_t>(m.size())),
+                      c.lands ? static_cast<int32_t>(c.kind) : -1);
+        }
+    }
+}
+
+// What a stored message must be to be read back: the sender's code, exactly its fields.
+TEST(MessageTable, CheckedKindWantsTheWholeMessage) {
+    const Bytes position = message(13, ints({1500, 250}));
+    EXPECT_EQ(checkedKind(NetSide::Host, position.data(), 12), static_cast<int32_t>(MSG_POSITION));
+    EXPECT_EQ(checkedKind(NetSide::Guest, position.data(), 12), -1) << "the other side's code";
+    EXPECT_EQ(checkedKind(NetSide::Host, position.data(), 11), -1) << "cut short";
+    EXPECT_EQ(checkedKind(NetSide::Host, position.data(), 3), -1) << "no whole header";
+    const Bytes longer = message(13, concatBytes(ints({1500, 250}), Bytes{0}));
+    EXPECT_EQ(checkedKind(NetSide::Host, longer.data(), 13), -1) << "a byte too many";
 }
 
 // A peer that leaves takes its ready state and craft with it: the next peer starts without them.

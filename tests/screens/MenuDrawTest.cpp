@@ -7,6 +7,8 @@
 
 #include "PixelCompare.h"
 #include "TempWorkDir.h"
+#include "net/NetPeer.h"
+#include "protocol/Protocol.h"
 #include "screens/MenuLayout.h"
 #include "screens/MenuScreen.h"
 #include "platform/Text.h"
@@ -446,13 +448,33 @@ TEST_F(NetRoomDraw, OwnReadyMarkOnTheLeft) {
     EXPECT_EQ(regionMismatch(shown, 155, 83, room, 155, 83, 59, 20), "");
 }
 
-TEST_F(NetRoomDraw, CraftFromThePeerOutsideTheRangeDrawsNoPicture) {
+// A craft message with a number that is no craft is refused on receive: the room keeps the craft
+// it showed (here the one of an earlier message), and the next good message shows its craft.
+TEST_F(NetRoomDraw, CraftFromThePeerOutsideTheRangeIsRefused) {
+    auto receiveCraft = [](int32_t craft) {
+        uint8_t message[16];
+        SendValues values;
+        values.craft = craft;
+        const int32_t size =
+            encodeMessage(message, sizeof message, NetSide::Guest, MSG_CRAFT, values);
+        actOnWholeMessage(NetSide::Host, message, size, gameReceiveTargets());
+    };
+    setRival(true, false, 0, false);
+    receiveCraft(1);
     for (int32_t craft : {-1, 3, 4, 1000, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(craft);
-        setRival(true, false, craft);
+        receiveCraft(craft);
+        EXPECT_EQ(race.rivalFlyer().announcedCraft, 1);
+        menu.animFrame = 0;
+        menu.paintCount = 0;
         menu.drawNetRoom(shown);
-        EXPECT_EQ(regionMismatch(shown, 270, 147, room, 270, 147, 120, 100), "");
+        EXPECT_EQ(rivalCraftMismatch(1, 0), "");
     }
+    receiveCraft(2);
+    menu.animFrame = 0;
+    menu.paintCount = 0;
+    menu.drawNetRoom(shown);
+    EXPECT_EQ(rivalCraftMismatch(2, 0), "");
 }
 
 }  // namespace

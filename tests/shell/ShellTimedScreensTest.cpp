@@ -153,11 +153,11 @@ TEST_F(GuestRace, TheResultIsHeldWhileTheLoopRuns) {
     EXPECT_EQ(pixelAt(shown, 10, 10), pixelAt(lose, 1010, 10)) << "the lose half";
     EXPECT_EQ(pixelAt(shown, 990, 590), pixelAt(lose, 1990, 590));
 
-    ASSERT_TRUE(sendRaw(host, HOST_CRAFT, {3, 0, 0, 0}));
+    ASSERT_TRUE(sendRaw(host, HOST_CRAFT, {2, 0, 0, 0}));
     fakeNow += RESULT_PAUSE_MS - 1;
     runFrames(5);
     EXPECT_EQ(mainWindow.currentScreen, SCREEN_RESULT);
-    EXPECT_EQ(race.rivalFlyer().announcedCraft, 3) << "the sockets are read during the picture";
+    EXPECT_EQ(race.rivalFlyer().announcedCraft, 2) << "the sockets are read during the picture";
     EXPECT_TRUE(windowPicture().pixels == shown.pixels) << "the picture is held as it was";
     fakeNow += 1;
     runFrames(3);

@@ -141,10 +141,11 @@ class Side:
         except OSError:
             pass
         try:
-            self.process.wait(timeout=20)
+            return self.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+            return "hung"
 
 
 def free_port():
@@ -153,8 +154,9 @@ def free_port():
         return s.getsockname()[1]
 
 
-def race(case, delays):
-    """Runs one case; `delays(k)` is how many frames the k-th message of a direction is held."""
+def race(case, delays, exits):
+    """Runs one case; `delays(k)` is how many frames the k-th message of a direction is held.
+    Each side's exit code is added to `exits`."""
     folder = tempfile.mkdtemp(prefix="talvrin-close-")
     write_course(folder)
     host_port = free_port()
@@ -223,7 +225,7 @@ def race(case, delays):
     finally:
         for side in (host, guest):
             if side is not None:
-                side.end()
+                exits.append((side.name, side.end()))
         relay.close()
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -355,7 +357,11 @@ def main():
     for name, gap, case, delays, expected, kinds in cases:
         if only not in name:
             continue
-        host_results, guest_results, events = race(case, delays)
+        exits = []
+        host_results, guest_results, events = race(case, delays, exits)
+        for side, code in exits:
+            if code != 0:
+                failures.append(f"{name}: the {side}'s program ended with {code}")
         shown = (host_results[:1] or ["nothing"])[0], (guest_results[:1] or ["nothing"])[0]
         measured = frames_apart(events, kinds)
         hold = "4 frames" if expected is not None or "jitter" not in name else "2..6 frames"

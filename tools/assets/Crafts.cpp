@@ -233,17 +233,6 @@ void speedLines(Canvas& cv, int frame) {
 
 }  // namespace
 
-const char* craftName(int craft) {
-    switch (craft) {
-        case 0:
-            return "FALCON";
-        case 1:
-            return "COMET";
-        default:
-            return "WYVERN";
-    }
-}
-
 Col craftColour(int craft) {
     switch (craft) {
         case 0:

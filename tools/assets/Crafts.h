@@ -2,14 +2,16 @@
 // The three flyers: a red biplane (craft 0), a blue jet (craft 1) and a green ornithopter
 // (craft 2), drawn as vector shapes so that any frame, size or angle can be made.
 #include "Canvas.h"
+#include "protocol/GameTables.h"
 
 namespace gen {
 
 constexpr int SPRITE_W = 90;
 constexpr int SPRITE_H = 70;
-constexpr int CRAFT_COUNT = 3;
+// The game's craft numbers and names.
+using ::CRAFT_COUNT;
+using ::craftName;
 
-const char* craftName(int craft);
 Col craftColour(int craft);
 
 // The craft centred on the pen's origin, nose towards +x; phase counts animation steps.

@@ -63,21 +63,18 @@ Canvas usedItem(int kind) {
 
 void writeFlyerPictures(Output& out) {
     for (int c = 0; c < CRAFT_COUNT; ++c) {
-        for (int f = 0; f <= 4; ++f)
-            out.picture(numbered("image/g_4121_img3_frame_0%d%d.bmp", c, f),
+        for (int f = 0; f < CRAFT_FLYING_FRAMES; ++f)
+            out.picture(numbered(CRAFT_FLYING_PICTURE, c, f),
                         toKeyed(flyingFrame(c, f), FLYER_KEY));
-        for (int f = 0; f <= 6; ++f)
-            out.picture(numbered("image/g_4121_img4_frame_0%d%d.bmp", c, f),
-                        toKeyed(boostFrame(c, f), FLYER_KEY));
-        for (int n = 1; n <= 5; ++n)
-            out.picture(numbered("image/rotate%d%d.bmp", c, n),
-                        toKeyed(spinFrame(c, n), FLYER_KEY));
+        for (int f = 0; f < CRAFT_BOOST_FRAMES; ++f)
+            out.picture(numbered(CRAFT_BOOST_PICTURE, c, f), toKeyed(boostFrame(c, f), FLYER_KEY));
+        for (int n = 1; n <= CRAFT_SPIN_FRAMES; ++n)
+            out.picture(numbered(CRAFT_SPIN_PICTURE, c, n), toKeyed(spinFrame(c, n), FLYER_KEY));
     }
     out.picture("image/life.bmp", toKeyed(lifeIcon(), LIFE_KEY));
     for (int kind = 0; kind < ITEM_KINDS; ++kind) {
-        out.picture(numbered("image/titem%d.bmp", kind, 0), toKeyed(usedItem(kind), WHITE_KEY));
-        out.picture(numbered("image/itemis%d.bmp", kind + 1, 0),
-                    toKeyed(heldItem(kind), WHITE_KEY));
+        out.picture(numbered(ITEM_USED_PICTURE, kind, 0), toKeyed(usedItem(kind), WHITE_KEY));
+        out.picture(numbered(ITEM_HELD_PICTURE, kind + 1, 0), toKeyed(heldItem(kind), WHITE_KEY));
     }
 }
 
