@@ -6,8 +6,7 @@
 #include "flyer/FlyerMath.h"
 #include "protocol/MessageKinds.h"
 #include "race/Colours.h"
-#include "shell/ScreenState.h"
-#include "sound/EffectSound.h"
+#include "race/RaceValues.h"
 
 namespace {
 
