@@ -35,7 +35,7 @@ void fillColumns(Surface& dst, int x0, int x1, Colour colour) {
 
 Race::Race() = default;
 
-void Race::startRace(InstanceHandle, int32_t craft) {
+void Race::startRace(int32_t craft) {
     endMarkSet = false;
     hitRecently = false;
     rivalCrashed = false;
