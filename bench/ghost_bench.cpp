@@ -44,7 +44,7 @@ void prepareRace(Surface& window) {
     menuScreen.setChosenMap(COURSE_MAP);
     race.setNetMode(0);
     race.rivalFlyer().setConnected(false);
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     race.buildBuffers(window);
     race.runFrame(window);  // the start gate
 }

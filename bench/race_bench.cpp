@@ -37,7 +37,7 @@ void prepareRace(Surface& window) {
     menuScreen.setChosenMap(COURSE_MAP);
     race.setNetMode(0);
     race.rivalFlyer().setConnected(false);
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     race.buildBuffers(window);
     race.runFrame(window);  // the start gate
 }
@@ -83,7 +83,7 @@ void BM_FlownRaceFrame(benchmark::State& state) {
         menuScreen.setChosenMap(map);
         race.setNetMode(0);
         race.rivalFlyer().setConnected(false);
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         Surface small;
         small.create(1, 1);
         race.buildBuffers(small);
@@ -103,7 +103,7 @@ void BM_FlownRaceFrame(benchmark::State& state) {
             menuScreen.setChosenMap(map);
             race.setNetMode(0);
             race.rivalFlyer().setConnected(false);
-            race.startRace(nullptr, 0);
+            race.startRace(0);
             race.buildBuffers(window);
             race.runFrame(window);  // the start gate
             next = 0;
@@ -142,7 +142,7 @@ void BM_RaceStart(benchmark::State& state) {
     window.create(VIEW_WIDTH, VIEW_HEIGHT);
     menuScreen.setChosenMap(COURSE_MAP);
     for (auto _ : state) {
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         race.buildBuffers(window);
         benchmark::DoNotOptimize(race.courseSurface.width);
     }
@@ -266,7 +266,7 @@ void printRacePeakMemory() {
         menuScreen.setChosenMap(map);
         race.setNetMode(0);
         race.rivalFlyer().setConnected(false);
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         race.buildBuffers(window);
         race.localFlyer().keyDown(VKEY_SPACE);
         for (int f = 0; f < 20000 && race.localFlyer().raceStatus() == SCREEN_RACE; ++f) {

@@ -6,7 +6,7 @@
 #include "flyer/FlyerMath.h"
 #include "platform/Window.h"
 #include "race/Colours.h"
-#include "shell/ScreenState.h"
+#include "race/RaceValues.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include "protocol/MessageKinds.h"
 #include "race/Colours.h"
 #include "race/Race.h"
-#include "shell/ScreenState.h"
-#include "sound/EffectSound.h"
+#include "race/RaceValues.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "protocol/Protocol.h"
 #include "race/Colours.h"
 #include "race/Race.h"
-#include "screens/MenuScreen.h"
 
 namespace {
 
@@ -437,10 +436,10 @@ void Ghost::drawRoomLines(Surface& room, int32_t map, const Surface* craftPictur
 }
 
 std::vector<PixelRect> Ghost::roomLinesPlaces(const Surface* craftPictures) const {
-    std::vector<PixelRect> places{textPlace(ROOM_TEXT_X, ROOM_TEXT_Y, MENU_WIDTH),
-                                  textPlace(ROOM_TEXT_X, ROOM_TEXT_Y + ROOM_LINE, MENU_WIDTH),
-                                  textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y, MENU_WIDTH),
-                                  textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y + ROOM_LINE, MENU_WIDTH)};
+    std::vector<PixelRect> places{textPlace(ROOM_TEXT_X, ROOM_TEXT_Y, VIEW_WIDTH),
+                                  textPlace(ROOM_TEXT_X, ROOM_TEXT_Y + ROOM_LINE, VIEW_WIDTH),
+                                  textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y, VIEW_WIDTH),
+                                  textPlace(ROOM_NOTICE_X, ROOM_NOTICE_Y + ROOM_LINE, VIEW_WIDTH)};
     for (int32_t craft = 0; craft < CRAFT_COUNT; ++craft) {
         const Surface& picture = craftPictures[static_cast<size_t>(craft) * ROOM_CRAFT_FRAMES];
         places.push_back({RIVAL_BAY_X, RIVAL_BAY_Y, picture.width, picture.height});

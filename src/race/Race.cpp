@@ -6,8 +6,7 @@
 #include "flyer/FlyerMath.h"
 #include "protocol/MessageKinds.h"
 #include "race/Colours.h"
-#include "shell/ScreenState.h"
-#include "sound/EffectSound.h"
+#include "race/RaceValues.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ void fillColumns(Surface& dst, int x0, int x1, Colour colour) {
 
 Race::Race() = default;
 
-void Race::startRace(InstanceHandle, int32_t craft) {
+void Race::startRace(int32_t craft) {
     endMarkSet = false;
     hitRecently = false;
     rivalCrashed = false;

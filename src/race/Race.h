@@ -45,7 +45,7 @@ class Race {
 public:
     Race();
 
-    void startRace(InstanceHandle instance, int32_t craft);
+    void startRace(int32_t craft);
     void buildBuffers(Surface& paintSurface);
     void runFrame(Surface& paintSurface);
     int32_t checkEnd(Surface& paintSurface);
@@ -129,7 +129,8 @@ public:
     bool liftHeld = false;
     bool rivalLiftHeld = false;
     bool rivalBoosting = false;
-    std::array<Flyer, 6> flyers{};
+    // The local flyer and the rival's replica.
+    std::array<Flyer, 2> flyers{};
     // What the result is decided on: the peer's goal message (set by the receive code), this
     // side's own goal and whether the peer's came first, and where the rival's replica was
     // when the peer's out message came, before it flew on.

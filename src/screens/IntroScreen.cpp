@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-void IntroScreen::load(InstanceHandle) {
+void IntroScreen::load() {
     frameCount = 0;
     slide0 = 0;
     slide1 = 0;

@@ -12,7 +12,7 @@ constexpr int32_t INTRO_SLIDE_STEP = 45;
 // The 100-frame opening: a background with three pictures sliding in one after the other.
 class IntroScreen {
 public:
-    void load(InstanceHandle instance);
+    void load();
     void draw(Surface& paintSurface);
     // A frame that goes by unseen: the slides move on as if it had been drawn.
     void passFrame() { advance(); }

@@ -26,7 +26,7 @@ Surface silhouetteOf(const Surface& picture, Colour colour) {
 
 }  // namespace
 
-void MenuScreen::load(InstanceHandle) {
+void MenuScreen::load() {
     startChoices();
     loadRoomPictures();
     loadNetMenuPictures();

@@ -42,7 +42,7 @@ struct Bounds;
 class MenuScreen {
 public:
     // The choices made anew and every picture read: startChoices, then each part's pictures.
-    void load(InstanceHandle instance);
+    void load();
     void startChoices();
     void loadRoomPictures();
     void loadNetMenuPictures();

@@ -107,7 +107,7 @@ void runStartupStep(int32_t step) {
             mainWindow.pause.load();
             break;
         case 5:
-            race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+            race.startRace(menuScreen.chosenCraftValue());
             // Only a race from a room is kept.
             race.journal.open = false;
             refreshRaceToWatch();
@@ -189,7 +189,7 @@ void onPlayerKey(uintptr_t key, intptr_t lParam) {
 // The intro's first picture needs only the intro's own; each step below reads no more than a
 // few pictures, so that a step between two frames of the intro does not hold the next one.
 void onCreate(WindowHandle window) {
-    mainWindow.intro.load(mainWindow.instance);
+    mainWindow.intro.load();
     menuScreen.startChoices();
     mainWindow.sound.load(userSettingsFile());
     mainWindow.startupStepsLeft = STARTUP_STEPS;

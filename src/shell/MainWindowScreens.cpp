@@ -61,7 +61,7 @@ void enterNetRoom(WindowHandle window, int32_t screen) {
 
 void startRaceFromRoom(bool solo) {
     forgetHeldInputs();
-    race.startRace(mainWindow.instance, menuScreen.chosenCraftValue());
+    race.startRace(menuScreen.chosenCraftValue());
     race.journal.role = mainWindow.netRole;
     race.journal.netMode = race.hostMode;
     mainWindow.rebuildRaceBuffers = true;

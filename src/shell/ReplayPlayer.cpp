@@ -65,7 +65,7 @@ bool ReplayPlayer::start(const Replay& kept, std::string& why) {
     rival.announcedCraft = j.rivalCraft;
     race.rivalLiftHeld = j.rivalLiftHeld;
     race.ghost.setShown(j.ghostShown);
-    race.startRace(nullptr, j.craft);
+    race.startRace(j.craft);
     race.itemDraws.seed(j.seed);
     race.journal.seed = j.seed;
     race.journal.role = j.role;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SOUND_CRASH = 900;
+#include "race/RaceValues.h"
 
 // The one effect sound, opened on its device when the program starts and closed at exit.
 class EffectSound {

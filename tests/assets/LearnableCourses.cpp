@@ -29,7 +29,7 @@ const SafeTops& safeTops(int map) {
         menuScreen.setChosenMap(map);
         race.setNetMode(0);
         race.rivalFlyer().setConnected(false);
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         Surface window;
         window.create(1, 1);
         race.buildBuffers(window);

@@ -30,7 +30,7 @@ void prepareRace() {
     if (prepared) return;
     prepared = true;
     netHost.noticeWindow = nullptr;
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     race.buildBuffers(windowSurface());
 }
 

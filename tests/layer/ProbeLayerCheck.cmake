@@ -38,6 +38,26 @@ include_case(sdl_header FAIL "a system header" "#include <SDL.h>")
 include_case(socket_header FAIL "a system header" "#include <sys/socket.h>")
 include_case(keeps_to_the_line PASS "" "#include <cstdint>\n#include <string>\n#include \"platform/Window.h\"")
 
+# The race and the flyers reach the shell, the screens and the network only through their door.
+function(inner_case name outcome reason dir text)
+  file(MAKE_DIRECTORY ${WORK}/${dir})
+  file(WRITE ${WORK}/${dir}/${name}.cpp "${text}\nint probe_${name}() { return 0; }\n")
+  file(WRITE ${WORK}/${name}.txt "${WORK}/${dir}/${name}.cpp")
+  expect(${name} ${outcome} "${reason}" ${CMAKE_COMMAND} -DLIST=${WORK}/${name}.txt
+    -P ${SOURCE}/cmake/CheckGameIncludes.cmake)
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+inner_case(race_shell FAIL "past its door" race "#include \"shell/ScreenState.h\"")
+inner_case(race_screens FAIL "past its door" race "#include \"screens/MenuScreen.h\"")
+inner_case(flyer_net FAIL "past its door" flyer "#include \"net/NetPeer.h\"")
+inner_case(flyer_net_other_case FAIL "past its door" flyer "#  include \"Net/NetPeer.h\"")
+inner_case(race_up_and_over FAIL "past its door" race "#include \"../shell/Globals.h\"")
+inner_case(race_own_and_protocol PASS "" race
+  "#include \"race/RaceDoor.h\"\n#include \"protocol/Protocol.h\"\n#include \"flyer/Flyer.h\"")
+# The shell may include them all.
+inner_case(shell_net PASS "" shell "#include \"net/NetPeer.h\"\n#include \"screens/MenuScreen.h\"")
+
 # What the build made: a probe library with one hand-declared call each.
 function(symbol_case name outcome reason text)
   file(WRITE ${WORK}/${name}_sym.cpp "${text}\n")

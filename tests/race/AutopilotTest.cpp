@@ -191,7 +191,7 @@ FlightLog fly(int map) {
     menuScreen.setChosenMap(map);
     racetest::playAs(0);
     race.rivalFlyer().setConnected(false);
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     Surface window;
     window.create(VIEW_WIDTH, VIEW_HEIGHT);
     race.buildBuffers(window);

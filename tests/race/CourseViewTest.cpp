@@ -59,7 +59,7 @@ class CourseView : public racetest::RaceTest, public ::testing::WithParamInterfa
 protected:
     void startOn(int32_t map) {
         menuScreen.setChosenMap(map);
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         race.buildBuffers(window);
         ASSERT_FALSE(race.tileSheet.empty()) << "the run folder's course pictures";
         ASSERT_GT(race.rowCount, 0);

@@ -98,7 +98,7 @@ protected:
 TEST_F(Door, TheCourseIsTheDoorsAndEveryFileReadIsTold) {
     menuScreen.setChosenMap(2);
     log.map = 3;
-    race.startRace(nullptr, 1);
+    race.startRace(1);
     EXPECT_TRUE(loaded("./TileMap/TileMap3.txt"));
     EXPECT_TRUE(loaded("./image/field3.bmp"));
     EXPECT_TRUE(loaded("./image/맵칩3.bmp"));
@@ -121,7 +121,7 @@ class DoorSends : public Door, public ::testing::WithParamInterface<SendCase> {}
 TEST_P(DoorSends, StartGateAndPositionsGoOutOnlyWithARival) {
     const SendCase c = GetParam();
     log.side = c.side;
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     race.buildBuffers(window);
     race.rivalFlyer().setConnected(c.rivalConnected);
     runFrames(1);                 // the start gate
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Door, AnItemUsedIsSentThroughTheDoor) {
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     race.localFlyer().itemSlots = {ITEM_SLOW_DOWN, ITEM_NONE};
     applyRaceInput(race, RaceInput::UseItem, 0);
     applyRaceInput(race, RaceInput::UseItem, 0);  // nothing left: nothing goes
@@ -237,18 +237,18 @@ TEST_F(Door, TheGhostsRunComesThroughTheDoor) {
     run.frames = 100;
     log.map = 3;
     log.ghost = &run;
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     EXPECT_EQ(log.ghostAskedFor, std::vector<int32_t>{3});
     EXPECT_TRUE(race.ghost.replaying());
     EXPECT_EQ(race.ghost.flown().craft, 2);
     EXPECT_TRUE(loaded("./image/g_4121_img3_frame_020.bmp")) << "the ghost's craft's pictures";
 
     log.ghost = nullptr;
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     EXPECT_FALSE(race.ghost.replaying());
 
     race.rivalFlyer().setConnected(true);
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     EXPECT_EQ(log.ghostAskedFor.size(), 2u) << "a race against a peer has no ghost";
 }
 

@@ -69,7 +69,7 @@ TEST_F(Frame, TwoPlayerGateSendsStartUntilThePeerAnswers) {
     const Case cases[] = {{NET_MODE_HOST, netHost.sendBuffer.data(), 6},
                           {NET_MODE_GUEST, netGuest.sendBuffer.data(), 21}};
     for (const Case& c : cases) {
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         race.buildBuffers(window);
         window.create(VIEW_WIDTH, VIEW_HEIGHT, SENTINEL);
         racetest::playAs(c.mode);
@@ -260,7 +260,7 @@ TEST_F(Frame, GoalSendsOutHealthYouOut) {
                           {NET_MODE_GUEST, true, netGuest.sendBuffer.data(), 24},
                           {NET_MODE_HOST, false, netHost.sendBuffer.data(), 9}};
     for (const Case& c : cases) {
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         race.buildBuffers(window);
         useStripedCourse();
         racetest::playAs(c.mode);
@@ -474,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A solo race never shows the result: its picture is read only when a result is shown.
 TEST_F(Frame, ResultPictureIsReadWhenShown) {
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     race.buildBuffers(window);
     EXPECT_TRUE(race.resultPicture.empty());
     EXPECT_FALSE(race.backgroundPicture.empty()) << "run in the run folder";
@@ -571,7 +571,7 @@ TEST_F(Frame, RepeatedStartsDoNotGrowMemory) {
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: residency says nothing";
 #endif
     auto oneRace = [this] {
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         race.buildBuffers(window);
         for (int i = 0; i < 3; ++i) race.runFrame(window);
     };

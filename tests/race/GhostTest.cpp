@@ -61,7 +61,7 @@ class Ghosts : public RaceTest {
 protected:
     // A fresh solo race on the course, as a click on Start gives, past its start gate.
     void restart(int32_t craft = 0) {
-        race.startRace(nullptr, craft);
+        race.startRace(craft);
         race.buildBuffers(window);
         passStartGate();
         race.itemDraws.seed(SEED);

@@ -107,7 +107,7 @@ protected:
         playAs(0);
         race.rivalFlyer().setConnected(false);
         race.rivalFlyer().announcedCraft = 0;
-        race.startRace(nullptr, 0);
+        race.startRace(0);
         race.buildBuffers(window);
         window.create(VIEW_WIDTH, VIEW_HEIGHT, SENTINEL);
     }

@@ -140,7 +140,7 @@ TEST_F(Replays, TheGhostsRunTravelsInTheFileAndNotFromTheDisk) {
     ASSERT_TRUE(writeFileReplacing(bestFile, encodeBestRun(best)));
     race.ghost.forgetBests();
 
-    race.startRace(nullptr, 1);
+    race.startRace(1);
     race.buildBuffers(window);
     ASSERT_TRUE(race.ghost.replaying());
     passStartGate();
@@ -174,7 +174,7 @@ TEST_F(Replays, ThePeersMessagesAndItsGoingArePlayedAtTheirPlace) {
     race.door.send = [](void*, uint32_t) {};
     race.rivalFlyer().setConnected(true);
     race.rivalFlyer().announcedCraft = 2;
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     race.journal.role = ROLE_HOST;
     race.journal.netMode = NET_MODE_HOST;
     race.buildBuffers(window);

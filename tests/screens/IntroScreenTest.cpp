@@ -9,7 +9,7 @@ namespace {
 class IntroFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        intro.load(nullptr);
+        intro.load();
         background = loadPicture("./image/back.bmp");
         for (int i = 0; i < 3; ++i) {
             pictures[i] = loadPicture(("./image/intro" + std::to_string(i) + ".bmp").c_str());
@@ -83,7 +83,7 @@ TEST_F(IntroFrames, RestingPicturesAreTheLoadedOnes) {
 
 TEST_F(IntroFrames, LoadStartsOver) {
     drawFrames(60);
-    intro.load(nullptr);
+    intro.load();
     EXPECT_EQ(intro.currentFrame(), 0);
     drawFrames(1);
     EXPECT_EQ(regionMismatch(shown, 0, 0, background, 0, 0, 1000, 600), "");
@@ -93,7 +93,7 @@ TEST(IntroWithoutPictures, RunsItsHundredFramesOnBlack) {
     IntroScreen intro;
     {
         TempWorkDir empty;
-        intro.load(nullptr);
+        intro.load();
     }
     Surface shown;
     shown.create(1000, 600, rgb(200, 10, 10));
@@ -107,7 +107,7 @@ TEST(IntroWithoutPictures, RunsItsHundredFramesOnBlack) {
 // Only the background is missing: the sliding pictures must not leave trails behind them.
 TEST(IntroWithoutPictures, NoTrailsWithoutABackground) {
     IntroScreen intro;
-    intro.load(nullptr);
+    intro.load();
     intro.background.release();
     Surface shown;
     shown.create(1000, 600);

@@ -26,7 +26,7 @@ Surface craftPicture(int craft, int frame) {
 class MenuDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        menu.load(nullptr);
+        menu.load();
         shown.create(1000, 600, rgb(9, 9, 9));
         room = picture("SELECT.bmp");
         ASSERT_EQ(room.width, 1000);
@@ -101,7 +101,7 @@ TEST_F(MenuDraw, HostsFoundShowFourAtATimeAndScroll) {
 
     // The same four hosts alone in the list draw the same rows, without the arrows.
     MenuScreen alone;
-    alone.load(nullptr);
+    alone.load();
     alone.menuPage = MENU_PAGE_NET;
     lanDiscovery.found.assign(seven.begin() + 2, seven.begin() + 6);
     alone.openNetMenu("");
@@ -152,7 +152,7 @@ TEST_F(MenuDraw, ALongNameInTheFieldShowsItsEnd) {
 
     // The same as a field holding only that end.
     MenuScreen end;
-    end.load(nullptr);
+    end.load();
     end.menuPage = MENU_PAGE_NET;
     end.openNetMenu(text.substr(from));
     Surface endShown;
@@ -325,7 +325,7 @@ TEST(MenuWithoutPictures, DrawsBlackAndStillAnswersTheMouse) {
     MenuScreen menu;
     {
         TempWorkDir empty;
-        menu.load(nullptr);
+        menu.load();
     }
     Surface shown;
     shown.create(1000, 600, rgb(50, 60, 70));

@@ -59,7 +59,7 @@ constexpr HighlightRect SENTINEL{1, 2, 3, 4};
 
 class MenuHits : public ::testing::Test {
 protected:
-    void SetUp() override { menu.load(nullptr); }
+    void SetUp() override { menu.load(); }
 
     // A mouse move on the page with every rectangle holding a marker value first.
     int32_t moveOn(int32_t page, int32_t x, int32_t y) {
@@ -184,7 +184,7 @@ TEST_F(MenuHits, ClicksActAndReturnTheNextScreen) {
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.name);
-        menu.load(nullptr);
+        menu.load();
         menu.menuPage = c.page;
         EXPECT_EQ(menu.onMouse(c.x, c.y, true, nullptr), c.returns);
         EXPECT_EQ(menu.menuPage, c.pageAfter);
@@ -198,23 +198,23 @@ TEST_F(MenuHits, NetworkHostAndJoinClicksClearTheHighlightOtherPageChangesKeepIt
     EXPECT_TRUE(sameRect(menu.buttonHighlight, NONE));
     // The rooms would draw the network menu's rectangle as a craft highlight.
     for (auto [x, y, screen] : {std::tuple{810, 150, 7}, std::tuple{840, 325, 8}}) {
-        menu.load(nullptr);
+        menu.load();
         menu.menuPage = MENU_PAGE_NET;
         EXPECT_EQ(menu.onMouse(x, y, true, nullptr), screen);
         EXPECT_TRUE(sameRect(menu.buttonHighlight, NONE)) << screen;
     }
-    menu.load(nullptr);
+    menu.load();
     menu.menuPage = MENU_PAGE_NET;
     menu.onMouse(840, 325, false, nullptr);
     EXPECT_EQ(menu.onNetMenuKey(WMSG_KEYDOWN, VKEY_RETURN), 8);
     EXPECT_TRUE(sameRect(menu.buttonHighlight, NONE)) << "Enter joins as the Join button does";
 
-    menu.load(nullptr);
+    menu.load();
     EXPECT_EQ(menu.onMouse(200, 476, true, nullptr), 6);
     // The Solo rectangle stays until the next move, and the room draws from it.
     EXPECT_TRUE(sameRect(menu.buttonHighlight, HighlightRect{0, 425, 300, 116}));
 
-    menu.load(nullptr);
+    menu.load();
     menu.menuPage = MENU_PAGE_NET;
     EXPECT_EQ(menu.onMouse(850, 490, true, nullptr), 1);
     EXPECT_TRUE(sameRect(menu.buttonHighlight, HighlightRect{622, 440, 310, 100}));
@@ -241,7 +241,7 @@ TEST_F(MenuHits, LoadResetsTheChoices) {
     menu.roomKind = ROOM_GUEST;
     menu.paintCount = 40;
     menu.animFrame = 9;
-    menu.load(nullptr);
+    menu.load();
     EXPECT_EQ(menu.chosenCraft, 0);
     EXPECT_EQ(menu.mapNumber, 2);
     EXPECT_EQ(menu.menuPage, MENU_PAGE_TITLE);

@@ -15,7 +15,7 @@ constexpr int32_t LEFT_MAP_X = 184, RIGHT_MAP_X = 296, MAP_Y = 411;
 class RoomClicks : public ::testing::Test {
 protected:
     void SetUp() override {
-        menu.load(nullptr);
+        menu.load();
         menu.menuPage = MENU_PAGE_ROOM;
         Flyer& rival = race.rivalFlyer();
         rival.setConnected(false);

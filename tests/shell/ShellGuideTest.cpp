@@ -322,7 +322,7 @@ TEST_F(GuideTest, TwoPlayerRaceIgnoresThePause) {
     mainWindow.currentScreen = SCREEN_RACE;
     mainWindow.soloRace = false;
     mainWindow.netRole = ROLE_HOST;
-    race.startRace(mainWindow.instance, 0);
+    race.startRace(0);
     mainWindow.rebuildRaceBuffers = true;
     paint();
     for (uintptr_t k : {KEY_P, KEY_ESCAPE, KEY_F1}) {

@@ -11,7 +11,7 @@ class ShellIntro : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        mainWindow.intro.load(mainWindow.instance);
+        mainWindow.intro.load();
     }
 
     void paintIntro(int frames) {

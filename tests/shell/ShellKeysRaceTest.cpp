@@ -20,7 +20,7 @@ constexpr int REPEAT_EVERY = 3;  // frames between auto-repeats of a held key
 pilot::SafeTops easyCourse() {
     menuScreen.setChosenMap(EASY_MAP);
     race.setNetMode(0);
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     Surface window;
     window.create(1, 1);
     race.buildBuffers(window);

@@ -448,7 +448,7 @@ inline Outcome flyRace(int map, Player& player, int frameLimit = 20000) {
     menuScreen.setChosenMap(map);
     race.setNetMode(0);
     race.rivalFlyer().setConnected(false);
-    race.startRace(nullptr, 0);
+    race.startRace(0);
     Surface window;
     window.create(1, 1);  // the frame is composed in the back buffer; the copy out is clipped
     race.buildBuffers(window);
