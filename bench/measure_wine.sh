@@ -2,7 +2,8 @@
 # The Windows build's CPU under Wine (SetDIBitsToDevice presents), with wineserver's share apart,
 # beside the Linux build on the same display at the same time: on the title both run together
 # for ROUNDS rounds (min / median / max, the ratio taken within each round); the host's room is
-# measured for the Windows build alone (two hosts would want one port).
+# measured for the Windows build alone (two hosts would want one port). With perf at hand, the
+# title's profile by file follows: what is ours (talvrin.exe) and what is Wine's.
 #   bench/measure_wine.sh ZIP [SECONDS] [LINUX_BUILD_DIR] [ROUNDS]
 #   (ZIP: dist/talvrin-windows.zip from make windows; LINUX_BUILD_DIR default build)
 ZIP=$(realpath "${1:?usage: measure_wine.sh ZIP [SECONDS] [LINUX_BUILD_DIR] [ROUNDS]}")
@@ -72,6 +73,16 @@ place "$LINUX_WIN" 1050 0
 rest_pointer "$LINUX_WIN"
 wait_screen "the title of the Linux build" 30 "$LINUX_WIN" linux-title on_title
 for _ in $(seq "$ROUNDS"); do measure title "$LINUX_PID"; done | summary "title"
+# Where the Windows build's time goes on the title, by the file its code is in: talvrin.exe is
+# ours (Wine copies its sections into memory of no file, which perf calls [JIT]), the rest
+# Wine's and the X libraries it calls, wineserver apart.
+if command -v perf >/dev/null 2>&1; then
+    perf record -q -F 2000 -o "$WORK/wine.perf" -p "$(ours 'talvrin\.exe' | paste -sd,)" \
+        -- sleep "$SECONDS_EACH" >/dev/null 2>&1 || true
+    perf report -q -i "$WORK/wine.perf" --sort dso --stdio 2>/dev/null |
+        awk 'NF >= 2 && $1 ~ /%$/ { printf "%s %s; ", $1, $2 } END { print "" }' |
+        sed 's/\[JIT\]/talvrin.exe ([JIT])/; s/^/title profile of the Windows build, by file: /'
+fi
 kill "$LINUX_PID" 2>/dev/null || true
 click "$GAME_WIN" 500 476   # Network
 click "$GAME_WIN" 812 153   # Host

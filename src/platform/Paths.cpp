@@ -282,6 +282,10 @@ bool writeSettings(const std::string& file, const char* section,
     std::string reason;
     const bool written =
         writeProfileStrings(section, entries, file.c_str(), &reason) == ProfileWriteResult::Written;
+    // The reason names the file as the game spells it; the player reads it as the system does.
+    const std::string shown = shownPath(file, windowsFileRules());
+    const size_t named = reason.find(file);
+    if (named != std::string::npos) reason.replace(named, file.size(), shown);
     if (why != nullptr) *why = reason;
     if (written && s.paths.settingsReadOnly && file == s.paths.settingsFile && !s.keptNoticeGiven) {
         s.keptNoticeGiven = true;
@@ -289,7 +293,7 @@ bool writeSettings(const std::string& file, const char* section,
     } else if (!written && !s.lostNoticeGiven) {
         s.lostNoticeGiven = true;
         notice = "Settings are not kept: " + reason;
-        std::fprintf(stderr, "talvrin: settings are not kept in %s: %s\n", file.c_str(),
+        std::fprintf(stderr, "talvrin: settings are not kept in %s: %s\n", shown.c_str(),
                      reason.c_str());
         std::fflush(stderr);
     }

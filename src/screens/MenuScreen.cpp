@@ -127,25 +127,25 @@ void MenuScreen::restoreBackBuffer(const Surface& background) {
     composing.drawn = marks;
 }
 
-void MenuScreen::drawStep(const DrawStep& step) {
+void MenuScreen::drawStep(Surface& target, const DrawStep& step) {
     switch (step.kind) {
         case DrawStep::Kind::Copy:
-            copyRect(backBuffer, step.x, step.y, step.w, step.h, *step.source, step.sx, step.sy);
+            copyRect(target, step.x, step.y, step.w, step.h, *step.source, step.sx, step.sy);
             break;
         case DrawStep::Kind::Keyed:
-            copyKeyed(backBuffer, step.x, step.y, step.w, step.h, *step.source, step.sx, step.sy,
+            copyKeyed(target, step.x, step.y, step.w, step.h, *step.source, step.sx, step.sy,
                       step.colour);
             break;
         case DrawStep::Kind::Text:
-            drawText(backBuffer, step.x, step.y, step.text.c_str(), step.colour, step.opaque,
+            drawText(target, step.x, step.y, step.text.c_str(), step.colour, step.opaque,
                      step.other);
             break;
         case DrawStep::Kind::Box:
-            drawRectangle(backBuffer, step.x, step.y, step.w, step.h, step.colour, step.penWidth,
+            drawRectangle(target, step.x, step.y, step.w, step.h, step.colour, step.penWidth,
                           step.other);
             break;
         case DrawStep::Kind::RoomLines:
-            race.ghost.drawRoomLines(backBuffer, step.sx, craftPictures.data());
+            race.ghost.drawRoomLines(target, step.sx, craftPictures.data());
             break;
     }
 }
@@ -169,8 +169,24 @@ void MenuScreen::presentFrame(Surface& paintSurface) {
         damage.clear();
         return;
     }
+    // A few steps changed (a craft's next picture): only their places are drawn again, on the
+    // paint surface itself. The back buffer still holds the frame before, as its record says.
+    const bool wholeBackground =
+        background.width >= MENU_WIDTH && background.height >= MENU_HEIGHT &&
+        background.pixels.size() >=
+            static_cast<size_t>(background.width) * static_cast<size_t>(background.height);
+    std::vector<PixelRect> places;
+    if (held && wholeBackground && shown.known && shown.background == &background &&
+        shown.backgroundLoad == loads && changedPlaces(places)) {
+        redrawPlaces(paintSurface, background, places);
+        damageKnown = true;
+        damage = places;
+        shown.drawn = marks;
+        shownSteps.swap(steps);
+        return;
+    }
     restoreBackBuffer(background);
-    for (const DrawStep& step : steps) drawStep(step);
+    for (const DrawStep& step : steps) drawStep(backBuffer, step);
     if (sameSize && paintSurface.pixels.size() == backBuffer.pixels.size()) {
         damageKnown = held && shown.known && composing.known &&
                       shown.background == composing.background &&
@@ -193,6 +209,55 @@ void MenuScreen::presentFrame(Surface& paintSurface) {
     }
 }
 
+namespace {
+
+bool meets(const PixelRect& a, const PixelRect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+           a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool meetsAny(const PixelRect& r, const std::vector<PixelRect>& places) {
+    for (const PixelRect& p : places) {
+        if (meets(r, p)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The places of the steps that changed, then of every step drawn over them, and over those, so
+// that drawing again the steps met, in order, on their background gives the whole frame there.
+bool MenuScreen::changedPlaces(std::vector<PixelRect>& places) const {
+    places.clear();
+    if (steps.size() != shownSteps.size()) return false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i] == shownSteps[i]) continue;
+        places.push_back(steps[i].place);
+        places.push_back(shownSteps[i].place);
+    }
+    std::vector<bool> met(steps.size(), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (met[i] || !meetsAny(steps[i].place, places)) continue;
+            met[i] = true;
+            places.push_back(steps[i].place);
+            grew = true;
+        }
+    }
+    return !places.empty();
+}
+
+void MenuScreen::redrawPlaces(Surface& paintSurface, const Surface& background,
+                              const std::vector<PixelRect>& places) {
+    for (const PixelRect& r : places) {
+        copyRect(paintSurface, r.x, r.y, r.w, r.h, background, r.x, r.y);
+    }
+    for (const DrawStep& step : steps) {
+        if (meetsAny(step.place, places)) drawStep(paintSurface, step);
+    }
+}
+
 bool MenuScreen::frameDamage(std::vector<PixelRect>& places) const {
     if (damageKnown) places = damage;
     return damageKnown;
@@ -205,6 +270,7 @@ void MenuScreen::copyOnto(int x, int y, int w, int h, const Surface& src, int sx
     step.kind = DrawStep::Kind::Copy;
     step.x = x, step.y = y, step.w = w, step.h = h;
     step.source = &src, step.sx = sx, step.sy = sy;
+    step.place = PixelRect{x, y, w, h};
     steps.push_back(std::move(step));
 }
 
@@ -216,6 +282,7 @@ void MenuScreen::keyedOnto(int x, int y, int w, int h, const Surface& src, int s
     step.x = x, step.y = y, step.w = w, step.h = h;
     step.source = &src, step.sx = sx, step.sy = sy;
     step.colour = key;
+    step.place = PixelRect{x, y, w, h};
     steps.push_back(std::move(step));
 }
 
@@ -232,6 +299,7 @@ void MenuScreen::textOnto(int x, int y, const char* text, Colour colour, bool op
     step.x = x, step.y = y;
     step.colour = colour, step.other = background, step.opaque = opaque;
     step.text = text != nullptr ? text : "";
+    step.place = r;
     steps.push_back(std::move(step));
 }
 
@@ -242,14 +310,31 @@ void MenuScreen::boxOnto(int left, int top, int right, int bottom, Colour pen, i
     step.kind = DrawStep::Kind::Box;
     step.x = left, step.y = top, step.w = right, step.h = bottom;
     step.colour = pen, step.other = brush, step.penWidth = penWidth;
+    step.place = PixelRect{left, top, right - left, bottom - top};
     steps.push_back(std::move(step));
 }
 
 void MenuScreen::roomLinesOnto(int32_t map) {
+    DrawStep step;
+    int right = 0, bottom = 0;
+    bool first = true;
     for (const PixelRect& r : race.ghost.roomLinesPlaces(craftPictures.data())) {
         mark(r.x, r.y, r.w, r.h);
+        // The place is the lines' bounding box.
+        if (first) {
+            step.place = r;
+            right = r.x + r.w;
+            bottom = r.y + r.h;
+            first = false;
+        } else {
+            step.place.x = std::min(step.place.x, r.x);
+            step.place.y = std::min(step.place.y, r.y);
+            right = std::max(right, r.x + r.w);
+            bottom = std::max(bottom, r.y + r.h);
+        }
     }
-    DrawStep step;
+    step.place.w = right - step.place.x;
+    step.place.h = bottom - step.place.y;
     step.kind = DrawStep::Kind::RoomLines;
     step.sx = map;
     // What the lines are drawn from: the course's best and the last race.

@@ -167,6 +167,7 @@ private:
         int penWidth = 0;
         bool opaque = false;
         std::string text;  // the room lines: all they depend on
+        PixelRect place;   // all it may draw over, whatever it is
         bool operator==(const DrawStep& o) const;
     };
     FrameRecord composing;         // the back buffer's
@@ -181,7 +182,12 @@ private:
     std::vector<PixelRect> damage;
     void mark(int x, int y, int w, int h) { marks.push_back(PixelRect{x, y, w, h}); }
     void restoreBackBuffer(const Surface& background);
-    void drawStep(const DrawStep& step);
+    void drawStep(Surface& target, const DrawStep& step);
+    // Where the frame described differs from the one the paint surface holds, step for step:
+    // false when the steps do not pair up.
+    bool changedPlaces(std::vector<PixelRect>& places) const;
+    void redrawPlaces(Surface& paintSurface, const Surface& background,
+                      const std::vector<PixelRect>& places);
     void copyOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy);
     void keyedOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy, Colour key);
     void highlightOnto(const HighlightRect& at, const Surface& src, int sx, int sy);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "TestWindow.h"
 #include "shell/Globals.h"
@@ -103,6 +105,50 @@ TEST(Win32Paint, TheSurfaceOutsideAPaintShowsOnRelease) {
     EXPECT_EQ(shownAt(window, 30, 40), rgb(255, 255, 255));
     // Releasing twice presents nothing twice and breaks nothing.
     releaseWindowSurface(window);
+}
+
+// A paint that names what changed shows only those places; after the system's own erase, or a
+// picture shown outside a paint, the next paint is whole whatever it names. Each paint fills the
+// whole surface, so a place shown that was not named shows at once.
+TEST(Win32Paint, NamedDamageIsShownAloneUntilSomethingElseDrewOnTheWindow) {
+    WindowHandle window = testWindow();
+    ASSERT_NE(window, nullptr);
+    const Colour first = rgb(200, 30, 10), second = rgb(5, 60, 250), third = rgb(20, 200, 40);
+    // As the game's tick does: the whole window invalid, without an erase.
+    auto paintAll = [window](Colour colour, const std::vector<PixelRect>* damage) {
+        invalidateWindow(window);
+        Surface& surface = beginPaint(window);
+        std::fill(surface.pixels.begin(), surface.pixels.end(), colour);
+        if (damage != nullptr) setPaintDamage(window, *damage);
+        endPaint(window);
+    };
+    const std::vector<PixelRect> place{{40, 50, 30, 20}};
+    const std::vector<PixelRect> nothing;
+    paintAll(first, nullptr);
+    EXPECT_EQ(shownAt(window, 10, 10), first);
+
+    paintAll(second, &place);
+    EXPECT_EQ(shownAt(window, 40, 50), second);
+    EXPECT_EQ(shownAt(window, 69, 69), second);
+    EXPECT_EQ(shownAt(window, 70, 55), first);
+    EXPECT_EQ(shownAt(window, 10, 10), first);
+
+    paintAll(third, &nothing);
+    EXPECT_EQ(shownAt(window, 45, 55), second);
+    EXPECT_EQ(shownAt(window, 10, 10), first);
+
+    // As when a part of the window is uncovered: the system erases before the paint.
+    InvalidateRect(window->hwnd, nullptr, TRUE);
+    paintAll(third, &place);
+    EXPECT_EQ(shownAt(window, 10, 10), third);
+    EXPECT_EQ(shownAt(window, 319, 199), third);
+
+    Surface& outside = acquireWindowSurface(window);
+    std::fill(outside.pixels.begin(), outside.pixels.end(), second);
+    releaseWindowSurface(window);
+    paintAll(first, &place);
+    EXPECT_EQ(shownAt(window, 10, 10), first);
+    EXPECT_EQ(shownAt(window, 45, 55), first);
 }
 
 TEST(Win32Messages, PostedMessagesComeBeforeThePaintAndOnePaintEndsAPump) {

@@ -194,6 +194,16 @@ TEST_F(FileFaults, SettingsThatCannotBeWrittenAreSaidOnceARun) {
     EXPECT_EQ(notice, "") << "once a run";
     EXPECT_EQ(readProfileString("Server", "IP", "", 15, path.c_str()), "10.1.2.3");
     EXPECT_EQ(readProfileInt("Sound", "Volume", -1, path.c_str()), -1);
+    // Named with '/' as the game names the user's file under APPDATA: the reason shows it with
+    // the system's separator, backslashes only on Windows.
+    const std::string spelled = folder.u8string() + "/Config.ini";
+    EXPECT_FALSE(writeSettings(spelled, "Sound", {{"Volume", "40"}}, notice, &why));
+    if (windowsFileRules()) {
+        EXPECT_EQ(why.find('/'), std::string::npos) << why;
+        EXPECT_NE(why.find("\\Config.ini is read-only"), std::string::npos) << why;
+    } else {
+        EXPECT_EQ(why, spelled + " is read-only");
+    }
     fs::permissions(fs::u8path(path), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_TRUE(writeSettings(path, "Sound", {{"Volume", "60"}}, notice, &why));
     EXPECT_EQ(notice, "");

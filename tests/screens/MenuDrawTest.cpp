@@ -295,11 +295,35 @@ TEST_F(MenuDraw, AFrameLikeTheOneShownIsNotDrawnAgain) {
     ASSERT_TRUE(menu.frameDamage(damage));
     EXPECT_TRUE(damage.empty());
 
+    // Only the places that changed are drawn again, and the damage names every pixel changed.
     menu.onMouse(800, 480, false, nullptr);  // over Exit
+    const int32_t frameUsed = menu.animFrame;
     menu.drawTitle(shown);
-    EXPECT_NE(shown.pixels.data(), pixels);
     ASSERT_TRUE(menu.frameDamage(damage));
     EXPECT_FALSE(damage.empty());
+    int changed = 0, unnamed = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 1000; ++x) {
+            const size_t at = static_cast<size_t>(y) * 1000 + x;
+            if (shown.pixels[at] == before.pixels[at]) continue;
+            ++changed;
+            bool named = false;
+            for (const PixelRect& r : damage) {
+                named = named || (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h);
+            }
+            unnamed += named ? 0 : 1;
+        }
+    }
+    EXPECT_GT(changed, 100) << "the lit Exit";
+    EXPECT_EQ(unnamed, 0);
+    MenuScreen fresh;
+    fresh.load();
+    fresh.animFrame = frameUsed;
+    fresh.onMouse(800, 480, false, nullptr);
+    Surface whole;
+    whole.create(1000, 600);
+    fresh.drawTitle(whole);
+    EXPECT_EQ(regionMismatch(shown, 0, 0, whole, 0, 0, 1000, 600), "") << "as a whole frame";
 
     // Unseen frames count on and leave the paint surface alone.
     const Colour* lit = shown.pixels.data();

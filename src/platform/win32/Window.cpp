@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -124,6 +125,15 @@ LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     if (window == nullptr || window->proc == nullptr || !window->created) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+    // The background is ours to erase: the next present covers the whole window, as it does
+    // after anything of the system's that may have changed what the window shows.
+    if (message == WM_ERASEBKGND) {
+        window->shownInPlace = false;
+        return 1;
+    }
+    if (message == WM_SIZE || message == WM_SHOWWINDOW || message == WM_DISPLAYCHANGE) {
+        window->shownInPlace = false;
+    }
     if (isFullscreenKey(message, wParam, lParam)) {
         bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
         bool repeat = (lParam & (1 << 30)) != 0;
@@ -146,6 +156,12 @@ LRESULT CALLBACK windowThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         window->hwnd = nullptr;
         window->surface.release();
         window->hiddenInvalid = false;
+        if (window->shownDc != nullptr) DeleteDC(window->shownDc);
+        if (window->shownBitmap != nullptr) DeleteObject(window->shownBitmap);
+        window->shownDc = nullptr;
+        window->shownBitmap = nullptr;
+        window->shownBits = nullptr;
+        window->shownInPlace = false;
     }
     return result;
 }
@@ -179,14 +195,94 @@ void fillBars(HDC dc, const RECT& client, const FitRect& fit) {
     }
 }
 
+// The DIB section the picture is shown from at its own size, made again for another size.
+bool shownBitmapFor(PlatformWindow& window, HDC dc) {
+    const Surface& surface = window.surface;
+    if (window.shownBitmap != nullptr && window.shownWidth == surface.width &&
+        window.shownHeight == surface.height) {
+        return true;
+    }
+    if (window.shownDc != nullptr) DeleteDC(window.shownDc);
+    if (window.shownBitmap != nullptr) DeleteObject(window.shownBitmap);
+    window.shownDc = nullptr;
+    window.shownBitmap = nullptr;
+    window.shownBits = nullptr;
+    window.shownInPlace = false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = surface.width;
+    info.bmiHeader.biHeight = -surface.height;  // top-down, as our rows are
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) return false;
+    HDC memory = CreateCompatibleDC(dc);
+    if (memory == nullptr) {
+        DeleteObject(bitmap);
+        return false;
+    }
+    SelectObject(memory, bitmap);
+    window.shownBitmap = bitmap;
+    window.shownDc = memory;
+    window.shownBits = static_cast<uint32_t*>(bits);
+    window.shownWidth = surface.width;
+    window.shownHeight = surface.height;
+    return true;
+}
+
+// Each named place, clipped to the picture, converted into the DIB and copied to the window.
+void presentPlaces(PlatformWindow& window, HDC dc, const FitRect& fit,
+                   const std::vector<PixelRect>& places) {
+    const Surface& surface = window.surface;
+    for (const PixelRect& place : places) {
+        const int left = std::max(place.x, 0);
+        const int top = std::max(place.y, 0);
+        const int right = std::min(place.x + place.w, surface.width);
+        const int bottom = std::min(place.y + place.h, surface.height);
+        if (right <= left || bottom <= top) continue;
+        for (int y = top; y < bottom; ++y) {
+            const size_t at = static_cast<size_t>(y) * surface.width + left;
+            swapRedBlue(surface.pixels.data() + at, window.shownBits + at,
+                        static_cast<size_t>(right - left));
+        }
+        GdiFlush();  // the DIB's bits are read by the copy
+        BitBlt(dc, fit.x + left, fit.y + top, right - left, bottom - top, window.shownDc, left, top,
+               SRCCOPY);
+    }
+}
+
 // Our pixels are 0x00BBGGRR; a 32-bit DIB wants blue in the low byte, so red and blue swap. At
-// the picture's size SetDIBitsToDevice copies it; any other size is StretchDIBits, nearest-
-// neighbour at whole multiples and the system's smooth halftone otherwise.
-void present(PlatformWindow& window, HDC dc) {
+// the picture's size it is shown from a DIB section: only the places the game names as changed
+// when the window holds the last picture untouched, the whole picture otherwise. Any other size
+// is StretchDIBits, nearest-neighbour at whole multiples and the system's smooth halftone
+// otherwise, always whole.
+void present(PlatformWindow& window, HDC dc, const std::vector<PixelRect>* damage = nullptr) {
     const Surface& surface = window.surface;
     if (dc == nullptr || surface.empty() || !windowShowing(&window)) {
+        window.shownInPlace = false;
         return;
     }
+    RECT client{};
+    GetClientRect(window.hwnd, &client);
+    FitRect fit = pictureFit(window);
+    if (fit.width <= 0 || fit.height <= 0) {
+        window.shownInPlace = false;
+        return;  // minimised
+    }
+    if (fit.width == surface.width && fit.height == surface.height && shownBitmapFor(window, dc)) {
+        if (damage != nullptr && window.shownInPlace) {
+            presentPlaces(window, dc, fit, *damage);
+        } else {
+            fillBars(dc, client, fit);
+            presentPlaces(window, dc, fit, {PixelRect{0, 0, surface.width, surface.height}});
+        }
+        window.shownInPlace = true;
+        GdiFlush();  // Windows batches GDI calls
+        return;
+    }
+    window.shownInPlace = false;
     size_t count = static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height);
     window.bgra.resize(count);
     swapRedBlue(surface.pixels.data(), window.bgra.data(), count);
@@ -197,24 +293,12 @@ void present(PlatformWindow& window, HDC dc) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    RECT client{};
-    GetClientRect(window.hwnd, &client);
-    FitRect fit = pictureFit(window);
-    if (fit.width <= 0 || fit.height <= 0) {
-        return;  // minimised
-    }
     fillBars(dc, client, fit);
-    if (fit.width == surface.width && fit.height == surface.height) {
-        SetDIBitsToDevice(
-            dc, fit.x, fit.y, static_cast<DWORD>(surface.width), static_cast<DWORD>(surface.height),
-            0, 0, 0, static_cast<UINT>(surface.height), window.bgra.data(), &info, DIB_RGB_COLORS);
-    } else {
-        bool whole = wholeMultiple(fit, surface.width, surface.height);
-        SetStretchBltMode(dc, whole ? COLORONCOLOR : HALFTONE);
-        SetBrushOrgEx(dc, 0, 0, nullptr);  // as HALFTONE asks
-        StretchDIBits(dc, fit.x, fit.y, fit.width, fit.height, 0, 0, surface.width, surface.height,
-                      window.bgra.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-    }
+    bool whole = wholeMultiple(fit, surface.width, surface.height);
+    SetStretchBltMode(dc, whole ? COLORONCOLOR : HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);  // as HALFTONE asks
+    StretchDIBits(dc, fit.x, fit.y, fit.width, fit.height, 0, 0, surface.width, surface.height,
+                  window.bgra.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     GdiFlush();  // Windows batches GDI calls
 }
 
@@ -384,17 +468,25 @@ Surface& beginPaint(WindowHandle window) {
     return window->surface;
 }
 
-// A paint here also answers the system's own requests (a part of the window uncovered), which
-// the game's damage does not know of: the whole picture is drawn every time.
-void setPaintDamage(WindowHandle, const std::vector<PixelRect>&) {}
+// A paint also answers the system's own requests (a part of the window uncovered), which the
+// game's damage does not know of; those come with an erase of the background, after which the
+// present is whole (windowThunk).
+void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places) {
+    if (!alive(window)) return;
+    window->damage = places;
+    window->damageKnown = true;
+}
 
 void endPaint(WindowHandle window) {
     if (!alive(window) || window->paintDc == nullptr) {
         return;
     }
-    present(*window, window->paintDc);
+    const bool useDamage = window->damageKnown && window->lastPresentPainted;
+    present(*window, window->paintDc, useDamage ? &window->damage : nullptr);
     EndPaint(window->hwnd, &window->paint);
     window->paintDc = nullptr;
+    window->damageKnown = false;
+    window->lastPresentPainted = true;
 }
 
 Surface& acquireWindowSurface(WindowHandle window) {
@@ -414,6 +506,7 @@ void releaseWindowSurface(WindowHandle window) {
     present(*window, window->acquiredDc);
     ReleaseDC(window->hwnd, window->acquiredDc);
     window->acquiredDc = nullptr;
+    window->lastPresentPainted = false;
     // Wine keeps a window's drawing in its own bitmap until the thread looks at its queue; a
     // picture shown outside a paint, as the result before its pause, must reach the screen now.
     MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
@@ -497,6 +590,8 @@ void runErrorBox(PlatformWindow& window, const char* text, const char* caption) 
         DispatchMessageW(&msg);
     }
     if (alive(&window)) window.surface = under;
+    // The box was shown over the game's last picture: the next paint shows it whole.
+    window.lastPresentPainted = false;
 }
 
 }  // namespace
