@@ -26,6 +26,15 @@ set(c_functions
   __printf_chk __fprintf_chk __snprintf_chk __vsnprintf_chk __sprintf_chk __memcpy_chk
   __memmove_chk __memset_chk __fread_chk __fgets_chk __strcpy_chk
   sqrt sqrtf floor floorf ceil ceilf round roundf lround pow powf fabs fabsf fmod exp log sin cos)
+# The Windows cross build (mingw-w64): the C runtime's own names in msvcrt and ucrt (the standard
+# streams, errno, the stack probe and mingw's C99 printf family), and a C function called through
+# the runtime DLL's import, __imp_<name>. Nothing of the Win32 API or Winsock: their imports
+# (__imp_CreateWindowExA, __imp_connect) are refused like any unknown name.
+set(windows_c_runtime
+  __acrt_iob_func __iob_func _errno ___chkstk_ms __chkstk __local_stdio_printf_options
+  __local_stdio_scanf_options __mingw_vfprintf __mingw_vsnprintf __mingw_vsprintf __mingw_vprintf
+  __mingw_vsscanf __mingw_printf __mingw_fprintf __mingw_snprintf __mingw_sprintf __mingw_sscanf
+  __stdio_common_vfprintf __stdio_common_vsprintf __stdio_common_vsscanf _assert _wassert)
 
 function(symbols_of library option out)
   execute_process(COMMAND ${NM} ${option} ${library} OUTPUT_VARIABLE text RESULT_VARIABLE failed
@@ -51,6 +60,13 @@ symbols_of(${PLATFORM} --defined-only platform)
 set(bad "")
 foreach(name ${needed})
   if(name IN_LIST own OR name IN_LIST platform OR name IN_LIST c_functions OR name IN_LIST PROGRAM)
+    continue()
+  endif()
+  set(imported "${name}")
+  if(name MATCHES "^__imp_(.+)$")
+    set(imported "${CMAKE_MATCH_1}")
+  endif()
+  if(imported IN_LIST c_functions OR imported IN_LIST windows_c_runtime)
     continue()
   endif()
   set(allowed OFF)

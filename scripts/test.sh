@@ -70,6 +70,13 @@ stage_windows() {
     fi
 }
 
+# The first `ip netns add` on a machine makes /run/netns a mount point; two made side by side
+# then race, and one script's namespace can end up hidden under the other's mount. Make it once
+# here, before the end-to-end scripts run side by side.
+if [ "$(id -u)" = 0 ] && command -v ip >/dev/null; then
+    ip netns add "talvrin-first-$$" 2>/dev/null && ip netns del "talvrin-first-$$"
+fi
+
 failed=()
 summary=()
 for stage in "${stages[@]}"; do

@@ -138,10 +138,17 @@ if [ "$what" = test ]; then
 
   built=$(date +%s)
   say "build and pack took $((packed - started)) s, Wine's set-up $((built - packed)) s; running the tests"
-  # Wine itself now and then fails a process that passed (its PulseAudio driver asserts at the
-  # exit): a test that fails under Wine runs once more.
-  (cd "$cross" && ctest --output-on-failure -j 4 -LE e2e --repeat until-pass:2)
-  (cd "$cross" && ctest --output-on-failure -L e2e)
+  # The end-to-end scripts (each with a Wine of its own) beside the unit cases. Wine itself now
+  # and then fails a process that passed (its PulseAudio driver asserts at the exit): a unit
+  # case that fails under Wine runs once more.
+  (cd "$cross" && ctest --output-on-failure -j 2 -L e2e) >"$cross/e2e.log" 2>&1 &
+  e2e_pid=$!
+  unit_status=0
+  (cd "$cross" && ctest --output-on-failure -j 4 -LE e2e --repeat until-pass:2) || unit_status=$?
+  e2e_status=0
+  wait "$e2e_pid" || e2e_status=$?
+  cat "$cross/e2e.log"
+  [ "$unit_status" = 0 ] && [ "$e2e_status" = 0 ] || { say "tests failed"; exit 1; }
   say "tests took $(($(date +%s) - built)) s"
 fi
 say "done in $(($(date +%s) - started)) s"

@@ -71,10 +71,14 @@ race() {
     echo "map $MAP: flyer $FLYER_SEEN; course scrolled $SCROLLED"
 
     # Pressed against the top the flyer crashes into every wall that reaches it until its health
-    # is gone; the pointer still rests on Start.
-    wait_screen "the end of the race on map $MAP" 120 "$GAME_WIN" "map$MAP-after" in_room
+    # is gone; the pointer still rests on Start. A sanitized program on a loaded machine flies
+    # its frames several times slower than the clock: it is given twice as long.
+    wait_screen "the end of the race on map $MAP" "$RACE_WAIT" "$GAME_WIN" "map$MAP-after" in_room
     xdotool mouseup 1
 }
+
+RACE_WAIT=120
+[ -z "${TALVRIN_E2E_SANITIZED:-}" ] || RACE_WAIT=240
 
 # Under /usr/bin/time, whose report gives the program's peak memory.
 launch GAME "$RUN" /usr/bin/time -v -o "$WORK/solo.time.log" "$BIN"

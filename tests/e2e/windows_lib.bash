@@ -6,14 +6,28 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 
 WINE=${TALVRIN_WINE:-/usr/lib/wine/wine64}
 [ -x "$WINE" ] || WINE=$(command -v wine64 || command -v wine || true)
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$RUN")/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
+WINEDEBUG=${WINEDEBUG:--all}
+export WINEDEBUG
+# A Wine of the script's own: one wineserver per prefix, and the script ends its Wine (below),
+# so it runs beside the other scripts and the unit cases. Its prefix is the shared one linked
+# file by file (no room taken); the registry files, which Wine rewrites, and the users' folders,
+# where the game keeps its own files, are copies.
+SHARED_PREFIX=${WINEPREFIX:-$(dirname "$RUN")/wineprefix}
+export WINEPREFIX=$WORK/wineprefix
+if [ -f "$SHARED_PREFIX/system.reg" ]; then
+    cp -al "$SHARED_PREFIX" "$WINEPREFIX" || fail "cannot link the Wine prefix $SHARED_PREFIX"
+    for reg in "$SHARED_PREFIX"/*.reg; do
+        cp --remove-destination "$reg" "$WINEPREFIX/" || fail "cannot copy $reg"
+    done
+    rm -rf "$WINEPREFIX/drive_c/users"
+    cp -a "$SHARED_PREFIX/drive_c/users" "$WINEPREFIX/drive_c/" || fail "cannot copy the users' folders"
+fi
 
 WINESERVER=$(dirname "$WINE")/wineserver
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver || echo true)
 
 # Wine's own processes (the desktop's among them) stay bound to this script's display: they end
-# with it, before the display goes, so the next script's programs start on a Wine of their own.
+# with it, before the display goes.
 stop_wine() {
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -w 2>/dev/null || true
@@ -37,7 +51,8 @@ watch_message_boxes() {
 # no_message_box: fails when any message box has shown.
 no_message_box() { [ ! -s "$WORK/boxes.txt" ] || fail "a message box showed: $(cat "$WORK/boxes.txt")"; }
 
-# ensure_prefix: no Wine left from an earlier run, and a Wine prefix made once.
+# ensure_prefix: no Wine left from an earlier run, and a Wine prefix (made here when there was
+# none to link).
 ensure_prefix() {
     stop_wine
     if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -81,6 +81,16 @@ extern \"C\" int connect(int, const sockaddr*, unsigned);
 int probeConnect(int s) { return connect(s, nullptr, 0); }")
 symbol_case(x11_call FAIL "XOpenDisplay" "extern \"C\" void* XOpenDisplay(const char*);
 void* probeDisplay() { return XOpenDisplay(nullptr); }")
+# The Windows build's imports: the C runtime's through its DLL may be called, the Win32 API's and
+# Winsock's not, whatever the import looks like.
+symbol_case(win32_import FAIL "__imp_CreateWindowExA" "extern \"C\" void* __imp_CreateWindowExA;
+void* probeWindow() { return __imp_CreateWindowExA; }")
+symbol_case(winsock_import FAIL "__imp_connect" "extern \"C\" void* __imp_connect;
+void* probeConnect() { return __imp_connect; }")
+symbol_case(c_runtime_imports PASS "" "extern \"C\" void* __imp_tolower;
+extern \"C\" void* __imp___acrt_iob_func;
+extern \"C\" int __mingw_vsnprintf(char*, unsigned long, const char*, __builtin_va_list);
+void* probeRuntime() { return __mingw_vsnprintf ? __imp_tolower : __imp___acrt_iob_func; }")
 # The platform's own functions and the runtime are what a game file may call.
 symbol_case(runtime_and_platform PASS "" "#include <cstdio>
 #include <string>
