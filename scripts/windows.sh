@@ -136,12 +136,23 @@ if [ "$what" = test ]; then
   "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
     /v Tahoma /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f >/dev/null
 
+  # The end-to-end scripts make Wines of their own from a copy of the prefix taken before any
+  # case runs (linked, no room taken): the unit cases make and remove files in the shared one
+  # while a script copies it.
+  "$wineserver" -w 2>/dev/null || true
+  rm -rf "$cross/wineprefix-e2e"
+  cp -al "$WINEPREFIX" "$cross/wineprefix-e2e"
+  # The two runs below would each list the cases of every test program when they start, writing
+  # the same files at the same time: listed once here.
+  (cd "$cross" && ctest -N >/dev/null)
+
   built=$(date +%s)
   say "build and pack took $((packed - started)) s, Wine's set-up $((built - packed)) s; running the tests"
   # The end-to-end scripts (each with a Wine of its own) beside the unit cases. Wine itself now
   # and then fails a process that passed (its PulseAudio driver asserts at the exit): a unit
   # case that fails under Wine runs once more.
-  (cd "$cross" && ctest --output-on-failure -j 2 -L e2e) >"$cross/e2e.log" 2>&1 &
+  (cd "$cross" && TALVRIN_E2E_WINEPREFIX="$cross/wineprefix-e2e" ctest --output-on-failure -j 2 -L e2e) \
+    >"$cross/e2e.log" 2>&1 &
   e2e_pid=$!
   unit_status=0
   (cd "$cross" && ctest --output-on-failure -j 4 -LE e2e --repeat until-pass:2) || unit_status=$?

@@ -12,7 +12,8 @@ export WINEDEBUG
 # so it runs beside the other scripts and the unit cases. Its prefix is the shared one linked
 # file by file (no room taken); the registry files, which Wine rewrites, and the users' folders,
 # where the game keeps its own files, are copies.
-SHARED_PREFIX=${WINEPREFIX:-$(dirname "$RUN")/wineprefix}
+# scripts/windows.sh hands them a copy that no unit case writes into.
+SHARED_PREFIX=${TALVRIN_E2E_WINEPREFIX:-${WINEPREFIX:-$(dirname "$RUN")/wineprefix}}
 export WINEPREFIX=$WORK/wineprefix
 if [ -f "$SHARED_PREFIX/system.reg" ]; then
     cp -al "$SHARED_PREFIX" "$WINEPREFIX" || fail "cannot link the Wine prefix $SHARED_PREFIX"
