@@ -14,6 +14,7 @@ Race race;
 NetHost netHost;
 NetGuest netGuest;
 LanDiscovery lanDiscovery;
-EffectSound effectSound;
+// Its device opens with the steps after the window's first picture (finishStartupLoads).
+EffectSound effectSound{EffectSound::Opening::Later};
 MenuScreen menuScreen;
 MainWindow mainWindow;

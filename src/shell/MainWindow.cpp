@@ -105,6 +105,7 @@ void runStartupStep(int32_t step) {
             break;
         case 4:
             mainWindow.pause.load();
+            effectSound.open();
             break;
         case 5:
             race.startRace(menuScreen.chosenCraftValue());

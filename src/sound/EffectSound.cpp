@@ -5,8 +5,14 @@
 #include "platform/Audio.h"
 #include "sound/MusicTracks.h"
 
-EffectSound::EffectSound() {
+EffectSound::EffectSound(Opening opening) {
     std::snprintf(elementPath, sizeof elementPath, "%s", EFFECT_CRASH_PATH);
+    if (opening == Opening::Now) open();
+}
+
+void EffectSound::open() {
+    if (opened) return;
+    opened = true;
     deviceId = openEffectDevice(elementPath);
 }
 

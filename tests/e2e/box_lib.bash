@@ -33,8 +33,13 @@ answer_box() {
     case $1 in
         enter | escape)
             timeout 3 xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || true
-            xdotool key --window "$GAME_WIN" "$([ "$1" = enter ] && echo Return || echo Escape)" 2>/dev/null ||
+            local key
+            key=$([ "$1" = enter ] && echo Return || echo Escape)
+            xdotool key --window "$GAME_WIN" "$key" 2>/dev/null ||
                 true # the press ends the program: its release may find the window gone
+            # A release that found the window gone never reached the server: the key would stay
+            # down and repeat into the next program's window.
+            xdotool keyup "$key" 2>/dev/null || true
             ;;
         ok) click "$GAME_WIN" "$2" "$3" ;;
         *) fail "answer_box: no way \"$1\"" ;;

@@ -11,9 +11,15 @@ namespace {
 
 TEST(EffectSound, OpensTheCrashFileOfTheRunFolder) {
     ASSERT_TRUE(std::filesystem::exists(EFFECT_CRASH_PATH));
+    // The program's opens after the window's first picture.
+    effectSound.open();
     EXPECT_NE(effectSound.device(), 0u);
     EffectSound second;
     EXPECT_NE(second.device(), 0u);
+    EffectSound later{EffectSound::Opening::Later};
+    EXPECT_EQ(later.device(), 0u);
+    later.open();
+    EXPECT_NE(later.device(), 0u);
 }
 
 TEST(EffectSound, EveryIdentifierAnswersOne) {

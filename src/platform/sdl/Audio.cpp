@@ -121,7 +121,8 @@ void closeEffectDevice(uint32_t device) {
 void setOutputVolume(int volume) {
     AudioState& a = audio();
     a.volume = volume < 0 ? 0 : (volume > OUTPUT_VOLUME_MAX ? OUTPUT_VOLUME_MAX : volume);
-    if (!audioReady()) return;
+    // A device not open yet takes the volume as it opens.
+    if (!a.open) return;
     Mix_VolumeMusic(a.volume);
     Mix_Volume(-1, a.volume);
 }
