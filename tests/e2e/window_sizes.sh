@@ -173,6 +173,10 @@ if command -v openbox >/dev/null 2>&1; then
     GAME_PIDS+=("$!")
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     wait_for "openbox to manage the display" 10 wm_running
+    # It takes over the windows already shown after it says it runs: a fullscreen request sent
+    # to a window it does not manage yet is lost.
+    wm_manages() { xprop -id "$GAME_WIN" WM_STATE 2>/dev/null | grep -q 'window state'; }
+    wait_for "openbox to manage the game's window" 30 wm_manages
     resize_to 1000 600
     # A player's keys reach only the focused window, and the game drops the rest: under load the
     # manager can hand the focus over late, so each key waits for it.
