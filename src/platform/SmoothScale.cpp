@@ -52,10 +52,10 @@ void smoothDownScalar(const uint16_t* top, const uint16_t* bottom, uint32_t weig
 
 // Two neighbouring picture pixels a, b as 16-bit lanes a0 b0 a1 b1 a2 b2 a3 b3, for the madd.
 inline __m128i smoothPairLanes(const uint32_t* row, int first, int second, bool adjacent) {
-    const __m128i pair =
-        adjacent ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first))
-                 : _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[first])),
-                                      _mm_cvtsi32_si128(static_cast<int>(row[second])));
+    const __m128i pair = adjacent
+                             ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first))
+                             : _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[first])),
+                                                  _mm_cvtsi32_si128(static_cast<int>(row[second])));
     const __m128i interleaved = _mm_unpacklo_epi8(pair, _mm_srli_epi64(pair, 32));
     return _mm_unpacklo_epi8(interleaved, _mm_setzero_si128());
 }
@@ -66,8 +66,8 @@ inline __m128i smoothSwap16(__m128i v) {
 }
 
 void smoothAcrossSse2(const uint32_t* row, const int* first, const int* second,
-                      const uint16_t* weight, const uint32_t* pairs, int n, uint16_t* h,
-                      bool swap, bool adjacent) {
+                      const uint16_t* weight, const uint32_t* pairs, int n, uint16_t* h, bool swap,
+                      bool adjacent) {
     int x = 0;
     for (; x + 2 <= n; x += 2) {
         const __m128i m0 =
@@ -97,16 +97,16 @@ void smoothDownSse2(const uint16_t* top, const uint16_t* bottom, uint32_t weight
         __m128i p0, p1, p2, p3;
         two(x, p0, p1);
         two(x + 2, p2, p3);
-        const __m128i v =
-            _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        const __m128i v = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), v);
     }
     smoothDownScalar(top + 4 * x, bottom + 4 * x, weight, n - x, out + x);
 }
 
 // Two scaled pixels' first pass, a lane each: the bytes a0 b0 a1 b1 .. of both pairs, widened.
-__attribute__((target("avx2"))) inline __m256i smoothAcrossTwo(const uint32_t* row, const int* first,
-                                                              const uint32_t* pairs, int x) {
+__attribute__((target("avx2"))) inline __m256i smoothAcrossTwo(const uint32_t* row,
+                                                               const int* first,
+                                                               const uint32_t* pairs, int x) {
     const __m128i order = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     const __m128i pairs01 =
         _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x])),
@@ -117,17 +117,16 @@ __attribute__((target("avx2"))) inline __m256i smoothAcrossTwo(const uint32_t* r
 }
 
 __attribute__((target("avx2"))) void smoothAcrossAvx2(const uint32_t* row, const int* first,
-                                                      const int* second,
-                                                      const uint16_t* weight,
+                                                      const int* second, const uint16_t* weight,
                                                       const uint32_t* pairs, int n, uint16_t* h,
                                                       bool swap, bool adjacent) {
     int x = 0;
     for (; adjacent && x + 4 <= n; x += 4) {
         // Quarters p0 p2 p1 p3 after the pack, put back in order.
-        __m256i v = _mm256_permute4x64_epi64(
-            _mm256_packs_epi32(smoothAcrossTwo(row, first, pairs, x),
-                               smoothAcrossTwo(row, first, pairs, x + 2)),
-            _MM_SHUFFLE(3, 1, 2, 0));
+        __m256i v =
+            _mm256_permute4x64_epi64(_mm256_packs_epi32(smoothAcrossTwo(row, first, pairs, x),
+                                                        smoothAcrossTwo(row, first, pairs, x + 2)),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
         if (swap) {
             v = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2)),
                                        _MM_SHUFFLE(3, 0, 1, 2));
@@ -158,8 +157,8 @@ __attribute__((target("avx2"))) void smoothDownAvx2(const uint16_t* top, const u
         smoothDownFour(top + 4 * x, bottom + 4 * x, w, p02, p13);
         smoothDownFour(top + 4 * x + 16, bottom + 4 * x + 16, w, p46, p57);
         // Lanes hold p0 p1 p4 p5 | p2 p3 p6 p7 after the packs.
-        const __m256i v = _mm256_packus_epi16(_mm256_packs_epi32(p02, p13),
-                                              _mm256_packs_epi32(p46, p57));
+        const __m256i v =
+            _mm256_packus_epi16(_mm256_packs_epi32(p02, p13), _mm256_packs_epi32(p46, p57));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                             _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0)));
     }

@@ -14,32 +14,33 @@
 
 namespace {
 
-struct Size {
+struct StretchSize {
     int fromWidth, fromHeight, toWidth, toHeight;
 };
 
-const Size SIZES[] = {
-    {1000, 600, 1600, 960},  {1000, 600, 1800, 1080}, {1000, 600, 1400, 840},
-    {1000, 600, 1001, 601},  {1000, 600, 999, 599},   {1000, 600, 500, 300},
-    {1000, 600, 1333, 799},  {1000, 600, 640, 384},   {7, 5, 13, 11},
-    {10, 10, 3, 3},          {3, 2, 100, 60},         {2, 2, 7, 9},
-    {1000, 600, 1000, 601},  {17, 600, 1000, 600},
+const StretchSize STRETCH_SIZES[] = {
+    {1000, 600, 1600, 960}, {1000, 600, 1800, 1080}, {1000, 600, 1400, 840}, {1000, 600, 1001, 601},
+    {1000, 600, 999, 599},  {1000, 600, 500, 300},   {1000, 600, 1333, 799}, {1000, 600, 640, 384},
+    {7, 5, 13, 11},         {10, 10, 3, 3},          {3, 2, 100, 60},        {2, 2, 7, 9},
+    {1000, 600, 1000, 601}, {17, 600, 1000, 600},
 };
 
-SDL_Surface* surface(int w, int h) {
+SDL_Surface* rgbSurface(int w, int h) {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
 }
 
-uint32_t* rowOf(SDL_Surface* s, int y) {
+uint32_t* stretchRow(SDL_Surface* s, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + s->pitch * y);
 }
 
-uint32_t swapped(uint32_t p) { return (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu); }
+uint32_t redBlueSwapped(uint32_t p) {
+    return (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+}
 
 TEST(SmoothScale, GivesTheBitsOfSdlsLinearStretch) {
     std::mt19937 random(5);
     const int BAR = 3;
-    for (const Size& s : SIZES) {
+    for (const StretchSize& s : STRETCH_SIZES) {
         const std::string what = std::to_string(s.fromWidth) + "x" + std::to_string(s.fromHeight) +
                                  " to " + std::to_string(s.toWidth) + "x" +
                                  std::to_string(s.toHeight);
@@ -51,13 +52,13 @@ TEST(SmoothScale, GivesTheBitsOfSdlsLinearStretch) {
             picture[i] &= 0xFFFFFFu;
         }
         for (bool swap : {true, false}) {
-            SDL_Surface* from = surface(s.fromWidth, s.fromHeight);
-            SDL_Surface* to = surface(s.toWidth + 2 * BAR, s.toHeight + 2 * BAR);
+            SDL_Surface* from = rgbSurface(s.fromWidth, s.fromHeight);
+            SDL_Surface* to = rgbSurface(s.toWidth + 2 * BAR, s.toHeight + 2 * BAR);
             ASSERT_TRUE(from != nullptr && to != nullptr);
             for (int y = 0; y < s.fromHeight; ++y)
                 for (int x = 0; x < s.fromWidth; ++x) {
                     const uint32_t p = picture[static_cast<size_t>(y) * s.fromWidth + x];
-                    rowOf(from, y)[x] = swap ? swapped(p) : p;
+                    stretchRow(from, y)[x] = swap ? redBlueSwapped(p) : p;
                 }
             SDL_FillRect(to, nullptr, 0);
             SDL_Rect place{BAR, BAR, s.toWidth, s.toHeight};
@@ -76,12 +77,11 @@ TEST(SmoothScale, GivesTheBitsOfSdlsLinearStretch) {
                 std::string first;
                 for (int y = 0; y < s.toHeight + 2 * BAR; ++y)
                     for (int x = 0; x < pitch; ++x) {
-                        const uint32_t want = rowOf(to, y)[x];
+                        const uint32_t want = stretchRow(to, y)[x];
                         const uint32_t got = ours[static_cast<size_t>(y) * pitch + x];
                         if (want != got && wrong++ == 0) {
-                            first = "at " + std::to_string(x) + "," + std::to_string(y) +
-                                    " SDL " + std::to_string(want) + ", ours " +
-                                    std::to_string(got);
+                            first = "at " + std::to_string(x) + "," + std::to_string(y) + " SDL " +
+                                    std::to_string(want) + ", ours " + std::to_string(got);
                         }
                     }
                 EXPECT_EQ(wrong, 0) << first;

@@ -13,17 +13,17 @@
 
 namespace {
 
-struct Case {
+struct ScaleCase {
     int fromWidth, fromHeight, toWidth, toHeight;
 };
 
-const Case CASES[] = {{250, 150, 400, 240}, {250, 150, 450, 270}, {250, 150, 125, 75},
-                      {13, 7, 29, 17},      {9, 9, 4, 5},         {1, 1, 6, 4}};
+const ScaleCase SCALE_CASES[] = {{250, 150, 400, 240}, {250, 150, 450, 270}, {250, 150, 125, 75},
+                                 {13, 7, 29, 17},      {9, 9, 4, 5},         {1, 1, 6, 4}};
 
-const PixelLevel LEVELS[] = {PixelLevel::Scalar, PixelLevel::Sse2, PixelLevel::Avx2};
+const PixelLevel SCALE_LEVELS[] = {PixelLevel::Scalar, PixelLevel::Sse2, PixelLevel::Avx2};
 
-std::vector<uint32_t> whole(const SmoothScale& s, const std::vector<uint32_t>& picture, bool swap,
-                            PixelLevel level) {
+std::vector<uint32_t> scaledWhole(const SmoothScale& s, const std::vector<uint32_t>& picture,
+                                  bool swap, PixelLevel level) {
     std::vector<uint32_t> out(static_cast<size_t>(s.toWidth()) * s.toHeight());
     s.scale(picture.data(), s.fromWidth(), out.data(), s.toWidth(),
             PixelRect{0, 0, s.toWidth(), s.toHeight()}, swap, level);
@@ -32,7 +32,7 @@ std::vector<uint32_t> whole(const SmoothScale& s, const std::vector<uint32_t>& p
 
 TEST(SmoothScale, ScalingWhatAChangeCoversGivesTheWholeScale) {
     std::mt19937 random(3);
-    for (const Case& c : CASES) {
+    for (const ScaleCase& c : SCALE_CASES) {
         const std::string what = std::to_string(c.fromWidth) + "x" + std::to_string(c.fromHeight) +
                                  " to " + std::to_string(c.toWidth) + "x" +
                                  std::to_string(c.toHeight);
@@ -40,12 +40,13 @@ TEST(SmoothScale, ScalingWhatAChangeCoversGivesTheWholeScale) {
         const SmoothScale scale(c.fromWidth, c.fromHeight, c.toWidth, c.toHeight);
         std::vector<uint32_t> picture(static_cast<size_t>(c.fromWidth) * c.fromHeight);
         for (uint32_t& p : picture) p = random() & 0xFFFFFFu;
-        const std::vector<uint32_t> reference = whole(scale, picture, true, PixelLevel::Scalar);
-        for (PixelLevel level : LEVELS) {
+        const std::vector<uint32_t> reference =
+            scaledWhole(scale, picture, true, PixelLevel::Scalar);
+        for (PixelLevel level : SCALE_LEVELS) {
             if (!pixelLevelSupported(level)) continue;
             SCOPED_TRACE("level " + std::to_string(static_cast<int>(level)));
-            EXPECT_EQ(whole(scale, picture, true, level), reference);
-            EXPECT_NE(whole(scale, picture, false, level), reference) << "red and blue kept";
+            EXPECT_EQ(scaledWhole(scale, picture, true, level), reference);
+            EXPECT_NE(scaledWhole(scale, picture, false, level), reference) << "red and blue kept";
             std::vector<uint32_t> changed = picture;
             std::vector<uint32_t> shown = reference;
             // Places at the edges, one pixel, a band across, and ones past the picture.
@@ -57,8 +58,8 @@ TEST(SmoothScale, ScalingWhatAChangeCoversGivesTheWholeScale) {
             for (const PixelRect& place : places) {
                 for (int y = std::max(place.y, 0); y < std::min(place.y + place.h, c.fromHeight);
                      ++y)
-                    for (int x = std::max(place.x, 0);
-                         x < std::min(place.x + place.w, c.fromWidth); ++x)
+                    for (int x = std::max(place.x, 0); x < std::min(place.x + place.w, c.fromWidth);
+                         ++x)
                         changed[static_cast<size_t>(y) * c.fromWidth + x] = random() & 0xFFFFFFu;
                 const PixelRect covered = scale.covering(place);
                 ASSERT_GT(covered.w, 0);
@@ -71,7 +72,8 @@ TEST(SmoothScale, ScalingWhatAChangeCoversGivesTheWholeScale) {
                             out[static_cast<size_t>(y) * c.toWidth + x] = 0xFF000000u;
                 scale.scale(changed.data(), c.fromWidth, out.data(), c.toWidth, covered, true,
                             level);
-                const std::vector<uint32_t> want = whole(scale, changed, true, PixelLevel::Scalar);
+                const std::vector<uint32_t> want =
+                    scaledWhole(scale, changed, true, PixelLevel::Scalar);
                 for (int y = 0; y < c.toHeight; ++y)
                     for (int x = 0; x < c.toWidth; ++x) {
                         const size_t i = static_cast<size_t>(y) * c.toWidth + x;
