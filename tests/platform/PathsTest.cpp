@@ -283,7 +283,9 @@ TEST(MissingFiles, TheTextNamesEveryFolderLookedInAndHowToGetTheFiles) {
         for (const std::string& folder : c.shown) {
             EXPECT_NE(text.find("\n  " + folder + "\n"), std::string::npos) << text;
         }
-        if (c.system.windows) EXPECT_EQ(text.find('/'), std::string::npos) << text;
+        if (c.system.windows) {
+            EXPECT_EQ(text.find('/'), std::string::npos) << text;
+        }
         EXPECT_NE(text.find(c.how), std::string::npos) << text;
     }
 }
