@@ -85,6 +85,7 @@ void destroyWindow(WindowHandle window) {
         x11errors::destroyWindow(window->sdl);
     }
     window->staging = nullptr;
+    window->smooth.reset();
     window->sdl = nullptr;
     window->surface.release();
 }
