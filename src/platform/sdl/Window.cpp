@@ -181,7 +181,6 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
                      SDL_GetError());
         return nullptr;
     }
-    sdlbackend::startPads();
     // SDL falls back to drawing off screen when no display answers; that is only wanted when
     // asked for by name, as the tests do.
     if (videoWithoutEvents() && !driverAskedFor(SDL_GetCurrentVideoDriver())) {
@@ -284,6 +283,7 @@ void endPaint(WindowHandle window) {
         present(*window, useDamage ? &window->damage : nullptr);
         window->damageKnown = false;
         window->lastPresentPainted = true;
+        sdlbackend::startPads();
     }
 }
 
@@ -300,5 +300,6 @@ void releaseWindowSurface(WindowHandle window) {
     if (alive(window)) {
         present(*window);
         window->lastPresentPainted = false;
+        sdlbackend::startPads();
     }
 }
