@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* MIXER_LIBRARY = "libSDL2_mixer-2.0.so.0";
-
 // What the backend calls of the mixer, loaded with the first sound (LoadedLibrary.h).
 struct Mixer {
     decltype(&::Mix_OpenAudio) openAudio = nullptr;
@@ -37,7 +35,7 @@ constexpr int OUTPUT_CHANNELS = 2;
 constexpr int OUTPUT_CHUNK_BYTES = 1024;
 
 struct AudioState {
-    std::string library = MIXER_LIBRARY;
+    std::string library = sdlbackend::MIXER_LIBRARY;
     bool tried = false;
     bool open = false;
     Mixer mix;

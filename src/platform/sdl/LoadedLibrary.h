@@ -9,6 +9,10 @@
 
 namespace sdlbackend {
 
+constexpr const char* MIXER_LIBRARY = "libSDL2_mixer-2.0.so.0";
+constexpr const char* TTF_LIBRARY = "libSDL2_ttf-2.0.so.0";
+constexpr const char* FONTCONFIG_LIBRARY = "libfontconfig.so.1";
+
 template <typename F>
 bool loadFunction(void* library, const char* name, F& function) {
     function = reinterpret_cast<F>(SDL_LoadFunction(library, name));
@@ -24,5 +28,10 @@ inline void* loadLibrary(const char* file, const char* without) {
     }
     return library;
 }
+
+// Loads the three libraries once on a thread of its own (their loading takes some 15 ms), so that
+// the first sound or text, while the intro plays, finds them loaded; it says nothing of one
+// that is missing, which the first use does. Joined at exit.
+void preloadLibraries();
 
 }  // namespace sdlbackend

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr const char* TTF_LIBRARY = "libSDL2_ttf-2.0.so.0";
-constexpr const char* FONTCONFIG_LIBRARY = "libfontconfig.so.1";
-
 // What the backend calls of SDL_ttf and fontconfig, loaded with the first text
 // (LoadedLibrary.h).
 struct TextLibraries {
@@ -88,8 +85,8 @@ struct Rendered {
 };
 
 struct TextState {
-    std::string ttfLibrary = TTF_LIBRARY;
-    std::string fontconfigLibrary = FONTCONFIG_LIBRARY;
+    std::string ttfLibrary = sdlbackend::TTF_LIBRARY;
+    std::string fontconfigLibrary = sdlbackend::FONTCONFIG_LIBRARY;
     TextLibraries lib;
     bool tried = false;
     TTF_Font* font = nullptr;

@@ -12,6 +12,7 @@
 
 #include "platform/IconImage.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/LoadedLibrary.h"
 #include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
 #include "platform/sdl/X11Errors.h"
@@ -55,6 +56,12 @@ bool videoWithoutEvents() {
 using namespace sdlwindow;
 
 namespace {
+
+// What the first picture does not wait for: the pads, and the libraries of the sounds and texts.
+void startWhatThePictureDidNotWaitFor() {
+    sdlbackend::startPads();
+    sdlbackend::preloadLibraries();
+}
 
 constexpr int USER_TIMER_MINIMUM = 10;
 
@@ -283,7 +290,7 @@ void endPaint(WindowHandle window) {
         present(*window, useDamage ? &window->damage : nullptr);
         window->damageKnown = false;
         window->lastPresentPainted = true;
-        sdlbackend::startPads();
+        startWhatThePictureDidNotWaitFor();
     }
 }
 
@@ -300,6 +307,6 @@ void releaseWindowSurface(WindowHandle window) {
     if (alive(window)) {
         present(*window);
         window->lastPresentPainted = false;
-        sdlbackend::startPads();
+        startWhatThePictureDidNotWaitFor();
     }
 }
