@@ -23,9 +23,12 @@ stage_format() {
 }
 
 # Unit, integration and end-to-end tests of the Linux build, warnings as errors.
+# The run folder as generated is kept aside before the cases write into it (replays), for the
+# instrumented builds below.
 stage_unit() {
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_WERROR=ON &&
         cmake --build "$build" -j "$jobs" &&
+        rm -rf "$build/run-generated" && cp -a "$build/run" "$build/run-generated" &&
         (cd "$build" && ctest --output-on-failure -j "$ctest_jobs")
 }
 
@@ -40,12 +43,12 @@ stage_sanitizers() {
         (cd "$asan_build" && ctest --output-on-failure -j "$ctest_jobs" -LE e2e)
 }
 
-# The run folder of the unit stage's build, where there is one, for the instrumented builds
-# below: the asset generator is built and run once more under AddressSanitizer, not in every
-# stage.
+# The run folder of the unit stage's build as generated, where there is one, for the
+# instrumented builds below: the asset generator is built and run once more under
+# AddressSanitizer, not in every stage.
 host_run_dir() {
-    if [ -f "$build/assets.stamp" ]; then
-        echo "-DTALVRIN_HOST_RUN_DIR=$(cd "$build" && pwd)/run"
+    if [ -f "$build/assets.stamp" ] && [ -d "$build/run-generated" ]; then
+        echo "-DTALVRIN_HOST_RUN_DIR=$(cd "$build" && pwd)/run-generated"
     else
         echo "-UTALVRIN_HOST_RUN_DIR"
     fi
