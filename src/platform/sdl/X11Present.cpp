@@ -237,7 +237,7 @@ struct X11Present::Connection {
         }
         if (!inPlace) {
             if (widen == 1) {
-                convertPicture(*picture, pixels, pitch, format);
+                streamPicture(*picture, pixels, pitch, format);
             } else {
                 widenPicture(*picture, widen, pixels, pitch, swap);
             }
