@@ -25,8 +25,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The SDL2, SDL2_mixer, SDL2_ttf and fontconfig libraries come from the program's own links;
-# the text wants NanumGothic for its Latin and Hangul glyphs.
+# SDL2 comes from the program's own links; SDL2_mixer, SDL2_ttf and fontconfig, which it loads
+# when first needed, are named here, and the text wants NanumGothic for its Latin and Hangul
+# glyphs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libsdl2-mixer-2.0-0 (>= 2.6), libsdl2-ttf-2.0-0 (>= 2.0.18), libfontconfig1, fonts-nanum")
 include(CPack)

@@ -219,7 +219,7 @@ std::string missingFilesText(const GamePaths& paths, bool windows) {
     std::string text =
         "Its pictures, sounds and courses (image, sound, Sound, TileMap) are in none of:";
     for (const std::string& folder : paths.searched) {
-        text += "\n  " + folder;
+        text += "\n  " + shownPath(folder, windows);
     }
     if (windows) {
         text += "\nUnpack all of talvrin-windows.zip and start talvrin.exe in its talvrin folder.";

@@ -4,34 +4,48 @@
 #include <cstdio>
 
 void IntroScreen::load() {
+    loadBackground();
+    loadSlides();
+}
+
+void IntroScreen::loadBackground() {
     frameCount = 0;
     slide0 = 0;
     slide1 = 0;
     slide2 = 0;
     firstPaint = true;
+    background = loadPicture("./image/back.bmp");
+}
+
+void IntroScreen::loadSlides() {
     char path[64];
     for (int i = 0; i < 3; ++i) {
         std::snprintf(path, sizeof path, "./image/intro%d.bmp", i);
         pictures[i] = loadPicture(path);
     }
-    background = loadPicture("./image/back.bmp");
 }
 
 void IntroScreen::draw(Surface& paintSurface) {
-    if (firstPaint || backBuffer.empty()) {
+    // A background that covers the frame hides all of the last one: the frame is composed on
+    // the paint surface itself when that is the frame's size.
+    const bool covers = background.width >= INTRO_WIDTH && background.height >= INTRO_HEIGHT;
+    const bool direct =
+        covers && paintSurface.width == INTRO_WIDTH && paintSurface.height == INTRO_HEIGHT;
+    if (direct) {
+        backBuffer.release();
+    } else if (firstPaint || backBuffer.empty()) {
         backBuffer.create(INTRO_WIDTH, INTRO_HEIGHT);
-        firstPaint = false;
     }
+    firstPaint = false;
+    Surface& frame = direct ? paintSurface : backBuffer;
     // The buffer lives across frames: without a full background the sliding pictures would
     // leave trails, so start from black then.
-    if (background.width < INTRO_WIDTH || background.height < INTRO_HEIGHT) {
-        std::fill(backBuffer.pixels.begin(), backBuffer.pixels.end(), Colour{0});
-    }
-    copyRect(backBuffer, 0, 0, INTRO_WIDTH, INTRO_HEIGHT, background, 0, 0);
-    copyRect(backBuffer, INTRO_WIDTH - slide0, 50, 500, 200, pictures[0], 0, 0);
-    copyRect(backBuffer, INTRO_WIDTH - slide1, 220, 100, 100, pictures[1], 0, 0);
-    copyRect(backBuffer, slide2 - 600, 350, 558, 127, pictures[2], 0, 0);
-    copyRect(paintSurface, 0, 0, INTRO_WIDTH, INTRO_HEIGHT, backBuffer, 0, 0);
+    if (!covers) std::fill(frame.pixels.begin(), frame.pixels.end(), Colour{0});
+    copyRect(frame, 0, 0, INTRO_WIDTH, INTRO_HEIGHT, background, 0, 0);
+    copyRect(frame, INTRO_WIDTH - slide0, 50, 500, 200, pictures[0], 0, 0);
+    copyRect(frame, INTRO_WIDTH - slide1, 220, 100, 100, pictures[1], 0, 0);
+    copyRect(frame, slide2 - 600, 350, 558, 127, pictures[2], 0, 0);
+    if (!direct) copyRect(paintSurface, 0, 0, INTRO_WIDTH, INTRO_HEIGHT, backBuffer, 0, 0);
     advance();
 }
 

@@ -12,7 +12,11 @@ constexpr int32_t INTRO_SLIDE_STEP = 45;
 // The 100-frame opening: a background with three pictures sliding in one after the other.
 class IntroScreen {
 public:
+    // Everything; or, for the program's start, the background the first frame shows alone, then
+    // the sliding pictures before the second.
     void load();
+    void loadBackground();
+    void loadSlides();
     void draw(Surface& paintSurface);
     // A frame that goes by unseen: the slides move on as if it had been drawn.
     void passFrame() { advance(); }

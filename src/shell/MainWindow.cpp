@@ -86,28 +86,31 @@ bool raceHeld() { return mainWindow.paused || mainWindow.helpShown; }
 
 namespace {
 
-constexpr int32_t STARTUP_STEPS = 6;
+constexpr int32_t STARTUP_STEPS = 7;
 
 void runStartupStep(int32_t step) {
     switch (step) {
         case 0:
-            menuScreen.loadTitlePictures();
+            mainWindow.intro.loadSlides();
             break;
         case 1:
-            menuScreen.loadRoomPictures();
+            menuScreen.loadTitlePictures();
             break;
         case 2:
-            menuScreen.loadNetMenuPictures();
+            menuScreen.loadRoomPictures();
             break;
         case 3:
+            menuScreen.loadNetMenuPictures();
+            break;
+        case 4:
             mainWindow.help.load();
             loadPlayerKeys();
             break;
-        case 4:
+        case 5:
             mainWindow.pause.load();
             effectSound.open();
             break;
-        case 5:
+        case 6:
             race.startRace(menuScreen.chosenCraftValue());
             // Only a race from a room is kept.
             race.journal.open = false;
@@ -190,7 +193,7 @@ void onPlayerKey(uintptr_t key, intptr_t lParam) {
 // The intro's first picture needs only the intro's own; each step below reads no more than a
 // few pictures, so that a step between two frames of the intro does not hold the next one.
 void onCreate(WindowHandle window) {
-    mainWindow.intro.load();
+    mainWindow.intro.loadBackground();
     menuScreen.startChoices();
     mainWindow.sound.load(userSettingsFile());
     mainWindow.startupStepsLeft = STARTUP_STEPS;

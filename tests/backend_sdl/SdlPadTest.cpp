@@ -17,6 +17,10 @@ class SdlPad : public WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
+        // The pads are watched from the first picture on.
+        invalidateWindow(window);
+        ASSERT_TRUE(pumpUntil([] { return countOf(WMSG_PAINT) > 0; }));
+        ASSERT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), uint32_t{SDL_INIT_GAMECONTROLLER});
         const int before = sdlbackend::openPads();
         device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
                                            SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -132,6 +136,21 @@ TEST_F(SdlPad, APadPulledOutLetsGoOfWhatItHeld) {
         {true, PAD_A}, {true, PAD_RIGHT_TRIGGER}, {false, PAD_A}, {false, PAD_RIGHT_TRIGGER}};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(sdlbackend::openPads(), open - 1);
+}
+
+// The first picture does not wait for the pads: the window opens without them, and they are
+// watched once it has shown a picture.
+class SdlPadStart : public WindowFixture {};
+
+TEST_F(SdlPadStart, PadsAreWatchedFromTheFirstPictureOn) {
+    // Only the program's first case knows that nothing has been shown before it.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
+        GTEST_SKIP() << "other cases run in this program (run each case alone, as ctest does)";
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "the window waited for the pads";
+    invalidateWindow(window);
+    ASSERT_TRUE(pumpUntil([] { return countOf(WMSG_PAINT) > 0; }));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), uint32_t{SDL_INIT_GAMECONTROLLER});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "TestWindow.h"
+#include "platform/PictureFit.h"
 #include "platform/sdl/Backend.h"
 #include "shell/Globals.h"
 
@@ -209,9 +210,9 @@ TEST_F(X11Window, TallerOrWiderWindowsShowThePictureBetweenBlackBars) {
     }
 }
 
-// A smooth scale goes through SDL's frame buffer, and the own image, its thread and its
-// connection go; back at the picture's size a new image holds no picture yet, so the whole
-// picture is put, even where the paint names its damage.
+// A smooth scale goes through an own image of its size, and the one for the picture's size goes
+// with its thread and its connection; back at the picture's size a new image holds no picture
+// yet, so the whole picture is put, even where the paint names its damage.
 TEST_F(X11Window, BackFromAScaledPresentTheWholePictureIsShown) {
     {
         Surface& picture = beginPaint(window);
@@ -223,8 +224,8 @@ TEST_F(X11Window, BackFromAScaledPresentTheWholePictureIsShown) {
         Surface& picture = beginPaint(window);
         paintPattern(picture, 40);
         endPaint(window);
-        EXPECT_FALSE(sdlbackend::presentedThroughX11(window));
-        EXPECT_FALSE(sdlbackend::holdsX11Image(window)) << "an image this size does not use";
+        EXPECT_TRUE(sdlbackend::presentedThroughX11(window));
+        EXPECT_FALSE(sdlbackend::x11ServerScales(window));
     }
     resize(TEST_WIDTH, TEST_HEIGHT);
     Surface& picture = beginPaint(window);
@@ -278,6 +279,78 @@ TEST_F(X11Window, WholeMultiplesRepeatEveryPixelThroughTheOwnImage) {
             // Xvfb shares pixmaps and has the render extension.
             ASSERT_EQ(sdlbackend::x11ServerScales(window), c.factor > 1) << what;
             ASSERT_TRUE(shows(expected, c.barX, 0, w, h)) << what << ", frame " << frame;
+        }
+    }
+}
+
+// At any other size the picture is what SDL's linear stretch of it made, through the own image,
+// with bars where the window is wider or taller: after whole pictures, frames that change a few
+// places (named or not) and a run of frames that change everywhere (as a race's), up and down.
+TEST_F(X11Window, SmoothSizesShowSdlsLinearStretchThroughTheOwnImage) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{96, 72}, Case{100, 60}, Case{40, 30}, Case{97, 73}, Case{71, 90}}) {
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h);
+        resize(c.w, c.h);
+        const FitRect fit = fitPicture(TEST_WIDTH, TEST_HEIGHT, c.w, c.h);
+        ASSERT_FALSE(wholeMultiple(fit, TEST_WIDTH, TEST_HEIGHT)) << what;
+        auto stretched = [&](const Surface& picture) {
+            SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, TEST_WIDTH, TEST_HEIGHT, 32,
+                                                               SDL_PIXELFORMAT_RGB888);
+            SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, fit.width, fit.height, 32,
+                                                             SDL_PIXELFORMAT_RGB888);
+            Surface out;
+            if (from == nullptr || to == nullptr) return out;
+            for (int y = 0; y < TEST_HEIGHT; ++y)
+                for (int i = 0; i < TEST_WIDTH; ++i) {
+                    const Colour p = picture.pixels[static_cast<size_t>(y) * TEST_WIDTH + i];
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(from->pixels) +
+                                                from->pitch * y)[i] =
+                        (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+                }
+            if (SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0) {
+                out.create(fit.width, fit.height, 0);
+                for (int y = 0; y < fit.height; ++y)
+                    for (int i = 0; i < fit.width; ++i) {
+                        const uint32_t p = reinterpret_cast<const uint32_t*>(
+                            static_cast<const uint8_t*>(to->pixels) + to->pitch * y)[i];
+                        out.pixels[static_cast<size_t>(y) * fit.width + i] =
+                            rgb(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+                    }
+            }
+            SDL_FreeSurface(from);
+            SDL_FreeSurface(to);
+            return out;
+        };
+        std::mt19937 random(13);
+        PixelRect r{0, 0, 5, 4};
+        Surface before;
+        for (int frame = 0; frame < 12; ++frame) {
+            Surface& picture = beginPaint(window);
+            if (frame == 0) before = picture;
+            if (frame >= 5) {
+                paintPattern(picture, frame * 7);  // everywhere
+            } else {
+                // A place changes, and in the next frame is as it was before.
+                const bool back = frame % 2 == 1;
+                if (!back) {
+                    r.x = static_cast<int>(random() % TEST_WIDTH);
+                    r.y = static_cast<int>(random() % TEST_HEIGHT);
+                }
+                for (int y = r.y; y < std::min(r.y + r.h, TEST_HEIGHT); ++y)
+                    for (int i = r.x; i < std::min(r.x + r.w, TEST_WIDTH); ++i) {
+                        const size_t at = static_cast<size_t>(y) * TEST_WIDTH + i;
+                        picture.pixels[at] = back ? before.pixels[at] : rgb(250, frame * 40, 9);
+                    }
+                if (frame == 1 || frame == 2) setPaintDamage(window, {r});
+            }
+            const Surface expected = stretched(picture);
+            ASSERT_FALSE(expected.empty());
+            endPaint(window);
+            ASSERT_TRUE(sdlbackend::presentedThroughX11(window)) << what;
+            ASSERT_FALSE(sdlbackend::x11ServerScales(window)) << what;
+            ASSERT_TRUE(shows(expected, fit.x, fit.y, c.w, c.h)) << what << ", frame " << frame;
         }
     }
 }

@@ -54,7 +54,8 @@ lone_box() { [ "$(pixel "$1" 300 197)" = "$CAPTION_BAR" ] && [ "$(ok_button "$1"
 # folder it looked in and how to get the files ($LONE_HOW_TO). The program waits for the player;
 # HOW (enter, escape or ok) then ends it with 1. The script sets LONE_PROGRAM (the program file
 # put in the folder), LONE_WAIT (the seconds a screen, a line or the end may take) and
-# lone_start NAME DIR (starts the program of DIR as NAME).
+# lone_start NAME DIR (starts the program of DIR as NAME); LONE_SHOWN (optional) turns a folder
+# into the way the box writes it.
 lone() {
     local how=$1 name=lone_$1 at
     mkdir -p "$WORK/$name"
@@ -65,7 +66,9 @@ lone() {
     place "$GAME_WIN" 0 0
     wait_screen "$name: the box of the missing files" "$LONE_WAIT" "$GAME_WIN" "$name-box" lone_box
     wait_log "$name" "Talvrin cannot find its files: " "$LONE_WAIT"
-    in_log "$name" "$WORK/$name" || fail "$name: the folder it looked in is not named"
+    local folder=$WORK/$name
+    [ -z "${LONE_SHOWN:-}" ] || folder=$($LONE_SHOWN "$folder")
+    in_log "$name" "$folder" || fail "$name: the folder it looked in is not named ($folder)"
     in_log "$name" "$LONE_HOW_TO" || fail "$name: how to get the files is not said"
     sleep 1
     alive "$GAME_PID" || fail "$name: the box did not wait"

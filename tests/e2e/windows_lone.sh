@@ -17,6 +17,9 @@ LONE_PROGRAM=$GAME_DIR/talvrin.exe
 LONE_WAIT=30
 LONE_HOW_TO=talvrin-windows.zip
 lone_start() { launch_windows "$1" "$2"; }
+# Wine shows the Linux folder on its Z: drive, written with the system's backslashes.
+backslashed() { printf '%s' "${1//\//\\}"; }
+LONE_SHOWN=backslashed
 lone enter
 lone ok
 echo "windows_lone: ok (screenshots in $SHOTS)"

@@ -257,18 +257,22 @@ TEST(MissingFiles, TheTextNamesEveryFolderLookedInAndHowToGetTheFiles) {
         PretendSystem system;
         std::vector<std::string> searched;
         const char* how;
+        std::vector<std::string> shown;  // as the player's system writes them
     };
     const Case cases[] = {
         {{false, "/home/ann", "/opt/tv/bin", {}, {}, {}},
          {"/home/ann", "/opt/tv/bin", "/opt/tv/share/talvrin"},
-         "sudo apt install"},
+         "sudo apt install",
+         {"/home/ann", "/opt/tv/bin", "/opt/tv/share/talvrin"}},
         // Started in the program's own folder: that folder once.
         {{false, "/opt/tv/bin", "/opt/tv/bin", {}, {}, {}},
          {"/opt/tv/bin", "/opt/tv/share/talvrin"},
-         "sudo apt install"},
+         "sudo apt install",
+         {"/opt/tv/bin", "/opt/tv/share/talvrin"}},
         {{true, "C:/Users/ann/Downloads", "C:/Users/ann/Downloads", {}, {}, {}},
          {"C:/Users/ann/Downloads", "C:/Users/ann/share/talvrin"},
-         "talvrin-windows.zip"},
+         "talvrin-windows.zip",
+         {"C:\\Users\\ann\\Downloads", "C:\\Users\\ann\\share\\talvrin"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system.working);
@@ -276,8 +280,11 @@ TEST(MissingFiles, TheTextNamesEveryFolderLookedInAndHowToGetTheFiles) {
         ASSERT_FALSE(paths.found);
         EXPECT_EQ(paths.searched, c.searched);
         const std::string text = missingFilesText(paths, c.system.windows);
-        for (const std::string& folder : c.searched) {
+        for (const std::string& folder : c.shown) {
             EXPECT_NE(text.find("\n  " + folder + "\n"), std::string::npos) << text;
+        }
+        if (c.system.windows) {
+            EXPECT_EQ(text.find('/'), std::string::npos) << text;
         }
         EXPECT_NE(text.find(c.how), std::string::npos) << text;
     }

@@ -61,14 +61,27 @@ TEST_F(IntroFrames, PicturesSlideInOneAfterTheOtherAndRest) {
         {33, 100, 460, -600}, {34, 100, 415, -600},  {35, 100, 415, -555},  {53, 100, 415, 255},
         {54, 100, 415, 300},  {77, 100, 415, 300},   {100, 100, 415, 300},
     };
-    int drawn = 0;
-    for (const SlideCase& c : cases) {
-        drawFrames(c.frame - drawn);
-        drawn = c.frame;
-        const Surface want = expectedFrame(c.x0, c.x1, c.x2);
-        EXPECT_EQ(regionMismatch(shown, 0, 0, want, 0, 0, 1000, 600), "") << "frame " << c.frame;
+    // On a paint surface of the frame's size the frame is composed in place; on a larger one
+    // through the intro's own buffer, and the rest of the surface is left as it was.
+    for (const int width : {1000, 1100}) {
+        SCOPED_TRACE(width);
+        intro.load();
+        shown.create(width, 650, rgb(9, 9, 9));
+        int drawn = 0;
+        for (const SlideCase& c : cases) {
+            drawFrames(c.frame - drawn);
+            drawn = c.frame;
+            const Surface want = expectedFrame(c.x0, c.x1, c.x2);
+            EXPECT_EQ(regionMismatch(shown, 0, 0, want, 0, 0, 1000, 600), "")
+                << "frame " << c.frame;
+        }
+        EXPECT_EQ(intro.currentFrame(), 100);
+        for (const auto& [x, y] : {std::pair{500, 620}, std::pair{1050, 100}}) {
+            if (x < width) {
+                EXPECT_EQ(pixelAt(shown, x, y), rgb(9, 9, 9)) << x << "," << y;
+            }
+        }
     }
-    EXPECT_EQ(intro.currentFrame(), 100);
 }
 
 TEST_F(IntroFrames, RestingPicturesAreTheLoadedOnes) {

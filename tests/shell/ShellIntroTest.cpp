@@ -40,6 +40,7 @@ protected:
 
     // Forgets what a create reads after the first picture, then creates the window's state anew.
     void createAfresh() {
+        for (Surface& slide : mainWindow.intro.pictures) slide.release();
         menuScreen.titleBackground.release();
         menuScreen.roomBackground.release();
         menuScreen.netMenuBackground.release();
@@ -48,12 +49,13 @@ protected:
         send(WMSG_CREATE);
     }
 
-    // Which of them are read: title, room, network menu, help, pause.
+    // Which of them are read: the intro's sliding pictures, title, room, network menu, help,
+    // pause.
     std::string read() const {
         std::string marks;
-        for (const Surface* s :
-             {&menuScreen.titleBackground, &menuScreen.roomBackground,
-              &menuScreen.netMenuBackground, &mainWindow.help.page, &mainWindow.pause.panel}) {
+        for (const Surface* s : {&mainWindow.intro.pictures[0], &menuScreen.titleBackground,
+                                 &menuScreen.roomBackground, &menuScreen.netMenuBackground,
+                                 &mainWindow.help.page, &mainWindow.pause.panel}) {
             marks += s->empty() ? '-' : '+';
         }
         return marks;
@@ -62,13 +64,15 @@ protected:
 
 TEST_F(ShellStartupLoads, TheFirstPictureComesBeforeTheRestIsRead) {
     createAfresh();
-    EXPECT_EQ(read(), "-----");
+    EXPECT_EQ(read(), "------");
     ASSERT_LT(mainWindow.intro.currentFrame(), INTRO_FRAMES);
     paint();
     const Surface background = runPicture("back.bmp");
     EXPECT_EQ(regionMismatch(windowPicture(), 0, 0, background, 0, 0, 1000, 600), "");
-    // One step after each paint, in the order the screens may be needed.
-    const char* const after[] = {"+----", "++---", "+++--", "++++-", "+++++", "+++++"};
+    // One step after each paint, in the order the screens may be needed: the sliding pictures
+    // before the intro's second frame.
+    const char* const after[] = {"+-----", "++----", "+++---", "++++--",
+                                 "+++++-", "++++++", "++++++"};
     for (const char* expected : after) {
         EXPECT_EQ(read(), expected);
         paint();
@@ -91,14 +95,14 @@ TEST_F(ShellStartupLoads, AnInputOrTheTitleReadsAllThatIsLeftFirst) {
         paint();
         if (c.introOver) mainWindow.intro.frameCount = INTRO_FRAMES;
         send(c.message, 0, 0);
-        EXPECT_EQ(read(), "+++++");
+        EXPECT_EQ(read(), "++++++");
         EXPECT_EQ(mainWindow.startupStepsLeft, 0);
     }
     // A mouse move over the intro needs nothing of it.
     createAfresh();
     paint();
     move(10, 10);
-    EXPECT_EQ(read(), "+----");
+    EXPECT_EQ(read(), "+-----");
 }
 
 TEST_F(ShellIntro, NothingElseHappensWhileItPlays) {

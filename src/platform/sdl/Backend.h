@@ -37,6 +37,10 @@ int winsockError(int systemError);
 SDL_Window* sdlWindowOf(WindowHandle window);
 // Whether the window's last present went through its own X11 image (X11Present.h).
 bool presentedThroughX11(WindowHandle window);
+// The mixer's library, and the fonts' and fontconfig's, taken from these files (null: the usual
+// ones) when a sound or a text next needs them; what plays stops, the font is let go.
+void loadSoundFrom(const char* library);
+void loadTextFrom(const char* ttfLibrary, const char* fontconfigLibrary);
 // Whether the window holds an X11 image of its own (with its thread and connection).
 bool holdsX11Image(WindowHandle window);
 // Whether the X server scales that image to the window's size (a whole multiple above 1).

@@ -108,6 +108,9 @@ void readAxis(PadReading& reading, uint8_t axis, int value) {
 }  // namespace
 
 void startPads() {
+    static bool started = false;
+    if (started) return;
+    started = true;
     // Pads are read whether or not a window has the focus: a solo race pauses by itself then,
     // and a test's window under Xvfb may never get it.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

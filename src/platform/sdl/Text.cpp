@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,8 +16,60 @@
 #include "platform/FileSystem.h"
 #include "platform/Glyphs.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/LoadedLibrary.h"
 
 namespace {
+
+// What the backend calls of SDL_ttf and fontconfig, loaded with the first text
+// (LoadedLibrary.h).
+struct TextLibraries {
+    decltype(&::TTF_Init) init = nullptr;
+    decltype(&::TTF_Quit) quit = nullptr;
+    decltype(&::TTF_OpenFontIndex) openFontIndex = nullptr;
+    decltype(&::TTF_CloseFont) closeFont = nullptr;
+    decltype(&::TTF_SetFontSize) setFontSize = nullptr;
+    decltype(&::TTF_FontHeight) fontHeight = nullptr;
+    decltype(&::TTF_SizeUTF8) sizeUtf8 = nullptr;
+    decltype(&::TTF_RenderUTF8_Blended) renderUtf8Blended = nullptr;
+    decltype(&::FcInit) fcInit = nullptr;
+    decltype(&::FcNameParse) fcNameParse = nullptr;
+    decltype(&::FcPatternAddString) fcPatternAddString = nullptr;
+    decltype(&::FcPatternAddBool) fcPatternAddBool = nullptr;
+    decltype(&::FcConfigSubstitute) fcConfigSubstitute = nullptr;
+    decltype(&::FcDefaultSubstitute) fcDefaultSubstitute = nullptr;
+    decltype(&::FcFontMatch) fcFontMatch = nullptr;
+    decltype(&::FcPatternGetString) fcPatternGetString = nullptr;
+    decltype(&::FcPatternGetInteger) fcPatternGetInteger = nullptr;
+    decltype(&::FcPatternDestroy) fcPatternDestroy = nullptr;
+};
+
+bool loadTextLibraries(const std::string& ttfFile, const std::string& fontconfigFile,
+                       TextLibraries& l) {
+    void* ttf = sdlbackend::loadLibrary(ttfFile.c_str(), "no texts");
+    void* fc =
+        ttf != nullptr ? sdlbackend::loadLibrary(fontconfigFile.c_str(), "no texts") : nullptr;
+    if (fc == nullptr) return false;
+    using sdlbackend::loadFunction;
+    bool all = loadFunction(ttf, "TTF_Init", l.init) && loadFunction(ttf, "TTF_Quit", l.quit) &&
+               loadFunction(ttf, "TTF_OpenFontIndex", l.openFontIndex) &&
+               loadFunction(ttf, "TTF_CloseFont", l.closeFont) &&
+               loadFunction(ttf, "TTF_SetFontSize", l.setFontSize) &&
+               loadFunction(ttf, "TTF_FontHeight", l.fontHeight) &&
+               loadFunction(ttf, "TTF_SizeUTF8", l.sizeUtf8) &&
+               loadFunction(ttf, "TTF_RenderUTF8_Blended", l.renderUtf8Blended) &&
+               loadFunction(fc, "FcInit", l.fcInit) &&
+               loadFunction(fc, "FcNameParse", l.fcNameParse) &&
+               loadFunction(fc, "FcPatternAddString", l.fcPatternAddString) &&
+               loadFunction(fc, "FcPatternAddBool", l.fcPatternAddBool) &&
+               loadFunction(fc, "FcConfigSubstitute", l.fcConfigSubstitute) &&
+               loadFunction(fc, "FcDefaultSubstitute", l.fcDefaultSubstitute) &&
+               loadFunction(fc, "FcFontMatch", l.fcFontMatch) &&
+               loadFunction(fc, "FcPatternGetString", l.fcPatternGetString) &&
+               loadFunction(fc, "FcPatternGetInteger", l.fcPatternGetInteger) &&
+               loadFunction(fc, "FcPatternDestroy", l.fcPatternDestroy);
+    if (!all) std::fprintf(stderr, "Talvrin: no texts: %s\n", SDL_GetError());
+    return all;
+}
 
 // The Windows default user-interface font is about 16 pixels from one line to the next.
 constexpr int LINE_HEIGHT = 16;
@@ -32,6 +85,9 @@ struct Rendered {
 };
 
 struct TextState {
+    std::string ttfLibrary = sdlbackend::TTF_LIBRARY;
+    std::string fontconfigLibrary = sdlbackend::FONTCONFIG_LIBRARY;
+    TextLibraries lib;
     bool tried = false;
     TTF_Font* font = nullptr;
     std::vector<Rendered> cache;
@@ -46,42 +102,42 @@ TextState& textState() {
 void releaseFont() {
     TextState& t = textState();
     if (t.font != nullptr) {
-        TTF_CloseFont(t.font);
+        t.lib.closeFont(t.font);
         t.font = nullptr;
-        TTF_Quit();
+        t.lib.quit();
     }
     t.cache.clear();
 }
 
 // A font with Latin and Hangul glyphs: NanumGothic if it is there, else fontconfig's best
 // match for Korean text.
-std::string findFontFile(int& index) {
+std::string findFontFile(const TextLibraries& lib, int& index) {
     std::string file;
     {
 #if defined(__SANITIZE_ADDRESS__)
         // fontconfig loses a few bytes reading its configuration, once; not ours to report.
         __lsan::ScopedDisabler fontconfigKeepsItsOwn;
 #endif
-        if (!FcInit()) return file;
+        if (!lib.fcInit()) return file;
     }
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("NanumGothic"));
+    FcPattern* pattern = lib.fcNameParse(reinterpret_cast<const FcChar8*>("NanumGothic"));
     if (pattern == nullptr) return file;
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ko"));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    lib.fcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ko"));
+    lib.fcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    lib.fcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    lib.fcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = lib.fcFontMatch(nullptr, pattern, &result);
     if (match != nullptr) {
         FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+        if (lib.fcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
             file = reinterpret_cast<const char*>(path);
         }
         int found = 0;
-        index = FcPatternGetInteger(match, FC_INDEX, 0, &found) == FcResultMatch ? found : 0;
-        FcPatternDestroy(match);
+        index = lib.fcPatternGetInteger(match, FC_INDEX, 0, &found) == FcResultMatch ? found : 0;
+        lib.fcPatternDestroy(match);
     }
-    FcPatternDestroy(pattern);
+    lib.fcPatternDestroy(pattern);
     return file;
 }
 
@@ -89,22 +145,24 @@ TTF_Font* font() {
     TextState& t = textState();
     if (t.tried || sdlbackend::shutDown()) return t.font;
     t.tried = true;
+    if (!loadTextLibraries(t.ttfLibrary, t.fontconfigLibrary, t.lib)) return nullptr;
+    const TextLibraries& lib = t.lib;
     int index = 0;
-    std::string file = findFontFile(index);
-    if (file.empty() || TTF_Init() != 0) return nullptr;
+    std::string file = findFontFile(lib, index);
+    if (file.empty() || lib.init() != 0) return nullptr;
     // FreeType reads the file itself, piece by piece; the game's reader looks at it first.
     // Font collections of every script run to a few tens of megabytes.
     constexpr size_t FONT_MAX_FILE_BYTES = size_t{256} << 20;
     TTF_Font* opened = checkGameFile(file, FONT_MAX_FILE_BYTES) == FileRead::Read
-                           ? TTF_OpenFontIndex(file.c_str(), LINE_HEIGHT, index)
+                           ? lib.openFontIndex(file.c_str(), LINE_HEIGHT, index)
                            : nullptr;
     if (opened == nullptr) {
-        TTF_Quit();
+        lib.quit();
         return nullptr;
     }
     // The largest size whose line fits the default font's.
     for (int size = LINE_HEIGHT; size > SMALLEST_SIZE; --size) {
-        if (TTF_SetFontSize(opened, size) == 0 && TTF_FontHeight(opened) <= LINE_HEIGHT) break;
+        if (lib.setFontSize(opened, size) == 0 && lib.fontHeight(opened) <= LINE_HEIGHT) break;
     }
     t.font = opened;
     sdlbackend::onShutDown(releaseFont);
@@ -119,7 +177,7 @@ const Rendered* render(const char* utf8) {
     TTF_Font* f = font();
     if (f == nullptr) return nullptr;
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, utf8, white);
+    SDL_Surface* glyphs = t.lib.renderUtf8Blended(f, utf8, white);
     if (glyphs == nullptr) return nullptr;
     Rendered made;
     made.text = utf8;
@@ -152,11 +210,24 @@ const Rendered* render(const char* utf8) {
 
 }  // namespace
 
+namespace sdlbackend {
+
+void loadTextFrom(const char* ttfLibrary, const char* fontconfigLibrary) {
+    releaseFont();
+    TextState& t = textState();
+    t.ttfLibrary = ttfLibrary != nullptr ? ttfLibrary : TTF_LIBRARY;
+    t.fontconfigLibrary = fontconfigLibrary != nullptr ? fontconfigLibrary : FONTCONFIG_LIBRARY;
+    t.lib = TextLibraries{};
+    t.tried = false;
+}
+
+}  // namespace sdlbackend
+
 int textWidth(const char* utf8) {
     TTF_Font* f = utf8 != nullptr && utf8[0] != '\0' ? font() : nullptr;
     int width = 0;
     int height = 0;
-    if (f == nullptr || TTF_SizeUTF8(f, utf8, &width, &height) != 0) return 0;
+    if (f == nullptr || textState().lib.sizeUtf8(f, utf8, &width, &height) != 0) return 0;
     return width;
 }
 

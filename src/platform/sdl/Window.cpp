@@ -12,6 +12,7 @@
 
 #include "platform/IconImage.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/LoadedLibrary.h"
 #include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
 #include "platform/sdl/X11Errors.h"
@@ -63,6 +64,12 @@ using namespace sdlwindow;
 
 namespace {
 
+// What the first picture does not wait for: the pads, and the libraries of the sounds and texts.
+void startWhatThePictureDidNotWaitFor() {
+    sdlbackend::startPads();
+    sdlbackend::preloadLibraries();
+}
+
 constexpr int USER_TIMER_MINIMUM = 10;
 
 bool sameClassName(const std::string& a, const char* b) {
@@ -92,6 +99,7 @@ void destroyWindow(WindowHandle window) {
         x11errors::destroyWindow(window->sdl);
     }
     window->staging = nullptr;
+    window->smooth.reset();
     window->sdl = nullptr;
     window->surface.release();
 }
@@ -187,7 +195,6 @@ WindowHandle createWindow(InstanceHandle, const char* className, const char* tit
                      SDL_GetError());
         return nullptr;
     }
-    sdlbackend::startPads();
     // SDL falls back to drawing off screen when no display answers; that is only wanted when
     // asked for by name, as the tests do.
     if (videoWithoutEvents() && !driverAskedFor(SDL_GetCurrentVideoDriver())) {
@@ -290,6 +297,7 @@ void endPaint(WindowHandle window) {
         present(*window, useDamage ? &window->damage : nullptr);
         window->damageKnown = false;
         window->lastPresentPainted = true;
+        startWhatThePictureDidNotWaitFor();
     }
 }
 
@@ -306,5 +314,6 @@ void releaseWindowSurface(WindowHandle window) {
     if (alive(window)) {
         present(*window);
         window->lastPresentPainted = false;
+        startWhatThePictureDidNotWaitFor();
     }
 }

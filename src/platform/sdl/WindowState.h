@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SmoothScale.h"
 #include "platform/Window.h"
 #include "platform/sdl/X11Present.h"
 
@@ -18,10 +19,12 @@ struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     // The picture in the window's own pixel format, for presents that scale it.
     SDL_Surface* staging = nullptr;
-    // Our own X11 image for presents at the picture's size or a whole multiple of it; null where
-    // there is none.
+    // Our own X11 image for presents at any size; null where there is none.
     std::unique_ptr<X11Present> x11;
     bool x11Tried = false;
+    FitRect x11TriedFor;
+    // Where SDL's frame buffer shows a smooth scale.
+    std::unique_ptr<SmoothScale> smooth;
     uint32_t sdlId = 0;
     Surface surface;
     bool invalid = false;

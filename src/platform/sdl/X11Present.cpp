@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/SmoothScale.h"
 #include "platform/sdl/FrameConvert.h"
 #include "platform/sdl/X11Errors.h"
 
@@ -143,6 +145,12 @@ struct X11Present::Connection {
     Picture target = 0;
     // The server may still be reading the pixmap: drawing it sends no completion.
     bool drawPending = false;
+    // At any other size (factor 0) our rows scale the picture smoothly into the image, which is
+    // the size of the place it shows at. The places that changed are found in a copy of the
+    // picture last shown, held only while the pictures do not change everywhere.
+    std::unique_ptr<SmoothScale> smooth;
+    std::vector<Colour> lastPicture;
+    bool lastHeld = false;
 
     // The picture handed over, read by the thread alone until it is done with it.
     std::mutex lock;
@@ -208,6 +216,77 @@ struct X11Present::Connection {
         putPending = false;
     }
 
+    // Whether the picture may have changed anywhere: a race's pictures do, one after the other,
+    // and the next is shown whole without looking at what it replaces, which only costs there.
+    // Now and then it is looked at again, so a picture that stops changing is seen to. That
+    // look reads the image the server reads too, at several times a plain frame's cost: once
+    // in 64 frames it is a fraction of a second after a race ends, and a percent of a race.
+    bool plainFrame() {
+        ++framesShown;
+        return !whole && !damageKnown && changedEverywhere >= 2 &&
+               framesShown % LOOK_AGAIN_EVERY != 0;
+    }
+
+    void countChangedRows() {
+        int rows = 0;
+        for (const SDL_Rect& r : places) rows += r.h;
+        changedEverywhere = rows * 10 >= picture->height * 9 ? changedEverywhere + 1 : 0;
+    }
+
+    // The picture's places that differ from the copy of the last one (inside the damage when
+    // there is one), the copy brought up to date: one rectangle for each place, over the rows
+    // that changed.
+    void changedSinceLast() {
+        const size_t width = static_cast<size_t>(picture->width);
+        auto compare = [&](const PixelRect& place) {
+            const int x0 = std::max(place.x, 0);
+            const int y0 = std::max(place.y, 0);
+            const int x1 =
+                static_cast<int>(std::min<int64_t>(int64_t{place.x} + place.w, picture->width));
+            const int y1 =
+                static_cast<int>(std::min<int64_t>(int64_t{place.y} + place.h, picture->height));
+            if (x0 >= x1 || y0 >= y1) return;
+            const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(Colour);
+            int top = y1;
+            int bottom = y0;
+            for (int y = y0; y < y1; ++y) {
+                const Colour* now = picture->pixels.data() + width * y + x0;
+                Colour* last = lastPicture.data() + width * y + x0;
+                if (std::memcmp(now, last, bytes) != 0) {
+                    std::memcpy(last, now, bytes);
+                    top = std::min(top, y);
+                    bottom = y + 1;
+                }
+            }
+            if (top < bottom) places.push_back(SDL_Rect{x0, top, x1 - x0, bottom - top});
+        };
+        if (!damageKnown) {
+            compare(PixelRect{0, 0, picture->width, picture->height});
+        } else {
+            for (const PixelRect& place : damage) compare(place);
+        }
+    }
+
+    // The places of the picture to scale again, in the picture's pixels.
+    void smoothPlaces() {
+        const bool plain = plainFrame();
+        places.clear();
+        const size_t size = picture->pixels.size();
+        if (!whole && !plain && lastHeld && lastPicture.size() == size) {
+            changedSinceLast();
+            if (!damageKnown) countChangedRows();
+            return;
+        }
+        // A whole picture: the copy is taken when the next may be compared with it.
+        lastHeld = !plain;
+        if (lastHeld) {
+            lastPicture.assign(picture->pixels.begin(), picture->pixels.end());
+        } else {
+            std::vector<Colour>().swap(lastPicture);
+        }
+        places.assign(1, SDL_Rect{0, 0, picture->width, picture->height});
+    }
+
     void showHandedOver() {
         serverDone();
         auto* pixels = reinterpret_cast<uint8_t*>(image->data);
@@ -215,12 +294,18 @@ struct X11Present::Connection {
         // Our rows widen the picture where the server does not scale it.
         const int widen = serverScales ? 1 : factor;
         const bool swap = format == SDL_PIXELFORMAT_RGB888;
-        ++framesShown;
-        // Now and then it is looked at again, so a picture that stops changing is seen to. That
-        // look reads the image the server reads too, at several times a plain frame's cost: once
-        // in 64 frames it is a fraction of a second after a race ends, and a percent of a race.
-        const bool plain =
-            !whole && !damageKnown && changedEverywhere >= 2 && framesShown % LOOK_AGAIN_EVERY != 0;
+        if (smooth != nullptr) {
+            smoothPlaces();
+            for (SDL_Rect& r : places) {
+                const PixelRect scaled = smooth->covering(PixelRect{r.x, r.y, r.w, r.h});
+                smooth->scale(picture->pixels.data(), picture->width,
+                              reinterpret_cast<uint32_t*>(pixels), pitch / 4, scaled, swap);
+                r = SDL_Rect{scaled.x, scaled.y, scaled.w, scaled.h};
+            }
+            put();
+            return;
+        }
+        const bool plain = plainFrame();
         places.clear();
         bool inPlace = !whole && !plain;
         if (inPlace && widen == 1) {
@@ -230,11 +315,7 @@ struct X11Present::Connection {
             widenChangedPlaces(*picture, widen, pixels, pitch, swap,
                                damageKnown ? &damage : nullptr, places);
         }
-        if (inPlace && !damageKnown) {
-            int rows = 0;
-            for (const SDL_Rect& r : places) rows += r.h;
-            changedEverywhere = rows * 10 >= picture->height * 9 ? changedEverywhere + 1 : 0;
-        }
+        if (inPlace && !damageKnown) countChangedRows();
         if (!inPlace) {
             if (widen == 1) {
                 convertPicture(*picture, pixels, pitch, format);
@@ -243,6 +324,14 @@ struct X11Present::Connection {
             }
             places.assign(1, SDL_Rect{0, 0, picture->width, picture->height});
         }
+        // In the image's pixels from here on.
+        for (SDL_Rect& r : places)
+            r = SDL_Rect{r.x * factor, r.y * factor, r.w * factor, r.h * factor};
+        put();
+    }
+
+    // The bars when the picture is whole, then the places (in the image's pixels).
+    void put() {
         if (whole) {
             x->setForeground(display, gc, 0);
             for (const SDL_Rect& bar : barsAround(fit, clientWidth, clientHeight)) {
@@ -251,8 +340,7 @@ struct X11Present::Connection {
             }
         }
         for (size_t i = 0; i < places.size(); ++i) {
-            const SDL_Rect r{places[i].x * factor, places[i].y * factor, places[i].w * factor,
-                             places[i].h * factor};
+            const SDL_Rect& r = places[i];
             if (serverScales) {
                 x->renderComposite(display, PictOpSrc, source, 0, target, r.x, r.y, 0, 0,
                                    fit.x + r.x, fit.y + r.y, static_cast<unsigned>(r.w),
@@ -316,11 +404,9 @@ bool letServerScale(X11Present::Connection& c, Visual* visual, unsigned depth) {
     return true;
 }
 
-// The connection, its image at the picture's size (the server scaling it) or at factor times
-// it, attached; null where any of it fails.
-std::unique_ptr<X11Present::Connection> connect(const SDL_SysWMinfo& info, const Xlib* x,
-                                                int pictureWidth, int pictureHeight, int factor,
-                                                bool serverScales) {
+// The connection, its image of the given size, attached; null where any of it fails.
+std::unique_ptr<X11Present::Connection> connect(const SDL_SysWMinfo& info, const Xlib* x, int width,
+                                                int height, int factor, bool serverScales) {
     auto connection = std::make_unique<X11Present::Connection>();
     connection->x = x;
     connection->window = info.info.x11.window;
@@ -334,8 +420,6 @@ std::unique_ptr<X11Present::Connection> connect(const SDL_SysWMinfo& info, const
     connection->format = formatOf(attributes.visual);
     if (connection->format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
     connection->factor = factor;
-    const int width = serverScales ? pictureWidth : pictureWidth * factor;
-    const int height = serverScales ? pictureHeight : pictureHeight * factor;
     connection->image = x->shmCreateImage(
         display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
         &connection->shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -392,21 +476,30 @@ std::unique_ptr<X11Present::Connection> connect(const SDL_SysWMinfo& info, const
 }  // namespace
 
 std::unique_ptr<X11Present> X11Present::open(SDL_Window* window, int pictureWidth,
-                                             int pictureHeight, int factor) {
+                                             int pictureHeight, const FitRect& fit) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || pictureWidth <= 0 || pictureHeight <= 0 || factor < 1 ||
-        !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    if (window == nullptr || pictureWidth <= 0 || pictureHeight <= 0 || fit.width <= 0 ||
+        fit.height <= 0 || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
         return nullptr;
     }
     const Xlib* x = xlib();
     if (x == nullptr) return nullptr;
+    const int factor =
+        wholeMultiple(fit, pictureWidth, pictureHeight) ? fit.width / pictureWidth : 0;
     std::unique_ptr<Connection> connection;
     if (factor > 1 && x->render) {
         connection = connect(info, x, pictureWidth, pictureHeight, factor, true);
     }
-    if (connection == nullptr) {
-        connection = connect(info, x, pictureWidth, pictureHeight, factor, false);
+    if (connection == nullptr && factor > 0) {
+        connection = connect(info, x, pictureWidth * factor, pictureHeight * factor, factor, false);
+    }
+    if (factor == 0) {
+        connection = connect(info, x, fit.width, fit.height, 0, false);
+        if (connection != nullptr) {
+            connection->smooth =
+                std::make_unique<SmoothScale>(pictureWidth, pictureHeight, fit.width, fit.height);
+        }
     }
     if (connection == nullptr) return nullptr;
     if (connection->target != 0) x11errors::watchPicture(window, connection->target);
@@ -420,10 +513,18 @@ X11Present::X11Present(std::unique_ptr<Connection> connection)
 
 X11Present::~X11Present() = default;
 
-bool X11Present::showsAt(int pictureWidth, int pictureHeight, int factor) const {
+bool X11Present::showsAt(int pictureWidth, int pictureHeight, const FitRect& fit) const {
     const Connection& c = *connection_;
+    if (c.smooth != nullptr) {
+        return c.smooth->fromWidth() == pictureWidth && c.smooth->fromHeight() == pictureHeight &&
+               c.smooth->toWidth() == fit.width && c.smooth->toHeight() == fit.height &&
+               !wholeMultiple(fit, pictureWidth, pictureHeight);
+    }
+    const int factor = wholeMultiple(fit, pictureWidth, pictureHeight) && pictureWidth > 0
+                           ? fit.width / pictureWidth
+                           : 0;
     const int widen = c.serverScales ? 1 : c.factor;
-    return c.factor == factor && c.image->width == pictureWidth * widen &&
+    return factor > 0 && c.factor == factor && c.image->width == pictureWidth * widen &&
            c.image->height == pictureHeight * widen;
 }
 
@@ -466,11 +567,13 @@ void X11Present::idle() {
 // Without SDL's X11 driver there is no X11 window to show pictures in.
 struct X11Present::Connection {};
 
-std::unique_ptr<X11Present> X11Present::open(SDL_Window*, int, int, int) { return nullptr; }
+std::unique_ptr<X11Present> X11Present::open(SDL_Window*, int, int, const FitRect&) {
+    return nullptr;
+}
 X11Present::X11Present(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)) {}
 X11Present::~X11Present() = default;
-bool X11Present::showsAt(int, int, int) const { return false; }
+bool X11Present::showsAt(int, int, const FitRect&) const { return false; }
 bool X11Present::serverScales() const { return false; }
 void X11Present::show(const Surface&, const FitRect&, int, int, bool,
                       const std::vector<PixelRect>*) {}

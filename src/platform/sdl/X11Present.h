@@ -15,19 +15,21 @@
 
 class X11Present {
 public:
-    // For a picture of the given size shown factor times as large, each pixel a block. Null
-    // where the window is not an X11 window, the server shares no memory with this process (a
-    // remote display), or its pixels are not 32-bit with 8-bit red, green and blue. Where the
-    // server shares pixmaps and has the render extension it scales the picture itself; else
-    // the image is factor times the picture and our rows widen it.
+    // For a picture of the given size shown at fit: at a whole multiple each pixel a block, at
+    // any other size smoothly scaled (SmoothScale.h) by the thread into an image of fit's size.
+    // Null where the window is not an X11 window, the server shares no memory with this process
+    // (a remote display), or its pixels are not 32-bit with 8-bit red, green and blue. At a
+    // whole multiple above 1, where the server shares pixmaps and has the render extension, it
+    // scales the picture itself; else the image is factor times the picture and our rows widen
+    // it.
     static std::unique_ptr<X11Present> open(SDL_Window* window, int pictureWidth, int pictureHeight,
-                                            int factor);
+                                            const FitRect& fit);
     ~X11Present();
     X11Present(const X11Present&) = delete;
     X11Present& operator=(const X11Present&) = delete;
 
-    // Whether this is the image for a picture of that size at that factor.
-    bool showsAt(int pictureWidth, int pictureHeight, int factor) const;
+    // Whether this is the image for a picture of that size shown at a place of fit's size.
+    bool showsAt(int pictureWidth, int pictureHeight, const FitRect& fit) const;
     bool serverScales() const;
 
     // Shows the picture at fit in a client area of the given size: all of it with the bars when
