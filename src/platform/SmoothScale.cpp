@@ -103,34 +103,35 @@ void smoothDownSse2(const uint16_t* top, const uint16_t* bottom, uint32_t weight
     smoothDownScalar(top + 4 * x, bottom + 4 * x, weight, n - x, out + x);
 }
 
-// Two scaled pixels' first pass, a lane each: the bytes a0 b0 a1 b1 .. of both pairs, widened.
+// Two scaled pixels' first pass, a lane each: both pairs' bytes put as 16-bit lanes a0 b0 a1 b1
+// .. by one shuffle (red and blue traded there when asked).
 __attribute__((target("avx2"))) inline __m256i smoothAcrossTwo(const uint32_t* row,
                                                                const int* first,
-                                                               const uint32_t* pairs, int x) {
-    const __m128i order = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m128i pairs01 =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x])),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x + 1])));
-    const __m256i lanes = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(pairs01, order));
+                                                               const uint32_t* pairs, int x,
+                                                               __m256i order) {
+    const __m256i both = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x]))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[x + 1])), 1);
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 4 * x));
-    return _mm256_madd_epi16(lanes, w);
+    return _mm256_madd_epi16(_mm256_shuffle_epi8(both, order), w);
 }
 
 __attribute__((target("avx2"))) void smoothAcrossAvx2(const uint32_t* row, const int* first,
                                                       const int* second, const uint16_t* weight,
                                                       const uint32_t* pairs, int n, uint16_t* h,
                                                       bool swap, bool adjacent) {
+    const int z = -1;  // a zero byte
+    const __m256i order = swap ? _mm256_setr_epi8(2, z, 6, z, 1, z, 5, z, 0, z, 4, z, 3, z, 7, z, 2,
+                                                  z, 6, z, 1, z, 5, z, 0, z, 4, z, 3, z, 7, z)
+                               : _mm256_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z, 0,
+                                                  z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z);
     int x = 0;
     for (; adjacent && x + 4 <= n; x += 4) {
         // Quarters p0 p2 p1 p3 after the pack, put back in order.
-        __m256i v =
-            _mm256_permute4x64_epi64(_mm256_packs_epi32(smoothAcrossTwo(row, first, pairs, x),
-                                                        smoothAcrossTwo(row, first, pairs, x + 2)),
-                                     _MM_SHUFFLE(3, 1, 2, 0));
-        if (swap) {
-            v = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2)),
-                                       _MM_SHUFFLE(3, 0, 1, 2));
-        }
+        const __m256i v = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(smoothAcrossTwo(row, first, pairs, x, order),
+                               smoothAcrossTwo(row, first, pairs, x + 2, order)),
+            _MM_SHUFFLE(3, 1, 2, 0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + 4 * x), v);
     }
     _mm256_zeroupper();

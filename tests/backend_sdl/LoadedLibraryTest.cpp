@@ -88,7 +88,7 @@ TEST_P(LoadedLibraries, WithoutOneTheProgramGoesOnAndSaysSoOnce) {
     sdlbackend::loadTextFrom(m.ttf, m.fontconfig);
     Surface s;
     s.create(80, 30, rgb(1, 2, 3));
-    const std::vector<Colour> before = s.pixels;
+    const Pixels before = s.pixels;
 
     ::testing::internal::CaptureStderr();
     const uint32_t device = openEffectDevice(wave.c_str());

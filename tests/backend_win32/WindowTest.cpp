@@ -265,6 +265,88 @@ TEST(Win32Scaling, AWiderWindowHasBlackBarsAndTheirClicksFallOutside) {
     resizeClient(window, 320, 200);
 }
 
+// The client area as the window shows it, read back in one copy, as our colours.
+std::vector<Colour> shownPicture(WindowHandle window, int w, int h) {
+    std::vector<Colour> out;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(window->hwnd);
+    HDC memory = CreateCompatibleDC(dc);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (memory != nullptr && bitmap != nullptr && bits != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+            out.push_back(rgb(p[i] >> 16 & 0xFF, p[i] >> 8 & 0xFF, p[i] & 0xFF));
+        }
+        SelectObject(memory, old);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (memory != nullptr) DeleteDC(memory);
+    ReleaseDC(window->hwnd, dc);
+    return out;
+}
+
+// At a whole multiple every pixel is a block of its own colour, in the whole picture and after
+// paints that name the one place they changed (another place changed but not named stays as it
+// was shown), with bars where the window is wider.
+TEST(Win32Scaling, WholeMultiplesShowEveryPixelAsABlockAndNamedPlacesAlone) {
+    WindowHandle window = testWindow();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int factor, bar;
+    };
+    for (const Case& c : {Case{2, 0}, Case{3, 0}, Case{2, 7}}) {
+        const int w = 320 * c.factor + 2 * c.bar, h = 200 * c.factor;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        resizeClient(window, w, h);
+        std::vector<Colour> shown(static_cast<size_t>(320) * 200);
+        uint32_t seed = static_cast<uint32_t>(c.factor * 77 + c.bar);
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<Colour>(seed >> 8 & 0xFFFFFFu);
+        };
+        for (int frame = 0; frame < 3; ++frame) {
+            const PixelRect named{11 * frame + 5, 7 * frame + 3, 9, 6};
+            const PixelRect unnamed{200, 150, 10, 10};
+            invalidateWindow(window);
+            Surface& surface = beginPaint(window);
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const bool inNamed = x >= named.x && x < named.x + named.w && y >= named.y &&
+                                         y < named.y + named.h;
+                    const bool inUnnamed = x >= unnamed.x && x < unnamed.x + unnamed.w &&
+                                           y >= unnamed.y && y < unnamed.y + unnamed.h;
+                    Colour& p = surface.pixels[static_cast<size_t>(y) * 320 + x];
+                    if (frame == 0 || inNamed || inUnnamed) p = next();
+                    if (frame == 0 || inNamed) shown[static_cast<size_t>(y) * 320 + x] = p;
+                }
+            if (frame > 0) setPaintDamage(window, {named});
+            endPaint(window);
+            const std::vector<Colour> got = shownPicture(window, w, h);
+            ASSERT_EQ(got.size(), static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int px = (x - c.bar) / c.factor;
+                    const bool bar = x < c.bar || x >= c.bar + 320 * c.factor;
+                    const Colour want =
+                        bar ? rgb(0, 0, 0) : shown[static_cast<size_t>(y / c.factor) * 320 + px];
+                    ASSERT_EQ(got[static_cast<size_t>(y) * w + x], want)
+                        << "frame " << frame << " at " << x << "," << y;
+                }
+        }
+    }
+    resizeClient(window, 320, 200);
+}
+
 TEST(Win32Scaling, F11AndAltEnterAreTheWindowsOwn) {
     WindowHandle window = testWindow();
     win32test::drain();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -195,26 +196,38 @@ void fillBars(HDC dc, const RECT& client, const FitRect& fit) {
     }
 }
 
-// The DIB section the picture is shown from at its own size, made again for another size.
-bool shownBitmapFor(PlatformWindow& window, HDC dc) {
-    const Surface& surface = window.surface;
-    if (window.shownBitmap != nullptr && window.shownWidth == surface.width &&
-        window.shownHeight == surface.height) {
-        return true;
-    }
+// 32-bit rows of the given size, top-down as our rows are.
+BITMAPINFO topDownBitmap(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+void freeShownBitmap(PlatformWindow& window) {
     if (window.shownDc != nullptr) DeleteDC(window.shownDc);
     if (window.shownBitmap != nullptr) DeleteObject(window.shownBitmap);
     window.shownDc = nullptr;
     window.shownBitmap = nullptr;
     window.shownBits = nullptr;
+    window.shownWidth = 0;
+    window.shownHeight = 0;
     window.shownInPlace = false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = surface.width;
-    info.bmiHeader.biHeight = -surface.height;  // top-down, as our rows are
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+}
+
+// The DIB section the picture is shown from at its own size or a whole multiple of it (width x
+// height), made again for another size.
+bool shownBitmapFor(PlatformWindow& window, HDC dc, int width, int height) {
+    if (window.shownBitmap != nullptr && window.shownWidth == width &&
+        window.shownHeight == height) {
+        return true;
+    }
+    freeShownBitmap(window);
+    BITMAPINFO info = topDownBitmap(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap == nullptr || bits == nullptr) return false;
@@ -227,37 +240,49 @@ bool shownBitmapFor(PlatformWindow& window, HDC dc) {
     window.shownBitmap = bitmap;
     window.shownDc = memory;
     window.shownBits = static_cast<uint32_t*>(bits);
-    window.shownWidth = surface.width;
-    window.shownHeight = surface.height;
+    window.shownWidth = width;
+    window.shownHeight = height;
     return true;
 }
 
-// Each named place, clipped to the picture, converted into the DIB and copied to the window.
+// Each named place, clipped to the picture, converted into the DIB (each pixel a factor x factor
+// block) and copied to the window.
 void presentPlaces(PlatformWindow& window, HDC dc, const FitRect& fit,
-                   const std::vector<PixelRect>& places) {
+                   const std::vector<PixelRect>& places, int factor) {
     const Surface& surface = window.surface;
+    const size_t pitch = static_cast<size_t>(window.shownWidth);
     for (const PixelRect& place : places) {
         const int left = std::max(place.x, 0);
         const int top = std::max(place.y, 0);
         const int right = std::min(place.x + place.w, surface.width);
         const int bottom = std::min(place.y + place.h, surface.height);
         if (right <= left || bottom <= top) continue;
+        const size_t n = static_cast<size_t>(right - left);
         for (int y = top; y < bottom; ++y) {
-            const size_t at = static_cast<size_t>(y) * surface.width + left;
-            swapRedBlue(surface.pixels.data() + at, window.shownBits + at,
-                        static_cast<size_t>(right - left));
+            const Colour* from =
+                surface.pixels.data() + static_cast<size_t>(y) * surface.width + left;
+            uint32_t* to =
+                window.shownBits + pitch * y * factor + static_cast<size_t>(left) * factor;
+            if (factor == 1) {
+                swapRedBlue(from, to, n);
+                continue;
+            }
+            widenRow(from, to, n, factor, true);
+            for (int k = 1; k < factor; ++k) {
+                std::memcpy(to + pitch * k, to, n * factor * sizeof(uint32_t));
+            }
         }
         GdiFlush();  // the DIB's bits are read by the copy
-        BitBlt(dc, fit.x + left, fit.y + top, right - left, bottom - top, window.shownDc, left, top,
-               SRCCOPY);
+        BitBlt(dc, fit.x + left * factor, fit.y + top * factor, (right - left) * factor,
+               (bottom - top) * factor, window.shownDc, left * factor, top * factor, SRCCOPY);
     }
 }
 
 // Our pixels are 0x00BBGGRR; a 32-bit DIB wants blue in the low byte, so red and blue swap. At
-// the picture's size it is shown from a DIB section: only the places the game names as changed
-// when the window holds the last picture untouched, the whole picture otherwise. Any other size
-// is StretchDIBits, nearest-neighbour at whole multiples and the system's smooth halftone
-// otherwise, always whole.
+// the picture's size or a whole multiple of it it is shown from a DIB section, each pixel a block
+// at a multiple: only the places the game names as changed when the window holds the last
+// picture untouched, the whole picture otherwise. Any other size is StretchDIBits with the
+// system's smooth halftone, always whole.
 void present(PlatformWindow& window, HDC dc, const std::vector<PixelRect>* damage = nullptr) {
     const Surface& surface = window.surface;
     if (dc == nullptr || surface.empty() || !windowShowing(&window)) {
@@ -271,31 +296,30 @@ void present(PlatformWindow& window, HDC dc, const std::vector<PixelRect>* damag
         window.shownInPlace = false;
         return;  // minimised
     }
-    if (fit.width == surface.width && fit.height == surface.height && shownBitmapFor(window, dc)) {
+    const int factor =
+        wholeMultiple(fit, surface.width, surface.height) ? fit.width / surface.width : 0;
+    if (factor > 0 && shownBitmapFor(window, dc, fit.width, fit.height)) {
+        // The copy a smooth present needed.
+        std::vector<uint32_t>().swap(window.bgra);
         if (damage != nullptr && window.shownInPlace) {
-            presentPlaces(window, dc, fit, *damage);
+            presentPlaces(window, dc, fit, *damage, factor);
         } else {
             fillBars(dc, client, fit);
-            presentPlaces(window, dc, fit, {PixelRect{0, 0, surface.width, surface.height}});
+            presentPlaces(window, dc, fit, {PixelRect{0, 0, surface.width, surface.height}},
+                          factor);
         }
         window.shownInPlace = true;
         GdiFlush();  // Windows batches GDI calls
         return;
     }
-    window.shownInPlace = false;
+    // The DIB section a size of a whole multiple needed.
+    freeShownBitmap(window);
     size_t count = static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height);
     window.bgra.resize(count);
     swapRedBlue(surface.pixels.data(), window.bgra.data(), count);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = surface.width;
-    info.bmiHeader.biHeight = -surface.height;  // top-down, as our rows are
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = topDownBitmap(surface.width, surface.height);
     fillBars(dc, client, fit);
-    bool whole = wholeMultiple(fit, surface.width, surface.height);
-    SetStretchBltMode(dc, whole ? COLORONCOLOR : HALFTONE);
+    SetStretchBltMode(dc, factor > 0 ? COLORONCOLOR : HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);  // as HALFTONE asks
     StretchDIBits(dc, fit.x, fit.y, fit.width, fit.height, 0, 0, surface.width, surface.height,
                   window.bgra.data(), &info, DIB_RGB_COLORS, SRCCOPY);
