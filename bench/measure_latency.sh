@@ -8,8 +8,9 @@
 #   bench/measure_latency.sh BUILD_DIR [--messages N] [--seconds MAX] [--cores LIST]
 #     --messages  messages each way at least (2000); the race ends earlier only at MAX seconds
 #     --seconds   the longest race flown (150)
-#     --cores     the cores to use (default: those this script may run on); with six or more,
-#                 each program has two of its own and the display and this script the rest
+#     --cores     the cores to use (default: those this script may run on); with three or more,
+#                 each program has one of its own (two from six on) and the display and this
+#                 script the rest
 set -euo pipefail
 usage="usage: measure_latency.sh BUILD_DIR [--messages N] [--seconds MAX] [--cores LIST]"
 BUILD=$(realpath "${1:?$usage}")

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/PictureFit.h"
+#include "platform/PixelRows.h"
+#include "platform/SmoothScale.h"
 #include "platform/Window.h"
 
 namespace {
@@ -57,6 +59,44 @@ void BM_SwapRedBlue(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * PIXELS * 4));
 }
 BENCHMARK(BM_SwapRedBlue);
+
+// A scaled frame: the smooth scale of a whole picture to w x h at each vector level (0 scalar,
+// 1 SSE2, 2 AVX2), beside a plain copy of a frame of that size, the memory it must write.
+void BM_SmoothScaleFrame(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    const auto level = static_cast<PixelLevel>(state.range(2));
+    if (!pixelLevelSupported(level)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    std::vector<uint32_t> from(PIXELS), to(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < PIXELS; ++i)
+        from[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    const SmoothScale scale(WIDTH, HEIGHT, w, h);
+    for (auto _ : state) {
+        scale.scale(from.data(), WIDTH, to.data(), w, PixelRect{0, 0, w, h}, true, level);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SmoothScaleFrame)
+    ->Args({1600, 960, 0})
+    ->Args({1600, 960, 1})
+    ->Args({1600, 960, 2})
+    ->Args({1800, 1080, 1})
+    ->Args({1800, 1080, 2});
+
+void BM_CopyScaledFrame(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
+    std::vector<uint32_t> from(n, 0x00112233u), to(n);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), n * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyScaledFrame)->Args({1600, 960})->Args({1800, 1080});
 
 void BM_PresentFrame(benchmark::State& state) {
     WindowHandle window = benchWindow();

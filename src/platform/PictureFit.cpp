@@ -76,6 +76,24 @@ __attribute__((target("avx2"))) size_t swapRedBlueAvx2(const uint32_t* from, uin
     return i;
 }
 
+// Stores that go past the caches: the lines are not read before they are written.
+__attribute__((target("avx2"))) size_t streamRedBlueAvx2(const uint32_t* from, uint32_t* to,
+                                                         size_t count) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2,
+                                           1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    size_t i = 0;
+    while (i < count && (reinterpret_cast<uintptr_t>(to + i) & 31) != 0) {
+        to[i] = (from[i] & 0xFF00FF00u) | (from[i] & 0xFFu) << 16 | (from[i] >> 16 & 0xFFu);
+        ++i;
+    }
+    for (; i + 8 <= count; i += 8) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i), _mm256_shuffle_epi8(p, order));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
 __attribute__((target("avx2"))) size_t swapRedBlueChangedAvx2(const uint32_t* from, uint32_t* to,
                                                               size_t count, bool& changed) {
     const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2,
@@ -120,6 +138,24 @@ __m128i swapRedBlue4(__m128i p) {
 #endif
 
 }  // namespace
+
+void streamRedBlue(const uint32_t* from, uint32_t* to, size_t count) {
+#if defined(TALVRIN_X86_DISPATCH)
+    if (hasAvx2()) {
+        for (size_t i = streamRedBlueAvx2(from, to, count); i < count; ++i) {
+            to[i] = swapRedBlue1(from[i]);
+        }
+        return;
+    }
+#endif
+    swapRedBlue(from, to, count);
+}
+
+void endStreamedPixels() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 
 void swapRedBlue(const uint32_t* from, uint32_t* to, size_t count) {
     size_t i = 0;

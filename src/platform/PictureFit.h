@@ -30,6 +30,11 @@ PicturePoint clientToPicture(const FitRect& fit, int pictureWidth, int pictureHe
 
 // Our pixels are 0x00BBGGRR; most windows want 0x00RRGGBB: red and blue trade places.
 void swapRedBlue(const uint32_t* from, uint32_t* to, size_t count);
+// The same with stores that go past the caches, for a picture handed to another process that
+// reads it later: the lines written are not read from memory first. endStreamedPixels() must
+// follow before the other side is told.
+void streamRedBlue(const uint32_t* from, uint32_t* to, size_t count);
+void endStreamedPixels();
 // The same into pixels that may hold them already: only pixels that differ are written, and the
 // answer is whether any did, so a present can leave an unchanged picture alone.
 bool swapRedBlueChanged(const uint32_t* from, uint32_t* to, size_t count);

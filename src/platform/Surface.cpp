@@ -32,7 +32,7 @@ void Surface::create(int w, int h, Colour fill) {
 void Surface::release() {
     width = 0;
     height = 0;
-    std::vector<Colour>().swap(pixels);
+    Pixels().swap(pixels);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // composition happens here in portable code, so every backend and every test sees the same pixels.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 using Colour = uint32_t;  // 0x00BBGGRR, red in the low byte, as the game compares colours
@@ -15,6 +16,47 @@ constexpr Colour rgb(int r, int g, int b) {
 // What a pixel read outside a surface yields (GetPixel's CLR_INVALID).
 constexpr Colour COLOUR_INVALID = 0xFFFFFFFF;
 
+// Memory for large pictures (a whole frame and more): the backend may place it on pages of
+// 2 MB, so a frame copied every 10 ms costs a few address translations instead of hundreds.
+// Smaller requests go to the ordinary heap.
+constexpr size_t LARGE_PIXEL_BYTES = size_t{2} << 20;
+void* allocateLargePixels(size_t bytes);
+void freeLargePixels(void* memory, size_t bytes);
+
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        const size_t bytes = n * sizeof(T);
+        if (bytes < LARGE_PIXEL_BYTES) return static_cast<T*>(::operator new(bytes));
+        void* memory = allocateLargePixels(bytes);
+        if (memory == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* p, size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < LARGE_PIXEL_BYTES) {
+            ::operator delete(p);
+        } else {
+            freeLargePixels(p, bytes);
+        }
+    }
+    template <typename U>
+    bool operator==(const PixelAllocator<U>&) const {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const PixelAllocator<U>&) const {
+        return false;
+    }
+};
+
+using Pixels = std::vector<Colour, PixelAllocator<Colour>>;
+
 // A place on a surface: left, top, width and height.
 struct PixelRect {
     int x = 0;
@@ -26,7 +68,7 @@ struct PixelRect {
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<Colour> pixels;  // row-major, width * height
+    Pixels pixels;  // row-major, width * height
 
     bool empty() const { return width <= 0 || height <= 0; }
     // A new surface is black, as a freshly created compatible bitmap is.

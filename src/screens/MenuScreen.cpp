@@ -92,7 +92,19 @@ void MenuScreen::loadTitlePictures() {
 void MenuScreen::beginFrame(const Surface& background) {
     frameBackground = &background;
     marks.clear();
-    steps.clear();
+    stepsUsed = 0;
+}
+
+// The steps of an earlier frame are written over: a frame allocates nothing for its texts.
+MenuScreen::DrawStep& MenuScreen::nextStep(DrawStep::Kind kind) {
+    if (stepsUsed == steps.size()) steps.emplace_back();
+    DrawStep& step = steps[stepsUsed++];
+    std::string text = std::move(step.text);
+    text.clear();
+    step = DrawStep{};
+    step.text = std::move(text);
+    step.kind = kind;
+    return step;
 }
 
 bool MenuScreen::DrawStep::operator==(const DrawStep& o) const {
@@ -151,6 +163,7 @@ void MenuScreen::drawStep(Surface& target, const DrawStep& step) {
 }
 
 void MenuScreen::presentFrame(Surface& paintSurface) {
+    steps.resize(stepsUsed);
     if (unseen || frameBackground == nullptr) {
         damageKnown = false;
         return;
@@ -266,24 +279,20 @@ bool MenuScreen::frameDamage(std::vector<PixelRect>& places) const {
 // Every drawing over a menu frame's background notes where it draws, and is drawn with the frame.
 void MenuScreen::copyOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy) {
     mark(x, y, w, h);
-    DrawStep step;
-    step.kind = DrawStep::Kind::Copy;
+    DrawStep& step = nextStep(DrawStep::Kind::Copy);
     step.x = x, step.y = y, step.w = w, step.h = h;
     step.source = &src, step.sx = sx, step.sy = sy;
     step.place = PixelRect{x, y, w, h};
-    steps.push_back(std::move(step));
 }
 
 void MenuScreen::keyedOnto(int x, int y, int w, int h, const Surface& src, int sx, int sy,
                            Colour key) {
     mark(x, y, w, h);
-    DrawStep step;
-    step.kind = DrawStep::Kind::Keyed;
+    DrawStep& step = nextStep(DrawStep::Kind::Keyed);
     step.x = x, step.y = y, step.w = w, step.h = h;
     step.source = &src, step.sx = sx, step.sy = sy;
     step.colour = key;
     step.place = PixelRect{x, y, w, h};
-    steps.push_back(std::move(step));
 }
 
 void MenuScreen::highlightOnto(const HighlightRect& at, const Surface& src, int sx, int sy) {
@@ -294,28 +303,24 @@ void MenuScreen::textOnto(int x, int y, const char* text, Colour colour, bool op
                           Colour background) {
     const PixelRect r = textPlace(x, y, MENU_WIDTH);
     mark(r.x, r.y, r.w, r.h);
-    DrawStep step;
-    step.kind = DrawStep::Kind::Text;
+    DrawStep& step = nextStep(DrawStep::Kind::Text);
     step.x = x, step.y = y;
     step.colour = colour, step.other = background, step.opaque = opaque;
     step.text = text != nullptr ? text : "";
     step.place = r;
-    steps.push_back(std::move(step));
 }
 
 void MenuScreen::boxOnto(int left, int top, int right, int bottom, Colour pen, int penWidth,
                          Colour brush) {
     mark(left, top, right - left, bottom - top);
-    DrawStep step;
-    step.kind = DrawStep::Kind::Box;
+    DrawStep& step = nextStep(DrawStep::Kind::Box);
     step.x = left, step.y = top, step.w = right, step.h = bottom;
     step.colour = pen, step.other = brush, step.penWidth = penWidth;
     step.place = PixelRect{left, top, right - left, bottom - top};
-    steps.push_back(std::move(step));
 }
 
 void MenuScreen::roomLinesOnto(int32_t map) {
-    DrawStep step;
+    DrawStep& step = nextStep(DrawStep::Kind::RoomLines);
     int right = 0, bottom = 0;
     bool first = true;
     for (const PixelRect& r : race.ghost.roomLinesPlaces(craftPictures.data())) {
@@ -335,7 +340,6 @@ void MenuScreen::roomLinesOnto(int32_t map) {
     }
     step.place.w = right - step.place.x;
     step.place.h = bottom - step.place.y;
-    step.kind = DrawStep::Kind::RoomLines;
     step.sx = map;
     // What the lines are drawn from: the course's best and the last race.
     if (const BestRun* best = race.ghost.bestOf(map)) {
@@ -343,7 +347,6 @@ void MenuScreen::roomLinesOnto(int32_t map) {
     }
     const SoloResult& last = race.ghost.lastResult();
     if (last.valid && last.map == map) step.text += "|" + lastRaceLine(last);
-    steps.push_back(std::move(step));
 }
 
 void MenuScreen::advanceAnimation(int32_t period) {

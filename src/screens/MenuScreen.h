@@ -173,7 +173,8 @@ private:
     FrameRecord composing;         // the back buffer's
     FrameRecord shown;             // the paint surface's, if it still holds the pixels handed to it
     std::vector<PixelRect> marks;  // where the frame being described draws
-    std::vector<DrawStep> steps;   // and what
+    std::vector<DrawStep> steps;   // and what: the first stepsUsed, until the frame is drawn
+    size_t stepsUsed = 0;
     std::vector<DrawStep> shownSteps;  // what the paint surface's frame was drawn with
     const Surface* frameBackground = nullptr;
     const Colour* shownPixels = nullptr;
@@ -181,6 +182,7 @@ private:
     bool damageKnown = false;
     std::vector<PixelRect> damage;
     void mark(int x, int y, int w, int h) { marks.push_back(PixelRect{x, y, w, h}); }
+    DrawStep& nextStep(DrawStep::Kind kind);
     void restoreBackBuffer(const Surface& background);
     void drawStep(Surface& target, const DrawStep& step);
     // Where the frame described differs from the one the paint surface holds, step for step:

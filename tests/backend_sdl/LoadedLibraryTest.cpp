@@ -88,7 +88,7 @@ TEST_P(LoadedLibraries, WithoutOneTheProgramGoesOnAndSaysSoOnce) {
     sdlbackend::loadTextFrom(m.ttf, m.fontconfig);
     Surface s;
     s.create(80, 30, rgb(1, 2, 3));
-    const std::vector<Colour> before = s.pixels;
+    const Pixels before = s.pixels;
 
     ::testing::internal::CaptureStderr();
     const uint32_t device = openEffectDevice(wave.c_str());
@@ -138,5 +138,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadedLibraries, ::testing::ValuesIn(MISSING),
                              for (char& c : name) c = c == ' ' ? '_' : c;
                              return name;
                          });
+
+// After the first picture the font is looked for on a thread of its own; the first text takes
+// what it found, which is the font a search at that moment finds.
+class FontAhead : public WindowFixture {
+protected:
+    void TearDown() override {
+        sdlbackend::loadTextFrom(nullptr, nullptr);
+        WindowFixture::TearDown();
+    }
+    // The text drawn with the font the program finds next.
+    Surface drawn(int& width) {
+        Surface s;
+        s.create(160, 24, rgb(0, 0, 0));
+        width = textWidth("Me \xed\x95\x9c\xea\xb8\x80");
+        drawText(s, 1, 1, "Me \xed\x95\x9c\xea\xb8\x80", rgb(255, 255, 255), false, 0);
+        return s;
+    }
+};
+
+TEST_F(FontAhead, IsTheFontASearchFinds) {
+    invalidateWindow(window);
+    ASSERT_TRUE(pumpUntil([] { return countOf(WMSG_PAINT) > 0; }));
+    sdlbackend::loadTextFrom(nullptr, nullptr);
+    int aheadWidth = 0;
+    const Surface ahead = drawn(aheadWidth);
+    // The same library under its development name: the program searches itself.
+    sdlbackend::loadTextFrom(nullptr, "libfontconfig.so");
+    int searchedWidth = 0;
+    const Surface searched = drawn(searchedWidth);
+    ASSERT_GT(searchedWidth, 0) << "no font found by a search";
+    EXPECT_EQ(aheadWidth, searchedWidth);
+    EXPECT_EQ(ahead.pixels, searched.pixels);
+}
 
 }  // namespace

@@ -424,6 +424,41 @@ TEST_F(X11Window, AWindowDestroyedFromOutsideIsClosedAsByItsCloseButton) {
     }
 }
 
+// The loop looks at the display only after waits the display ended, and before a wait when
+// something is held inside: the pointer's move that a warp's sync read along with its reply wakes
+// no wait, and frames that outlast their tick leave the loop no wait at all. The move comes all
+// the same, within the frames after the warp.
+TEST_F(X11Window, WhatTheDisplaySentComesWithinTheNextFramesHoweverLongTheyTake) {
+    for (const int frameMs : {0, 12}) {
+        SCOPED_TRACE("frames of " + std::to_string(frameMs) + " ms, a tick of 10 ms");
+        int paints = 0;
+        int warpedAt = 0;
+        int movedAt = 0;
+        behaviour() = Behaviour{};
+        behaviour().invalidateOnTimer = true;
+        behaviour().onMessage = [&](const Received& r) {
+            if (r.message == WMSG_MOUSEMOVE && warpedAt != 0 && movedAt == 0) {
+                movedAt = paints;
+                postQuitMessage(0);
+            }
+            if (r.message != WMSG_PAINT) return;
+            ++paints;
+            if (paints == 5) {
+                warpedAt = paints;
+                SDL_WarpMouseInWindow(sdlWindow, TEST_WIDTH / 2 + frameMs, TEST_HEIGHT / 2);
+            }
+            if (paints == 100) postQuitMessage(1);  // the move never came
+            if (frameMs > 0) sleepMilliseconds(frameMs);
+        };
+        setTimer(window, 7, 10);
+        EXPECT_EQ(runMessageLoop(), 0) << "no mouse move in " << paints << " frames";
+        EXPECT_LE(movedAt - warpedAt, 2) << "the move waited for later frames";
+        setTimer(window, 7, 1000000);
+        behaviour() = Behaviour{};
+        settle();
+    }
+}
+
 // Any other refusal ends the program with 1 and one line on standard error, the windows closed
 // first (the game's quit code on closing is 0).
 TEST_F(X11Window, ARefusedRequestEndsTheProgramWithOne) {

@@ -66,26 +66,32 @@ bench_lan() {
     pair_own_cores
 }
 
-# pair_own_cores: where there are cores enough, each program gets two of its own ($HOST_ON and
-# $GUEST_ON end with a taskset) and the display and this script the rest; $PLACES says where.
+# pair_own_cores: where there are cores enough, each program gets one or two of its own
+# ($HOST_ON and $GUEST_ON end with a taskset) and the display and this script the rest; $PLACES
+# says where.
 # Two programs that share cores with each other lose frames at different moments, and their
 # frame rates drift apart. And on one computer the kernel wakes a message's receiver on the
 # sender's core, expecting the sender to sleep next, and there it waits until the sender's
 # frame is drawn; on two computers it would not wait.
 pair_own_cores() {
-    local cores rest
+    local cores rest each host guest
     read -r -a cores <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
-    if [ "${#cores[@]}" -lt 6 ]; then
+    if [ "${#cores[@]}" -lt 3 ]; then
         PLACES="all on the same ${#cores[@]} cores"
         return
     fi
     need_tools taskset
-    HOST_ON+=(taskset -c "${cores[0]},${cores[1]}")
-    GUEST_ON+=(taskset -c "${cores[2]},${cores[3]}")
-    rest=$(IFS=,; echo "${cores[*]:4}")
+    # Two each from six cores on, one each below.
+    each=1
+    [ "${#cores[@]}" -lt 6 ] || each=2
+    host=$(IFS=,; echo "${cores[*]:0:each}")
+    guest=$(IFS=,; echo "${cores[*]:each:each}")
+    rest=$(IFS=,; echo "${cores[*]:$((2 * each))}")
+    HOST_ON+=(taskset -c "$host")
+    GUEST_ON+=(taskset -c "$guest")
     taskset -pc "$rest" "$XVFB_PID" >/dev/null
     taskset -pc "$rest" $$ >/dev/null
-    PLACES="host on cores ${cores[0]},${cores[1]}, guest on ${cores[2]},${cores[3]}, the display on $rest"
+    PLACES="host on cores $host, guest on $guest, the display on $rest"
 }
 
 lan_down() {

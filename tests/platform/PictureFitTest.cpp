@@ -2,6 +2,8 @@
 // the mouse again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,28 @@ TEST(SwapRedBlue, EveryLengthAndEveryByte) {
     uint32_t theirs = 0;
     swapRedBlue(&ours, &theirs, 1);
     EXPECT_EQ(theirs, 0x00112233u);
+}
+
+// Stored past the caches, the same pixels as the plain swap: every length around the vector
+// steps, from every alignment of the target (the stores need 32-byte alignment), neighbours
+// left alone.
+TEST(SwapRedBlue, StreamedMatchesThePlainSwap) {
+    for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 1000u}) {
+        for (size_t offset = 0; offset < 8; ++offset) {
+            std::vector<uint32_t> from(n);
+            for (size_t i = 0; i < n; ++i) from[i] = 0x01020304u * static_cast<uint32_t>(i + 3);
+            alignas(32) std::array<uint32_t, 1024 + 16> streamed;
+            streamed.fill(0xDEADBEEF);
+            std::vector<uint32_t> expected(n);
+            swapRedBlue(from.data(), expected.data(), n);
+            streamRedBlue(from.data(), streamed.data() + 1 + offset, n);
+            endStreamedPixels();
+            EXPECT_EQ(streamed[offset], 0xDEADBEEFu) << n << " " << offset;
+            EXPECT_EQ(streamed[offset + 1 + n], 0xDEADBEEFu) << n << " " << offset;
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), streamed.begin() + 1 + offset))
+                << n << " " << offset;
+        }
+    }
 }
 
 // A present writes only what differs: the answer and the pixels for a picture already shown, one

@@ -29,8 +29,7 @@ TEST_F(LoadPicture, TrueColourRowsComeTopFirstAsRgbValues) {
     Surface s = loadPicture(write("true.bmp", bitmapFile(3, 2, 24, {}, rows)).c_str());
     ASSERT_EQ(s.width, 3);
     ASSERT_EQ(s.height, 2);
-    std::vector<Colour> want = {rows[0][0], rows[0][1], rows[0][2],
-                                rows[1][0], rows[1][1], rows[1][2]};
+    Pixels want = {rows[0][0], rows[0][1], rows[0][2], rows[1][0], rows[1][1], rows[1][2]};
     EXPECT_EQ(s.pixels, want);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -305,9 +306,9 @@ TEST(SurfaceLife, CreateFillsAndReleaseEmpties) {
     Surface s;
     s.create(3, 2, rgb(1, 2, 3));
     EXPECT_FALSE(s.empty());
-    EXPECT_EQ(s.pixels, std::vector<Colour>(6, rgb(1, 2, 3)));
+    EXPECT_EQ(s.pixels, Pixels(6, rgb(1, 2, 3)));
     s.create(2, 2);
-    EXPECT_EQ(s.pixels, std::vector<Colour>(4, 0));  // new surfaces are black
+    EXPECT_EQ(s.pixels, Pixels(4, 0));  // new surfaces are black
     s.release();
     EXPECT_TRUE(s.empty());
     EXPECT_TRUE(s.pixels.empty());
@@ -316,6 +317,42 @@ TEST(SurfaceLife, CreateFillsAndReleaseEmpties) {
     EXPECT_TRUE(s.pixels.empty());
     s.create(4, -1);
     EXPECT_TRUE(s.pixels.empty());
+}
+
+// Frames and large pictures live in memory of their own (pages of 2 MB where the system has
+// them): every byte up to the last pixel is theirs, copies and swaps keep the pixels, and the
+// memory goes back whole. Sizes on both sides of the limit, and past one large page.
+TEST(SurfaceLife, LargeSurfacesHoldEveryPixel) {
+    const struct {
+        int w, h;
+    } sizes[] = {{1, static_cast<int>(LARGE_PIXEL_BYTES / 4) - 1},
+                 {512, 1024},
+                 {1000, 600},
+                 {2000, 600},
+                 {1, static_cast<int>(LARGE_PIXEL_BYTES / 4) + 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+        Surface a;
+        a.create(size.w, size.h, rgb(9, 8, 7));
+        const size_t n = static_cast<size_t>(size.w) * size.h;
+        ASSERT_EQ(a.pixels.size(), n);
+        EXPECT_EQ(a.pixels.front(), rgb(9, 8, 7));
+        EXPECT_EQ(a.pixels.back(), rgb(9, 8, 7));
+        a.pixels.back() = rgb(1, 2, 3);
+        Surface b = a;
+        EXPECT_EQ(b.pixels, a.pixels);
+        Surface c;
+        c.create(size.w, size.h);
+        std::swap(c.pixels, b.pixels);
+        EXPECT_EQ(c.pixels.back(), rgb(1, 2, 3));
+        EXPECT_EQ(b.pixels.back(), 0u);
+        // Created again at another size: the pixels are all the new fill.
+        c.create(size.h, size.w, rgb(4, 5, 6));
+        EXPECT_EQ(std::count(c.pixels.begin(), c.pixels.end(), rgb(4, 5, 6)),
+                  static_cast<std::ptrdiff_t>(n));
+        a.release();
+        EXPECT_TRUE(a.pixels.empty());
+    }
 }
 
 }  // namespace

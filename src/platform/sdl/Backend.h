@@ -25,9 +25,10 @@ void discardSocketMessages(SocketHandle socket);
 
 // The message loop's view of the watched sockets: whether any needs watching, and one poll()
 // that waits up to timeoutMs for a socket or for wakeFd (-1 for none) to be readable, and posts
-// what it finds on the sockets. With nothing to wait for it sleeps the time out.
+// what it finds on the sockets. With nothing to wait for it sleeps the time out. True when
+// wakeFd is readable.
 bool socketsWatched();
-void pollSockets(int timeoutMs, int wakeFd);
+bool pollSockets(int timeoutMs, int wakeFd);
 
 // Winsock's number for a system error (errno).
 int winsockError(int systemError);

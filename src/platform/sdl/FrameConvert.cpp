@@ -25,6 +25,20 @@ void convertPicture(const Surface& picture, void* to, int pitch, uint32_t format
     }
 }
 
+void streamPicture(const Surface& picture, void* to, int pitch, uint32_t format) {
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        convertPicture(picture, to, pitch, format);
+        return;
+    }
+    const auto* from = picture.pixels.data();
+    auto* out = static_cast<uint8_t*>(to);
+    const size_t width = static_cast<size_t>(picture.width);
+    for (int y = 0; y < picture.height; ++y) {
+        streamRedBlue(from + width * y, reinterpret_cast<uint32_t*>(out + pitch * y), width);
+    }
+    endStreamedPixels();
+}
+
 bool convertChangedPlaces(const Surface& picture, uint8_t* out, int pitch, uint32_t format,
                           const std::vector<PixelRect>* damage, std::vector<SDL_Rect>& changed) {
     const bool swap = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;

@@ -11,6 +11,10 @@
 
 // The whole picture into rows of the format.
 void convertPicture(const Surface& picture, void* to, int pitch, uint32_t format);
+// The same into an image the X server reads next: in the window's usual order the stores go
+// past the caches, so the image's lines, long gone from them, are not fetched only to be
+// overwritten (a tenth of a race's cost).
+void streamPicture(const Surface& picture, void* to, int pitch, uint32_t format);
 // The picture into a frame buffer that already holds the last picture: only pixels that differ
 // are written, and only inside the damage when there is one (else everywhere). The parts that
 // changed, one rectangle for each place (or for the rows of the whole picture). False for a

@@ -15,7 +15,7 @@ void startPads();
 // A controller event as WMSG_PAD_DOWN / WMSG_PAD_UP; false for any other event. A pad pulled
 // out lets go of every button it held.
 bool translatePadEvent(const SDL_Event& event, const PadPost& post);
-// How many pads are open (for the backend's tests).
+// How many pads are open (for the backend's tests, and the wait: SDL reads pads as it gathers).
 int openPads();
 
 }  // namespace sdlbackend

@@ -333,23 +333,31 @@ bool socketsWatched() {
     return !sockets().polled.empty();
 }
 
-void pollSockets(int timeoutMs, int wakeFd) {
+bool pollSockets(int timeoutMs, int wakeFd) {
     collectPolled();
-    std::vector<pollfd> polled = sockets().polled;
+    // Kept between calls: a frame's waits allocate nothing.
+    static std::vector<pollfd> polled;
+    static std::vector<pollfd> ready;
+    polled = sockets().polled;
     // The other descriptor only ends the wait; its owner reads it.
     if (wakeFd >= 0) polled.push_back(pollfd{wakeFd, POLLIN, 0});
     if (poll(polled.data(), polled.size(), std::max(timeoutMs, 0)) <= 0) {
-        return;
+        return false;
     }
-    if (wakeFd >= 0) polled.pop_back();
+    bool woken = false;
+    if (wakeFd >= 0) {
+        woken = polled.back().revents != 0;
+        polled.pop_back();
+    }
     // Handling a socket may change the watch list; the ready set is taken first.
-    std::vector<pollfd> ready;
+    ready.clear();
     for (const pollfd& entry : polled) {
         if (entry.revents != 0) ready.push_back(entry);
     }
     for (const pollfd& entry : ready) {
         handleReady(entry.fd, entry.revents);
     }
+    return woken;
 }
 
 }  // namespace sdlbackend

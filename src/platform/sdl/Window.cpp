@@ -46,9 +46,16 @@ void post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lPar
 bool videoRunning() { return !sdlbackend::shutDown() && SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 bool videoWithoutEvents() {
+    // Asked at every look for a message: the answer for the driver's name last seen is kept.
+    static const char* seen = nullptr;
+    static bool without = false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr &&
-           (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+    if (driver != seen) {
+        seen = driver;
+        without = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 ||
+                                        SDL_strcasecmp(driver, "dummy") == 0);
+    }
+    return without;
 }
 
 }  // namespace sdlwindow

@@ -327,14 +327,14 @@ void actOnX11Faults() {
     }
 }
 
-void gatherEvents() {
+void gatherEvents(bool sockets) {
     if (videoRunning()) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             translate(event);
         }
     }
-    if (sdlbackend::socketsWatched()) {
+    if (sockets && sdlbackend::socketsWatched()) {
         sdlbackend::pollSockets(0, NO_FD);
     }
 }

@@ -61,11 +61,12 @@ bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* dam
         window.x11 = X11Present::open(window.sdl, picture.width, picture.height, fit);
     }
     if (window.x11 == nullptr) return false;
-    // The copy a scaled present through SDL needed.
+    // What a scaled present through SDL needed.
     if (window.staging != nullptr) {
         SDL_FreeSurface(window.staging);
         window.staging = nullptr;
     }
+    window.smooth.reset();
     const bool whole = !(window.shownInPlace && window.shownPixels == window.x11.get());
     window.x11->show(picture, fit, width, height, whole, damage);
     window.shownInPlace = true;
@@ -81,6 +82,7 @@ bool smoothInto(PlatformWindow& window, SDL_Surface* target, const FitRect& fit)
     const bool swap = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     if (wholeMultiple(fit, picture.width, picture.height) ||
         (!swap && format != SDL_PIXELFORMAT_XBGR8888 && format != SDL_PIXELFORMAT_ABGR8888)) {
+        window.smooth.reset();
         return false;
     }
     const SmoothScale* scale = window.smooth.get();

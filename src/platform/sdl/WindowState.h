@@ -89,6 +89,14 @@ struct WindowState {
     // The X11 connection's descriptor, polled together with the sockets; NO_FD elsewhere.
     int displayFd = NO_FD;
     bool displayFdKnown = false;
+    // SDL's X11 display (an Xlib Display), null elsewhere.
+    void* display = nullptr;
+    // Whether the next look for a message gathers SDL's events first (where the wait cannot
+    // watch the display, every look does), when it last did, and when it last did or a wait
+    // ended.
+    bool gatherDue = true;
+    int64_t gatheredMs = 0;
+    int64_t lookedMs = 0;
 };
 
 WindowState& state();
@@ -111,7 +119,7 @@ void translate(const SDL_Event& event);
 // stopped and joined before anything else, then the window closes as by its close button; a
 // refusal closes every window, and the program ends with 1.
 void actOnX11Faults();
-void gatherEvents();
+void gatherEvents(bool sockets = true);
 // A position in the window, as a position in its picture, which may be shown larger.
 intptr_t picturePosition(const PlatformWindow* window, int x, int y);
 // F11 and Alt+Enter are the window's own, as a window manager's keys are: the game never sees

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/Pads.h"
 #include "platform/sdl/WindowState.h"
 
 using namespace sdlwindow;
@@ -20,6 +21,12 @@ constexpr int64_t FOREVER = std::numeric_limits<int64_t>::max();
 // Where the system's events cannot be waited for together with the sockets (no X11 connection
 // to poll), the wait looks at SDL's queue at this step: at most 250 wake-ups a second.
 constexpr int SOCKET_POLL_STEP_MS = 4;
+// SDL notices devices that come and go (and signals) only as its events are gathered: at least
+// this often, whatever the display says.
+constexpr int64_t GATHER_AT_LEAST_EVERY_MS = 100;
+// A look this long after the last gather or wake gathers too: a loop kept busy by frames that
+// take a tick or more never waits, and its input must not wait for it.
+constexpr int64_t GATHER_WHEN_BUSY_MS = 2;
 
 // What one pump may still produce: a timer or a paint that keeps coming back would otherwise
 // hold the pump for ever when a frame is slower than the timer.
@@ -71,6 +78,25 @@ bool takeNext(Message& out, PumpLimits* limits) {
     return false;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// From the library SDL has loaded; the program itself does not link Xlib.
+struct XlibQueue {
+    decltype(&::XEventsQueued) eventsQueued = nullptr;
+};
+
+const XlibQueue& xlibQueue() {
+    static const XlibQueue loaded = [] {
+        XlibQueue x;
+        if (void* library = SDL_LoadObject("libX11.so.6")) {
+            x.eventsQueued = reinterpret_cast<decltype(&::XEventsQueued)>(
+                SDL_LoadFunction(library, "XEventsQueued"));
+        }
+        return x;
+    }();
+    return loaded;
+}
+#endif
+
 // The X11 connection, polled beside the sockets, so one poll() sleeps until input, a socket
 // event or the next tick, whichever comes first.
 int displayFd() {
@@ -84,6 +110,8 @@ int displayFd() {
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (SDL_GetWindowWMInfo(window->sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
             s.displayFd = ConnectionNumber(info.info.x11.display);
+            // Without Xlib's queue to look into, each look gathers, as the wait cannot tell.
+            if (xlibQueue().eventsQueued != nullptr) s.display = info.info.x11.display;
         }
 #endif
         break;
@@ -91,7 +119,28 @@ int displayFd() {
     return s.displayFd;
 }
 
-void waitForEvents(int64_t deadlineMs) {
+// Whether poll() on the display's descriptor wakes the wait for whatever SDL would gather.
+bool waitWatchesDisplay() {
+    return videoRunning() && !videoWithoutEvents() && displayFd() != NO_FD &&
+           state().display != nullptr;
+}
+
+// What a wait on the descriptors would not see: events SDL queued itself, and events read from
+// the connection along with a reply (SDL's present syncs, so does its warp), which wait in
+// xcb's queue until Xlib is asked after reading.
+bool eventsHeldInside() {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (auto* display = static_cast<Display*>(state().display)) {
+        return xlibQueue().eventsQueued(display, QueuedAfterReading) > 0;
+    }
+#endif
+    return false;
+}
+
+// Waits for a socket, the display or the next tick; false when the display's descriptor was
+// watched and stayed quiet.
+bool waitForEvents(int64_t deadlineMs) {
     int64_t until = deadlineMs;
     for (const Timer& timer : state().timers) {
         until = std::min(until, timer.dueMs);
@@ -100,11 +149,11 @@ void waitForEvents(int64_t deadlineMs) {
     int wait = static_cast<int>(std::clamp<int64_t>(until - now, 0, 1000));
     if (!videoRunning() || videoWithoutEvents()) {
         sdlbackend::pollSockets(wait, NO_FD);
-        return;
+        return true;
     }
     int fd = displayFd();
     if (fd != NO_FD) {
-        sdlbackend::pollSockets(wait, fd);
+        return sdlbackend::pollSockets(wait, fd);
     } else if (sdlbackend::socketsWatched()) {
         sdlbackend::pollSockets(std::min(wait, SOCKET_POLL_STEP_MS), NO_FD);
     } else {
@@ -113,19 +162,44 @@ void waitForEvents(int64_t deadlineMs) {
             translate(event);
         }
     }
+    return true;
 }
 
+// Where the wait watches the display, SDL's events are gathered after a wait the display (or a
+// pad, or time) ended, and when something is held inside before one: gathering before each
+// message, three times a frame, cost an idle screen most of its time in SDL's and Xlib's calls.
 bool nextMessage(Message& out, int64_t deadlineMs, PumpLimits* limits) {
+    WindowState& s = state();
+    bool waited = false;
     for (;;) {
-        gatherEvents();
+        const bool watched = waitWatchesDisplay();
+        const int64_t now = nowMs();
+        const bool gathering = s.gatherDue || !watched || now - s.lookedMs >= GATHER_WHEN_BUSY_MS;
+        if (gathering) {
+            // The wait has just handled the sockets.
+            gatherEvents(!(waited && watched));
+            s.gatherDue = false;
+            s.gatheredMs = now;
+            s.lookedMs = now;
+        }
+        waited = false;
         actOnX11Faults();
         if (takeNext(out, limits)) {
             return true;
         }
-        if (nowMs() >= deadlineMs) {
+        if (deadlineMs != FOREVER && nowMs() >= deadlineMs) {
             return false;
         }
-        waitForEvents(deadlineMs);
+        // Once a look: what a gather leaves inside stays for the wait's end.
+        if (watched && !gathering && eventsHeldInside()) {
+            s.gatherDue = true;
+            continue;
+        }
+        const bool displaySpoke = waitForEvents(deadlineMs);
+        s.lookedMs = nowMs();
+        s.gatherDue = displaySpoke || sdlbackend::openPads() > 0 ||
+                      s.lookedMs - s.gatheredMs >= GATHER_AT_LEAST_EVERY_MS;
+        waited = true;
     }
 }
 
@@ -157,6 +231,8 @@ void postQuitMessage(int exitCode) {
 bool pumpMessages(int timeoutMs) {
     PumpLimits limits;
     Message message;
+    // A pump always looks at what came.
+    state().gatherDue = true;
     int64_t deadline = timeoutMs < 0 ? FOREVER : nowMs() + timeoutMs;
     if (!nextMessage(message, deadline, &limits)) {
         return true;

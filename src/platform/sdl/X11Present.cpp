@@ -318,7 +318,7 @@ struct X11Present::Connection {
         if (inPlace && !damageKnown) countChangedRows();
         if (!inPlace) {
             if (widen == 1) {
-                convertPicture(*picture, pixels, pitch, format);
+                streamPicture(*picture, pixels, pitch, format);
             } else {
                 widenPicture(*picture, widen, pixels, pitch, swap);
             }
@@ -532,6 +532,8 @@ bool X11Present::serverScales() const { return connection_->serverScales; }
 
 void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidth, int clientHeight,
                       bool whole, const std::vector<PixelRect>* damage) {
+    // Nothing changed since the picture shown: no look, no request, no flush.
+    if (!whole && damage != nullptr && damage->empty()) return;
     Connection& p = *connection_;
     std::unique_lock<std::mutex> hold(p.lock);
     p.changed.wait(hold, [&p] { return !p.handedOver; });
