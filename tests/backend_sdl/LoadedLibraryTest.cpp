@@ -139,4 +139,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadedLibraries, ::testing::ValuesIn(MISSING),
                              return name;
                          });
 
+// After the first picture the font is looked for on a thread of its own; the first text takes
+// what it found, which is the font a search at that moment finds.
+class FontAhead : public WindowFixture {
+protected:
+    void TearDown() override {
+        sdlbackend::loadTextFrom(nullptr, nullptr);
+        WindowFixture::TearDown();
+    }
+    // The text drawn with the font the program finds next.
+    Surface drawn(int& width) {
+        Surface s;
+        s.create(160, 24, rgb(0, 0, 0));
+        width = textWidth("Me \xed\x95\x9c\xea\xb8\x80");
+        drawText(s, 1, 1, "Me \xed\x95\x9c\xea\xb8\x80", rgb(255, 255, 255), false, 0);
+        return s;
+    }
+};
+
+TEST_F(FontAhead, IsTheFontASearchFinds) {
+    invalidateWindow(window);
+    ASSERT_TRUE(pumpUntil([] { return countOf(WMSG_PAINT) > 0; }));
+    sdlbackend::loadTextFrom(nullptr, nullptr);
+    int aheadWidth = 0;
+    const Surface ahead = drawn(aheadWidth);
+    // The same library under its development name: the program searches itself.
+    sdlbackend::loadTextFrom(nullptr, "libfontconfig.so");
+    int searchedWidth = 0;
+    const Surface searched = drawn(searchedWidth);
+    ASSERT_GT(searchedWidth, 0) << "no font found by a search";
+    EXPECT_EQ(aheadWidth, searchedWidth);
+    EXPECT_EQ(ahead.pixels, searched.pixels);
+}
+
 }  // namespace

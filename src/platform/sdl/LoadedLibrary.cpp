@@ -22,11 +22,13 @@ void joinPreloader() {
 
 void preloadLibraries() {
     if (preloader() != nullptr || shutDown()) return;
+    expectFontAhead();
     preloader() = new std::thread([] {
         // Loaded for good: the uses that come take the same handles.
         for (const char* file : {MIXER_LIBRARY, TTF_LIBRARY, FONTCONFIG_LIBRARY}) {
             SDL_LoadObject(file);
         }
+        findFontAhead();
     });
     onShutDown(joinPreloader);
 }

@@ -29,9 +29,12 @@ inline void* loadLibrary(const char* file, const char* without) {
     return library;
 }
 
-// Loads the three libraries once on a thread of its own (their loading takes some 15 ms), so that
-// the first sound or text, while the intro plays, finds them loaded; it says nothing of one
-// that is missing, which the first use does. Joined at exit.
+// Loads the three libraries once on a thread of its own (their loading takes some 15 ms), and
+// looks for the font there, so that the first sound or text finds them ready; it says nothing of
+// one that is missing, which the first use does. Joined at exit.
 void preloadLibraries();
+// The font's part of it (Text.cpp): expected before the thread starts, then found on it.
+void expectFontAhead();
+void findFontAhead();
 
 }  // namespace sdlbackend

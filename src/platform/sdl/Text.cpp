@@ -8,8 +8,10 @@
 #endif
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,19 @@ struct TextLibraries {
     decltype(&::FcPatternDestroy) fcPatternDestroy = nullptr;
 };
 
+bool loadFontconfig(void* fc, TextLibraries& l) {
+    using sdlbackend::loadFunction;
+    return loadFunction(fc, "FcInit", l.fcInit) && loadFunction(fc, "FcNameParse", l.fcNameParse) &&
+           loadFunction(fc, "FcPatternAddString", l.fcPatternAddString) &&
+           loadFunction(fc, "FcPatternAddBool", l.fcPatternAddBool) &&
+           loadFunction(fc, "FcConfigSubstitute", l.fcConfigSubstitute) &&
+           loadFunction(fc, "FcDefaultSubstitute", l.fcDefaultSubstitute) &&
+           loadFunction(fc, "FcFontMatch", l.fcFontMatch) &&
+           loadFunction(fc, "FcPatternGetString", l.fcPatternGetString) &&
+           loadFunction(fc, "FcPatternGetInteger", l.fcPatternGetInteger) &&
+           loadFunction(fc, "FcPatternDestroy", l.fcPatternDestroy);
+}
+
 bool loadTextLibraries(const std::string& ttfFile, const std::string& fontconfigFile,
                        TextLibraries& l) {
     void* ttf = sdlbackend::loadLibrary(ttfFile.c_str(), "no texts");
@@ -57,16 +72,7 @@ bool loadTextLibraries(const std::string& ttfFile, const std::string& fontconfig
                loadFunction(ttf, "TTF_FontHeight", l.fontHeight) &&
                loadFunction(ttf, "TTF_SizeUTF8", l.sizeUtf8) &&
                loadFunction(ttf, "TTF_RenderUTF8_Blended", l.renderUtf8Blended) &&
-               loadFunction(fc, "FcInit", l.fcInit) &&
-               loadFunction(fc, "FcNameParse", l.fcNameParse) &&
-               loadFunction(fc, "FcPatternAddString", l.fcPatternAddString) &&
-               loadFunction(fc, "FcPatternAddBool", l.fcPatternAddBool) &&
-               loadFunction(fc, "FcConfigSubstitute", l.fcConfigSubstitute) &&
-               loadFunction(fc, "FcDefaultSubstitute", l.fcDefaultSubstitute) &&
-               loadFunction(fc, "FcFontMatch", l.fcFontMatch) &&
-               loadFunction(fc, "FcPatternGetString", l.fcPatternGetString) &&
-               loadFunction(fc, "FcPatternGetInteger", l.fcPatternGetInteger) &&
-               loadFunction(fc, "FcPatternDestroy", l.fcPatternDestroy);
+               loadFontconfig(fc, l);
     if (!all) std::fprintf(stderr, "Talvrin: no texts: %s\n", SDL_GetError());
     return all;
 }
@@ -141,6 +147,33 @@ std::string findFontFile(const TextLibraries& lib, int& index) {
     return file;
 }
 
+// The font file as the preloading thread found it (fontconfig's first call reads its whole cache,
+// some 10 ms): the first text, often on the screen a click opened, takes it from there.
+struct FontAhead {
+    std::mutex lock;
+    std::condition_variable done;
+    bool expected = false;
+    bool found = false;
+    std::string file;
+    int index = 0;
+};
+
+FontAhead& fontAhead() {
+    static auto* ahead = new FontAhead();
+    return *ahead;
+}
+
+// The file found ahead, waiting for it if need be; false when none is looked for.
+bool takeFontAhead(std::string& file, int& index) {
+    FontAhead& ahead = fontAhead();
+    std::unique_lock<std::mutex> hold(ahead.lock);
+    if (!ahead.expected) return false;
+    ahead.done.wait(hold, [&ahead] { return ahead.found; });
+    file = ahead.file;
+    index = ahead.index;
+    return true;
+}
+
 TTF_Font* font() {
     TextState& t = textState();
     if (t.tried || sdlbackend::shutDown()) return t.font;
@@ -148,7 +181,10 @@ TTF_Font* font() {
     if (!loadTextLibraries(t.ttfLibrary, t.fontconfigLibrary, t.lib)) return nullptr;
     const TextLibraries& lib = t.lib;
     int index = 0;
-    std::string file = findFontFile(lib, index);
+    std::string file;
+    if (t.fontconfigLibrary != sdlbackend::FONTCONFIG_LIBRARY || !takeFontAhead(file, index)) {
+        file = findFontFile(lib, index);
+    }
     if (file.empty() || lib.init() != 0) return nullptr;
     // FreeType reads the file itself, piece by piece; the game's reader looks at it first.
     // Font collections of every script run to a few tens of megabytes.
@@ -211,6 +247,27 @@ const Rendered* render(const char* utf8) {
 }  // namespace
 
 namespace sdlbackend {
+
+void expectFontAhead() {
+    FontAhead& ahead = fontAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    ahead.expected = true;
+}
+
+void findFontAhead() {
+    TextLibraries lib;
+    void* fc = SDL_LoadObject(FONTCONFIG_LIBRARY);
+    int index = 0;
+    std::string file = fc != nullptr && loadFontconfig(fc, lib) ? findFontFile(lib, index) : "";
+    FontAhead& ahead = fontAhead();
+    {
+        std::lock_guard<std::mutex> hold(ahead.lock);
+        ahead.file = file;
+        ahead.index = index;
+        ahead.found = true;
+    }
+    ahead.done.notify_all();
+}
 
 void loadTextFrom(const char* ttfLibrary, const char* fontconfigLibrary) {
     releaseFont();
