@@ -23,9 +23,12 @@ stage_format() {
 }
 
 # Unit, integration and end-to-end tests of the Linux build, warnings as errors.
+# The run folder as generated is kept aside before the cases write into it (replays), for the
+# instrumented builds below.
 stage_unit() {
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_WERROR=ON &&
         cmake --build "$build" -j "$jobs" &&
+        rm -rf "$build/run-generated" && cp -a "$build/run" "$build/run-generated" &&
         (cd "$build" && ctest --output-on-failure -j "$ctest_jobs")
 }
 
@@ -40,13 +43,24 @@ stage_sanitizers() {
         (cd "$asan_build" && ctest --output-on-failure -j "$ctest_jobs" -LE e2e)
 }
 
+# The run folder of the unit stage's build as generated, where there is one, for the
+# instrumented builds below: the asset generator is built and run once more under
+# AddressSanitizer, not in every stage.
+host_run_dir() {
+    if [ -f "$build/assets.stamp" ] && [ -d "$build/run-generated" ]; then
+        echo "-DTALVRIN_HOST_RUN_DIR=$(cd "$build" && pwd)/run-generated"
+    else
+        echo "-UTALVRIN_HOST_RUN_DIR"
+    fi
+}
+
 # The present thread beside the game's thread under ThreadSanitizer, through SDL's X11 driver:
 # the X11 window's cases, one solo race and the window destroyed from outside. Only what they
 # run is built, at -O1 with line tables alone.
 stage_threads() {
     cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TSAN=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-g1 -O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-g1 -O1" \
-        -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
+        -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON "$(host_run_dir)" &&
         cmake --build "$tsan_build" -j "$jobs" --target talvrin test_backend_sdl &&
         (cd "$tsan_build" && ctest --output-on-failure -j "$ctest_jobs" \
             -R '^(backend_sdl\.X11Window|e2e_solo_race|e2e_window_gone)$')
@@ -55,7 +69,7 @@ stage_threads() {
 # Short bounded runs of the libFuzzer targets from their corpora.
 stage_fuzz() {
     CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTALVRIN_FUZZ=ON -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON &&
+        -DTALVRIN_FUZZ=ON -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON "$(host_run_dir)" &&
         cmake --build "$fuzz_build" -j "$jobs" --target talvrin_fuzz_targets &&
         (cd "$fuzz_build" && ctest --output-on-failure -j "$ctest_jobs" -L fuzz)
 }

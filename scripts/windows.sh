@@ -142,6 +142,13 @@ if [ "$what" = test ]; then
   "$wineserver" -w 2>/dev/null || true
   rm -rf "$cross/wineprefix-e2e"
   cp -al "$WINEPREFIX" "$cross/wineprefix-e2e"
+  # One Wine session for the listing and every unit case: the server kept up (-p, ended by the
+  # trap) and its own processes (services, the desktop) started before the first case. Left
+  # alone it ends a few seconds after its last process, and the first cases of a run then came
+  # up beside a new session's own processes; now and then one of them passed and its process
+  # did not end.
+  "$wineserver" -p
+  "$wine" wineboot >/dev/null 2>&1 || true
   # The two runs below would each list the cases of every test program when they start, writing
   # the same files at the same time: listed once here.
   (cd "$cross" && ctest -N >/dev/null)

@@ -64,7 +64,10 @@ wait_screen "the next guest ready in the host's room" 10 "$HOST_WIN" host-next-r
 click "$HOST_WIN" 816 423   # Start
 wait_screen "the race with the next guest on the host" 10 "$HOST_WIN" host-racing-next racing
 wait_screen "the race on the next guest" 10 "$NEXT_WIN" next-racing racing
-kill "$HOST_PID" "$NEXT_PID"
+# Both gone before the scripted host below takes the port: on a loaded machine a host only
+# signalled could still be listening on it then.
+kill -9 "$HOST_PID" "$NEXT_PID"
+wait "$HOST_PID" "$NEXT_PID" 2>/dev/null || true
 
 # 3. A host that vanishes: a scripted host takes the guest and sends a craft, then every packet
 # on the loopback is dropped. Only in a network of our own.

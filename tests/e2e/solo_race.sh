@@ -77,8 +77,9 @@ race() {
     xdotool mouseup 1
 }
 
-RACE_WAIT=120
-[ -z "${TALVRIN_E2E_SANITIZED:-}" ] || RACE_WAIT=240
+RACE_WAIT=120 EXIT_WAIT=10
+# Its end too: a ThreadSanitizer program on a loaded machine once took more than 10 s to exit.
+[ -z "${TALVRIN_E2E_SANITIZED:-}" ] || RACE_WAIT=240 EXIT_WAIT=60
 
 # Under /usr/bin/time, whose report gives the program's peak memory.
 launch GAME "$RUN" /usr/bin/time -v -o "$WORK/solo.time.log" "$BIN"
@@ -103,7 +104,7 @@ click "$GAME_WIN" 816 498   # Back
 rest_pointer "$GAME_WIN"
 wait_screen "the title after the room" 10 "$GAME_WIN" title-again on_title
 click "$GAME_WIN" 825 476   # Exit
-expect_exit GAME 0 10
+expect_exit GAME 0 "$EXIT_WAIT"
 
 if [ -n "${TALVRIN_E2E_SANITIZED:-}" ]; then
     echo "solo_race: ok under the $TALVRIN_E2E_SANITIZED sanitizer, memory not measured"
