@@ -2,7 +2,8 @@
 # The Windows build's CPU under Wine (SetDIBitsToDevice presents), with wineserver's share apart,
 # beside the Linux build on the same display at the same time: on the title both run together
 # for ROUNDS rounds (min / median / max, the ratio taken within each round); the host's room is
-# measured for the Windows build alone (two hosts would want one port). With perf at hand, the
+# measured for the Windows build alone (two hosts would want one port); then a solo race in both
+# at once, each on an X server of its own, so that each has a pointer of its own to fly with. With perf at hand, the
 # title's profile by file follows: what is ours (talvrin.exe) and what is Wine's.
 #   bench/measure_wine.sh ZIP [SECONDS] [LINUX_BUILD_DIR] [ROUNDS]
 #   (ZIP: dist/talvrin-windows.zip from make windows; LINUX_BUILD_DIR default build)
@@ -89,3 +90,53 @@ click "$GAME_WIN" 812 153   # Host
 rest_pointer "$GAME_WIN"
 sleep 1
 for _ in $(seq "$ROUNDS"); do measure room; done | summary "host's room"
+
+# The race over open sky, as measure_program.sh flies it: a flyer climbing and falling in turn
+# stays near the middle and lasts the whole measure, and the frame composes as many pixels.
+kill "$GAME_PID" 2>/dev/null || true
+sleep 1
+sky() {
+    cp -r "$1" "$2"
+    rm -f "$2/talvrin"
+    printf '0 200' >"$2/TileMap/TileMap2.txt"
+    printf '0 200' >"$2/TileMap/TileMap3.txt"
+}
+sky "$GAME_DIR" "$WORK/sky-windows"
+sky "$LINUX_BUILD/run" "$WORK/sky-linux"
+launch_windows RACER "$WORK/sky-windows"
+place "$RACER_WIN" 0 0
+rest_pointer "$RACER_WIN"
+wait_screen "the title before the race" 30 "$RACER_WIN" race-title on_title
+WINDOWS_DISPLAY=$DISPLAY
+: >"$WORK/linux.display"
+Xvfb -displayfd 3 -screen 0 1100x700x24 -nolisten tcp -noreset 3>"$WORK/linux.display" \
+    >"$WORK/linux-xvfb.log" 2>&1 &
+LINUX_XVFB=$!
+stop_linux_xvfb() { kill "$LINUX_XVFB" 2>/dev/null || true; }
+EXIT_HOOKS+=(stop_linux_xvfb)
+wait_for "the Linux build's X server" 20 grep -q '^[0-9]' "$WORK/linux.display"
+LINUX_DISPLAY=:$(head -n 1 "$WORK/linux.display")
+DISPLAY=$LINUX_DISPLAY launch LINUX_RACER "$WORK/sky-linux" env SDL_AUDIODRIVER=dummy \
+    "$LINUX_BUILD/run/talvrin"
+sleep 3 # the Linux build's intro
+LIFTS=()
+for side in "$WINDOWS_DISPLAY $RACER_WIN" "$LINUX_DISPLAY $LINUX_RACER_WIN"; do
+    read -r display window <<<"$side"
+    DISPLAY=$display click "$window" 200 476 # Solo
+    sleep 0.5
+    DISPLAY=$display click "$window" 816 423 # Start
+    DISPLAY=$display move_to "$window" 500 300
+    (
+        while :; do
+            DISPLAY=$display xdotool mousedown 1; sleep 0.12
+            DISPLAY=$display xdotool mouseup 1; sleep 0.18
+        done
+    ) 2>/dev/null &
+    LIFTS+=($!)
+    GAME_PIDS+=($!)
+done
+sleep 1
+for _ in $(seq "$ROUNDS"); do measure race "$LINUX_RACER_PID"; done | summary "solo race"
+kill "${LIFTS[@]}" 2>/dev/null || true
+DISPLAY=$WINDOWS_DISPLAY shot "$RACER_WIN" race-windows
+DISPLAY=$LINUX_DISPLAY shot "$LINUX_RACER_WIN" race-linux

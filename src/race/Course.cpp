@@ -134,7 +134,7 @@ void Race::copyCourseView() {
         return;
     }
     struct Run {
-        const Surface* chunk;
+        const CourseCanvas::Chunk* chunk;
         int32_t from;  // in the chunk
         int32_t x;     // in the course
         int32_t n;
@@ -161,11 +161,10 @@ void Race::copyCourseView() {
                 int32_t end = block + 1;
                 while (end < 4 && chunk.keyed[row][end] == keyed) ++end;
                 const int bx0 = std::max(chunkX + block * KEY_BLOCK, x0);
-                const int bx1 =
-                    std::min({chunkX + end * KEY_BLOCK, x1, chunkX + chunk.pixels.width});
+                const int bx1 = std::min({chunkX + end * KEY_BLOCK, x1, chunkX + chunk.width});
                 if (bx0 < bx1) {
                     runs[runCount++] =
-                        Run{&chunk.pixels, bx0 - chunkX, bx0, bx1 - bx0, bx0 - cameraX, keyed};
+                        Run{&chunk, bx0 - chunkX, bx0, bx1 - bx0, bx0 - cameraX, keyed};
                 }
                 block = end;
             }
@@ -180,7 +179,7 @@ void Race::copyCourseView() {
             for (size_t r = 0; r < runCount; ++r) {
                 const Run& run = runs[r];
                 const Colour* from =
-                    run.chunk->pixels.data() + static_cast<size_t>(y) * run.chunk->width + run.from;
+                    run.chunk->pixels + static_cast<size_t>(y) * run.chunk->width + run.from;
                 if (run.keyed) {
                     keyedRow(to + run.at, from, run.n, COURSE_KEY);
                 } else {

@@ -20,6 +20,25 @@ bool tileSource(int32_t v, const Surface& sheet, int& sourceX, int& sourceY) {
 
 }  // namespace
 
+CourseCanvas::CourseCanvas(const CourseCanvas& other)
+    : width(other.width),
+      height(other.height),
+      background(other.background),
+      viewKey(other.viewKey),
+      layers(other.layers) {}
+
+CourseCanvas& CourseCanvas::operator=(const CourseCanvas& other) {
+    if (this != &other) {
+        release();
+        width = other.width;
+        height = other.height;
+        background = other.background;
+        viewKey = other.viewKey;
+        layers = other.layers;
+    }
+    return *this;
+}
+
 void CourseCanvas::paintBackground(const Surface& picture, Colour key) {
     release();
     width = COURSE_LENGTH;
@@ -92,6 +111,8 @@ void CourseCanvas::release() {
     layers.shrink_to_fit();
     chunks.clear();
     chunks.shrink_to_fit();
+    Pixels().swap(store);
+    scratch.release();
 }
 
 size_t CourseCanvas::stampCount() const {
@@ -113,8 +134,7 @@ Colour CourseCanvas::pixel(int x, int y) {
         return COLOUR_INVALID;
     }
     const Chunk& chunk = chunkAt(x);
-    return chunk.pixels
-        .pixels[static_cast<size_t>(y) * chunk.pixels.width + (x - chunk.index * CHUNK_WIDTH)];
+    return chunk.pixels[static_cast<size_t>(y) * chunk.width + (x - chunk.index * CHUNK_WIDTH)];
 }
 
 const CourseCanvas::Chunk& CourseCanvas::chunkAt(int32_t x) {
@@ -145,7 +165,7 @@ const CourseCanvas::Chunk& CourseCanvas::chunkAt(int32_t x) {
 void CourseCanvas::compose(Chunk& chunk, int32_t index) {
     const int32_t x0 = index * CHUNK_WIDTH;
     const int32_t x1 = std::min(x0 + CHUNK_WIDTH, COURSE_LENGTH);
-    Surface& s = chunk.pixels;
+    Surface& s = scratch;
     s.create(x1 - x0, COURSE_HEIGHT);
     chunk.index = index;
 
@@ -206,6 +226,14 @@ void CourseCanvas::compose(Chunk& chunk, int32_t index) {
             chunk.keyed[row][block] = keyed;
         }
     }
+
+    // Its place in the store is the chunk's place in the list, which keeps its addresses.
+    constexpr size_t SLOT = size_t{CHUNK_WIDTH} * COURSE_HEIGHT;
+    if (store.size() < SLOT * CHUNKS_KEPT) store.assign(SLOT * CHUNKS_KEPT, 0);
+    Colour* slot = store.data() + SLOT * static_cast<size_t>(&chunk - chunks.data());
+    std::copy(s.pixels.begin(), s.pixels.end(), slot);
+    chunk.pixels = slot;
+    chunk.width = s.width;
 }
 
 void copyRect(CourseCanvas& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {

@@ -30,14 +30,22 @@ using TileGrid = std::array<std::array<int32_t, GRID_COLUMNS>, GRID_ROWS>;
 
 class CourseCanvas {
 public:
-    // One composed piece of the course: CHUNK_WIDTH columns (fewer at the end) of all rows, and
-    // for each 64 x 64 block whether it holds the key colour the frame looks through.
+    // One composed piece of the course: width (CHUNK_WIDTH, fewer at the end) columns of all
+    // COURSE_HEIGHT rows, row after row, and for each 64 x 64 block whether it holds the key
+    // colour the frame looks through.
     struct Chunk {
         int32_t index = -1;
         uint64_t lastUse = 0;
-        Surface pixels;
+        const Colour* pixels = nullptr;
+        int32_t width = 0;
         std::array<std::array<bool, 4>, KEY_BLOCK_ROWS> keyed{};
     };
+
+    CourseCanvas() = default;
+    // A copy holds the same course; its chunks are composed again as they are asked for, since
+    // a chunk points into the store of the canvas that composed it.
+    CourseCanvas(const CourseCanvas& other);
+    CourseCanvas& operator=(const CourseCanvas& other);
 
     int width = 0;
     int height = 0;
@@ -83,6 +91,10 @@ private:
     Colour viewKey = 0;
     std::vector<Layer> layers;
     std::vector<Chunk> chunks;
+    // The kept chunks' pixels in one block (on large pages where the system has them: every
+    // frame copies most of it), each chunk composed in the scratch surface first.
+    Pixels store;
+    Surface scratch;
     uint64_t useClock = 0;
 };
 

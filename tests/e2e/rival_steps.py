@@ -9,12 +9,16 @@ correction). A new race starts wherever the replica's x falls back to 0.
 
     rival_steps.py TRACE...            prints p50/p99/max of each
     rival_steps.py --check TRACE...    and fails if the drawn rival ever stepped back or jumped
-                                       more than 15 px beyond its own step
+                                       more than 15 px beyond its own step, but where the
+                                       drawing lay more than 400 px from the replica (a
+                                       difference too far to smooth): there it must take the
+                                       replica's place at once
 """
 import sys
 
 CATCH_UP_MAX = 15
-# A difference this large (a race's start) is taken at once.
+# A difference this large (a race's start, or a replica that flew on alone through a long
+# silence of its peer) is taken at once, as the game takes it.
 FAR_JUMP = 400
 
 
@@ -52,6 +56,7 @@ def main(argv):
     drawn_steps, beyond, replica_steps, replica_beyond, gaps = [], [], [], [], []
     faults = []
     forced = 0
+    snaps = 0
     for path in paths:
         for race in frames(path):
             # The closest a drawing can stay under the two rules: never back, never more than
@@ -71,7 +76,12 @@ def main(argv):
                     closest = min(max(a1, closest), closest + max(own, 0) + CATCH_UP_MAX)
                 if abs(closest - a1) > 2:
                     forced += 1
-                if step < 0 or step - own > CATCH_UP_MAX:
+                if abs(d0 - s1) > FAR_JUMP:
+                    snaps += 1
+                    if d1 != a1:
+                        faults.append(f"{path}: drawn {d1} after a difference of {d0 - s1} px, "
+                                      f"not the replica's {a1}")
+                elif step < 0 or step - own > CATCH_UP_MAX:
                     faults.append(f"{path}: drawn step {step} with its own step {own}")
     if not drawn_steps:
         print("no drawn rival in the traces", file=sys.stderr)
@@ -92,6 +102,7 @@ def main(argv):
     print(f"  frames with the drawn rival within 2 px of the replica: {near} "
           f"({100 * near / len(gaps):.1f}%)")
     print(f"  frames where no drawing within the rules is within 2 px of the replica: {forced}")
+    print(f"  differences over {FAR_JUMP} px taken at once: {snaps}")
     for path in paths:
         stamps = times.get(path, [])
         if len(stamps) > 1:

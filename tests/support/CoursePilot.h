@@ -52,10 +52,9 @@ public:
         std::vector<Rows> column(static_cast<size_t>(width));
         // The course is composed piece by piece: read each piece once.
         for (int x0 = 0; x0 < width; x0 += CHUNK_WIDTH) {
-            const CourseCanvas::Chunk& chunk = race.courseSurface.chunkAt(x0);
-            const Surface& piece = chunk.pixels;
+            const CourseCanvas::Chunk& piece = race.courseSurface.chunkAt(x0);
             for (int x = x0; x < x0 + piece.width && x < width; ++x) {
-                for (int y = 0; y < piece.height && y < COURSE_HEIGHT; ++y) {
+                for (int y = 0; y < COURSE_HEIGHT; ++y) {
                     Colour c = piece.pixels[static_cast<size_t>(y) * piece.width + (x - x0)];
                     if (c == COURSE_KEY) c = race.backgroundAt(x, y);
                     if (c == race.wallColour || c == HAZARD_COLOUR) column[x].set(y);
