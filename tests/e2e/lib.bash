@@ -16,12 +16,19 @@ if [ "${E2E_NETWORK:-}" = own ] && [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
     command -v unshare >/dev/null ||
         { echo "FAIL: no unshare (util-linux) for the script's own network" >&2; exit 1; }
     # -r maps root for an ordinary user; root whose user namespaces are refused needs only -n.
-    for own_network in -rn -n; do
+    # With a mount namespace too, the script's X servers keep their socket files in a folder of
+    # their own: an Xvfb choosing its display in another network sees the display numbers of
+    # this machine's network as free and would take over (and at its end delete) their shared
+    # socket files, which the programs of other networks reach their servers through.
+    for own_network in -rnm -nm -rn -n; do
         if unshare "$own_network" true 2>/dev/null; then
             export TALVRIN_OWN_NETWORK=1
             exec unshare "$own_network" bash -c 'ip link set lo up ||
                 { echo "FAIL: no loopback in the script'"'"'s own network" >&2; exit 1; }
-                exec bash "$0" "$@"' "$0" "$@"
+                case $1 in *m) mkdir -p -m 1777 /tmp/.X11-unix 2>/dev/null
+                    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null ||
+                    echo "note: the X socket files of this script are shared" >&2 ;; esac
+                shift; exec bash "$0" "$@"' "$0" "$own_network" "$@"
         fi
     done
     echo "SKIP: no network namespace can be made here (unshare -rn and -n are refused)," \
