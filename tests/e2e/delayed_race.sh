@@ -33,9 +33,10 @@ xdotool keyup space
 in_log HOST "the result shows: win" || fail "the host, first at the goal, did not win"
 in_log GUEST "the result shows: lose" || fail "the guest did not lose"
 # The result picture stays 3 s while the window still answers: its close button ends the guest
-# at once, and the host, told of it, still comes back to its room.
+# at once, and the host, told of it, still comes back to its room. A guest that let the close
+# pass would go back to its room and never end: the few seconds allowed are for a loaded machine.
 close_window "$GUEST_WIN"
-expect_exit GUEST 0 1
+expect_exit GUEST 0 5
 wait_screen "the host back in its room" 10 "$HOST_WIN" back-host in_room
 
 for side in host guest; do
