@@ -38,6 +38,10 @@ bool wholeMultiple(const FitRect& fit, int pictureWidth, int pictureHeight) {
            fit.width / pictureWidth == fit.height / pictureHeight;
 }
 
+int wholeFactor(const FitRect& fit, int pictureWidth, int pictureHeight) {
+    return wholeMultiple(fit, pictureWidth, pictureHeight) ? fit.width / pictureWidth : 0;
+}
+
 namespace {
 
 // Rounds towards minus infinity, so a position just left of the picture is -1, not 0.
@@ -59,6 +63,14 @@ PicturePoint clientToPicture(const FitRect& fit, int pictureWidth, int pictureHe
     point.y = floorDivide(int64_t{clientY - fit.y} * pictureHeight, fit.height);
     return point;
 }
+
+namespace {
+
+uint32_t swapRedBlue1(uint32_t p) {
+    return (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+}
+
+}  // namespace
 
 #if defined(TALVRIN_X86_DISPATCH)
 namespace {
@@ -83,7 +95,7 @@ __attribute__((target("avx2"))) size_t streamRedBlueAvx2(const uint32_t* from, u
                                            1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     size_t i = 0;
     while (i < count && (reinterpret_cast<uintptr_t>(to + i) & 31) != 0) {
-        to[i] = (from[i] & 0xFF00FF00u) | (from[i] & 0xFFu) << 16 | (from[i] >> 16 & 0xFFu);
+        to[i] = swapRedBlue1(from[i]);
         ++i;
     }
     for (; i + 8 <= count; i += 8) {
@@ -121,10 +133,6 @@ bool hasAvx2() {
 #endif
 
 namespace {
-
-uint32_t swapRedBlue1(uint32_t p) {
-    return (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-}
 
 #if defined(__SSE2__)
 // Four pixels at once by masks and shifts: SSE2 has no byte shuffle.

@@ -17,6 +17,8 @@ FitRect fitPicture(int pictureWidth, int pictureHeight, int clientWidth, int cli
 // True when the picture is shown at a whole multiple of its size (1 included), where nearest-
 // neighbour scaling keeps every pixel sharp; any other size is scaled smoothly.
 bool wholeMultiple(const FitRect& fit, int pictureWidth, int pictureHeight);
+// That multiple, or 0 where the size is no whole multiple.
+int wholeFactor(const FitRect& fit, int pictureWidth, int pictureHeight);
 
 struct PicturePoint {
     int x = 0;

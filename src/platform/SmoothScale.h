@@ -18,6 +18,10 @@ public:
     int fromHeight() const { return fromHeight_; }
     int toWidth() const { return toWidth_; }
     int toHeight() const { return toHeight_; }
+    bool scales(int fromWidth, int fromHeight, int toWidth, int toHeight) const {
+        return fromWidth_ == fromWidth && fromHeight_ == fromHeight && toWidth_ == toWidth &&
+               toHeight_ == toHeight;
+    }
 
     // The scaled pixels that read any picture pixel of place (clipped to both pictures); empty
     // when place holds none.

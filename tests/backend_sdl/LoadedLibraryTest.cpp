@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestWindow.h"
+#include "WaveFile.h"
 #include "platform/Audio.h"
 #include "platform/Text.h"
 #include "platform/sdl/Backend.h"
@@ -17,38 +18,6 @@
 namespace {
 
 using namespace platformtest;
-
-// A short 8-bit mono wave of our own.
-std::string writeWave(const char* path) {
-    std::vector<uint8_t> b;
-    auto put32 = [&b](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto put16 = [&b](uint16_t v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    const uint32_t samples = 2000;
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + samples);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(8000);
-    put32(8000);
-    put16(1);
-    put16(8);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    put32(samples);
-    for (uint32_t i = 0; i < samples; ++i) b.push_back(static_cast<uint8_t>(i % 16 < 8 ? 90 : 166));
-    std::FILE* f = std::fopen(path, "wb");
-    if (f != nullptr) {
-        std::fwrite(b.data(), 1, b.size(), f);
-        std::fclose(f);
-    }
-    return path;
-}
 
 size_t linesWith(const std::string& text, const std::string& word) {
     size_t count = 0;
@@ -83,7 +52,7 @@ protected:
 
 TEST_P(LoadedLibraries, WithoutOneTheProgramGoesOnAndSaysSoOnce) {
     const Missing& m = GetParam();
-    const std::string wave = writeWave("loaded_library_test.wav");
+    const std::string wave = wavetest::writeWave("loaded_library_test.wav", 2000);
     if (m.mixer != nullptr) sdlbackend::loadSoundFrom(m.mixer);
     sdlbackend::loadTextFrom(m.ttf, m.fontconfig);
     Surface s;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestWindow.h"
+#include "platform/win32/TopDownBitmap.h"
 #include "shell/Globals.h"
 
 namespace {
@@ -268,13 +269,7 @@ TEST(Win32Scaling, AWiderWindowHasBlackBarsAndTheirClicksFallOutside) {
 // The client area as the window shows it, read back in one copy, as our colours.
 std::vector<Colour> shownPicture(WindowHandle window, int w, int h) {
     std::vector<Colour> out;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = topDownBitmap(w, h);
     HDC dc = GetDC(window->hwnd);
     HDC memory = CreateCompatibleDC(dc);
     void* bits = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "WaveFile.h"
 #include "platform/Text.h"
 
 #ifndef _WIN32
@@ -164,38 +165,6 @@ TEST(DrawText, WidthIsTheAdvanceOfTheLine) {
     EXPECT_GE(b.right, 10 + textWidth("Talvrin") - 4);
 }
 
-// A short 8-bit mono wave file.
-std::string writeWave(const char* path, int samples) {
-    std::vector<uint8_t> b;
-    auto put32 = [&b](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto put16 = [&b](uint32_t v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + samples);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(8000);
-    put32(8000);
-    put16(1);
-    put16(8);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    put32(samples);
-    for (int i = 0; i < samples; ++i)
-        b.push_back(static_cast<uint8_t>(128 + ((i / 8) % 2 ? 40 : -40)));
-    std::FILE* f = std::fopen(path, "wb");
-    if (f != nullptr) {
-        std::fwrite(b.data(), 1, b.size(), f);
-        std::fclose(f);
-    }
-    return path;
-}
-
 class Sound : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -221,7 +190,8 @@ TEST_F(Sound, EffectDeviceOpensOnlyOnASound) {
 }
 
 TEST_F(Sound, EffectRestartsOnItsOwnChannel) {
-    uint32_t device = openEffectDevice(writeWave("platform_test_effect.wav", 4000).c_str());
+    uint32_t device =
+        openEffectDevice(wavetest::writeWave("platform_test_effect.wav", 4000).c_str());
     ASSERT_NE(device, 0u);
     uint32_t other = openEffectDevice("platform_test_effect.wav");
     ASSERT_NE(other, 0u);
@@ -242,8 +212,9 @@ TEST_F(Sound, EffectRestartsOnItsOwnChannel) {
 }
 
 TEST_F(Sound, MissingTrackStopsTheMusic) {
-    playMusicLoop(writeWave("platform_test_music.wav", 16000).c_str());
-    uint32_t effect = openEffectDevice(writeWave("platform_test_effect.wav", 4000).c_str());
+    playMusicLoop(wavetest::writeWave("platform_test_music.wav", 16000).c_str());
+    uint32_t effect =
+        openEffectDevice(wavetest::writeWave("platform_test_effect.wav", 4000).c_str());
     playEffectFromStart(effect);
 #ifndef _WIN32
     EXPECT_EQ(Mix_PlayingMusic(), 1);  // the effect does not stop the music

@@ -86,9 +86,7 @@ bool smoothInto(PlatformWindow& window, SDL_Surface* target, const FitRect& fit)
         return false;
     }
     const SmoothScale* scale = window.smooth.get();
-    if (scale == nullptr || scale->fromWidth() != picture.width ||
-        scale->fromHeight() != picture.height || scale->toWidth() != fit.width ||
-        scale->toHeight() != fit.height) {
+    if (scale == nullptr || !scale->scales(picture.width, picture.height, fit.width, fit.height)) {
         window.smooth =
             std::make_unique<SmoothScale>(picture.width, picture.height, fit.width, fit.height);
         scale = window.smooth.get();

@@ -485,8 +485,7 @@ std::unique_ptr<X11Present> X11Present::open(SDL_Window* window, int pictureWidt
     }
     const Xlib* x = xlib();
     if (x == nullptr) return nullptr;
-    const int factor =
-        wholeMultiple(fit, pictureWidth, pictureHeight) ? fit.width / pictureWidth : 0;
+    const int factor = wholeFactor(fit, pictureWidth, pictureHeight);
     std::unique_ptr<Connection> connection;
     if (factor > 1 && x->render) {
         connection = connect(info, x, pictureWidth, pictureHeight, factor, true);
@@ -516,13 +515,10 @@ X11Present::~X11Present() = default;
 bool X11Present::showsAt(int pictureWidth, int pictureHeight, const FitRect& fit) const {
     const Connection& c = *connection_;
     if (c.smooth != nullptr) {
-        return c.smooth->fromWidth() == pictureWidth && c.smooth->fromHeight() == pictureHeight &&
-               c.smooth->toWidth() == fit.width && c.smooth->toHeight() == fit.height &&
+        return c.smooth->scales(pictureWidth, pictureHeight, fit.width, fit.height) &&
                !wholeMultiple(fit, pictureWidth, pictureHeight);
     }
-    const int factor = wholeMultiple(fit, pictureWidth, pictureHeight) && pictureWidth > 0
-                           ? fit.width / pictureWidth
-                           : 0;
+    const int factor = wholeFactor(fit, pictureWidth, pictureHeight);
     const int widen = c.serverScales ? 1 : c.factor;
     return factor > 0 && c.factor == factor && c.image->width == pictureWidth * widen &&
            c.image->height == pictureHeight * widen;

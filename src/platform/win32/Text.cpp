@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Glyphs.h"
+#include "platform/win32/TopDownBitmap.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -50,13 +51,7 @@ struct TextScratch {
         }
         int newWidth = std::max(w, width);
         int newHeight = std::max(h, height);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = newWidth;
-        info.bmiHeader.biHeight = -newHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = topDownBitmap(newWidth, newHeight);
         void* newBits = nullptr;
         HBITMAP newBitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &newBits, nullptr, 0);
         if (newBitmap == nullptr || newBits == nullptr) {

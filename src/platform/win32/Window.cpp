@@ -12,6 +12,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/PictureFit.h"
 #include "platform/win32/PlatformWindow.h"
+#include "platform/win32/TopDownBitmap.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/XInputPads.h"
 
@@ -196,18 +197,6 @@ void fillBars(HDC dc, const RECT& client, const FitRect& fit) {
     }
 }
 
-// 32-bit rows of the given size, top-down as our rows are.
-BITMAPINFO topDownBitmap(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 void freeShownBitmap(PlatformWindow& window) {
     if (window.shownDc != nullptr) DeleteDC(window.shownDc);
     if (window.shownBitmap != nullptr) DeleteObject(window.shownBitmap);
@@ -296,8 +285,7 @@ void present(PlatformWindow& window, HDC dc, const std::vector<PixelRect>* damag
         window.shownInPlace = false;
         return;  // minimised
     }
-    const int factor =
-        wholeMultiple(fit, surface.width, surface.height) ? fit.width / surface.width : 0;
+    const int factor = wholeFactor(fit, surface.width, surface.height);
     if (factor > 0 && shownBitmapFor(window, dc, fit.width, fit.height)) {
         // The copy a smooth present needed.
         std::vector<uint32_t>().swap(window.bgra);
