@@ -289,13 +289,24 @@ void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places) {
     if (!alive(window)) return;
     window->damage = places;
     window->damageKnown = true;
+    window->scrollKnown = false;
+}
+
+void setPaintScroll(WindowHandle window, int dx, const std::vector<PixelRect>& places) {
+    if (!alive(window)) return;
+    window->damage = places;
+    window->damageKnown = false;
+    window->scrollDx = dx;
+    window->scrollKnown = dx > 0 && dx < window->surface.width;
 }
 
 void endPaint(WindowHandle window) {
     if (alive(window)) {
         const bool useDamage = window->damageKnown && window->lastPresentPainted;
-        present(*window, useDamage ? &window->damage : nullptr);
+        const int scroll = window->scrollKnown && window->lastPresentPainted ? window->scrollDx : 0;
+        present(*window, useDamage || scroll != 0 ? &window->damage : nullptr, scroll);
         window->damageKnown = false;
+        window->scrollKnown = false;
         window->lastPresentPainted = true;
         startWhatThePictureDidNotWaitFor();
     }

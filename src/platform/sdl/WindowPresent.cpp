@@ -115,7 +115,9 @@ void waitForPictureRead(PlatformWindow& window) {
 // that changed go to the screen, none when nothing did; any other size is scaled into it, smooth
 // by our rows, nearest-neighbour at whole multiples (and smooth in a format not ours) from a copy
 // in the window's format.
-void present(PlatformWindow& window, const std::vector<PixelRect>* damage) {
+void present(PlatformWindow& window, const std::vector<PixelRect>* damage, int scroll) {
+    // Nothing moves the screen's pixels yet: a moved picture is looked at whole.
+    if (scroll != 0) damage = nullptr;
     if (!window.alive || window.sdl == nullptr || window.surface.empty() || window.lostOutside ||
         sdlbackend::shutDown()) {
         return;
