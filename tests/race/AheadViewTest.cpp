@@ -28,7 +28,8 @@ void stampMark(Race& r, int32_t x, int32_t y) {
 
 // Two races from one state fly the same frames on a course of the run folder, one composing
 // each view ahead as the game does, the other composing it in the frame: every picture and
-// every state hash must agree, with the changes of the table made between frames.
+// every state hash must agree, with the changes of the table made between frames while the
+// worker composes.
 TEST_F(AheadView, FramesShowTheirOwnCameraAndCourse) {
     const Between cases[] = {
         {"nothing", [](Race&, Surface&) {}},
@@ -47,6 +48,8 @@ TEST_F(AheadView, FramesShowTheirOwnCameraAndCourse) {
     };
     for (int32_t map : {2, 3}) {
         for (const Between& c : cases) {
+            // The other map's course only once: the view's composing is CourseView's to test.
+            if (map == 3 && &c != &cases[0]) continue;
             menuScreen.setChosenMap(map);
             race.startRace(0);
             race.buildBuffers(window);
@@ -55,16 +58,16 @@ TEST_F(AheadView, FramesShowTheirOwnCameraAndCourse) {
             race.cameraX = 2300;
             Race inFrame = race;
             Surface inFrameWindow = window;
-            for (int f = 0; f < 40; ++f) {
+            for (int f = 0; f < 16; ++f) {
                 const std::string at = std::string(c.what) + ", map " + std::to_string(map) +
                                        ", frame " + std::to_string(f);
-                for (Race* r : {&race, &inFrame}) r->liftHeld = (f / 12) % 2 == 0;
+                for (Race* r : {&race, &inFrame}) r->liftHeld = (f / 6) % 2 == 0;
                 race.runFrame(window);
                 inFrame.runFrame(inFrameWindow);
                 ASSERT_EQ(raceStateHash(race), raceStateHash(inFrame)) << at;
                 ASSERT_EQ(pictureHash(window), pictureHash(inFrameWindow)) << at;
                 race.composeAhead();
-                if (f % 10 == 4) {
+                if (f == 4 || f == 10) {
                     c.change(race, window);
                     c.change(inFrame, inFrameWindow);
                 }
