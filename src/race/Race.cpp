@@ -35,7 +35,10 @@ void fillColumns(Surface& dst, int x0, int x1, Colour colour) {
 
 Race::Race() = default;
 
+Race::~Race() { ahead.settle(); }
+
 void Race::startRace(int32_t craft) {
+    ahead.settle();
     endMarkSet = false;
     hitRecently = false;
     rivalCrashed = false;
@@ -98,12 +101,16 @@ void Race::startRace(int32_t craft) {
 }
 
 void Race::buildBuffers(Surface& paintSurface) {
+    ahead.settle();
+    ahead.composed = false;
     backBuffer.create(VIEW_WIDTH, VIEW_HEIGHT);
     paintBackground(paintSurface);
     paintTiles(paintSurface);
 }
 
 void Race::runFrame(Surface& paintSurface) {
+    ahead.settle();
+    ahead.due = false;
     journal.note(frameNo, RaceInput::Frame);
     if (passStartGate()) {
         pictureMove.known = false;
@@ -112,7 +119,8 @@ void Race::runFrame(Surface& paintSurface) {
     const int32_t frameRun = frameNo;
     sendPositionWhenDue();
     advanceHitCooldown();
-    composeCourseView();
+    if (!composedAhead()) composeCourseView(cameraX);
+    ahead.composed = false;
     beginPictureMove();
     drawItemBoxes(paintSurface);
     checkCollision(paintSurface);
@@ -129,6 +137,32 @@ void Race::runFrame(Surface& paintSurface) {
     if (frameRun % HASH_EVERY == 0 && journal.open) {
         journal.hashes.push_back({frameRun, raceStateHash(*this), pictureHash(paintSurface)});
     }
+    ahead.due = true;
+}
+
+void Race::composeAhead() {
+    if (!ahead.due || ahead.running) return;
+    ahead.due = false;
+    if (backBuffer.empty()) return;
+    ahead.composed = true;
+    ahead.cameraX = cameraX;
+    ahead.courseChanges = courseSurface.changes();
+    ahead.target = backBuffer.pixels.data();
+    ahead.running = true;
+    ahead.worker.start(
+        [](void* context) {
+            Race& race = *static_cast<Race*>(context);
+            race.composeCourseView(race.ahead.cameraX);
+        },
+        this);
+}
+
+// The view composed ahead is the one this frame would compose: same camera, same course, and
+// in the back buffer it was composed into.
+bool Race::composedAhead() const {
+    return ahead.composed && ahead.cameraX == cameraX &&
+           ahead.courseChanges == courseSurface.changes() && !backBuffer.empty() &&
+           ahead.target == backBuffer.pixels.data();
 }
 
 bool Race::passStartGate() {
@@ -160,18 +194,18 @@ void Race::advanceHitCooldown() {
     if (hitRecently) ++hitCooldown;
 }
 
-void Race::composeCourseView() {
-    copyCourseView();
-    if (cameraX < 0) fillColumns(backBuffer, 0, -cameraX, OUTSIDE_COURSE);
-    if (cameraX > COURSE_LENGTH - VIEW_WIDTH) {
-        fillColumns(backBuffer, COURSE_LENGTH - cameraX, VIEW_WIDTH, OUTSIDE_COURSE);
+void Race::composeCourseView(int32_t camera) {
+    copyCourseView(camera);
+    if (camera < 0) fillColumns(backBuffer, 0, -camera, OUTSIDE_COURSE);
+    if (camera > COURSE_LENGTH - VIEW_WIDTH) {
+        fillColumns(backBuffer, COURSE_LENGTH - camera, VIEW_WIDTH, OUTSIDE_COURSE);
     }
 }
 
 // From here to the end of the frame's drawing, every place drawn onto the back buffer is noted.
 void Race::beginPictureMove() {
     moveBefore = moveNow;
-    moveNow = MoveBasis{frameNo, cameraX, courseSurface.stampCount(), false};
+    moveNow = MoveBasis{frameNo, cameraX, courseSurface.changes(), false};
     drawnBefore.swap(drawnNow);
     drawnNow.clear();
     // The fills outside the course stay where the window is, not where the course is.
@@ -192,7 +226,7 @@ void Race::endPictureMove() {
     PictureMove& move = pictureMove;
     move.places.clear();
     move.known = moveNow.plain && moveBefore.plain && moveBefore.frame == moveNow.frame - 1 &&
-                 moveBefore.stamps == moveNow.stamps && dx > 0 && dx < VIEW_WIDTH;
+                 moveBefore.courseChanges == moveNow.courseChanges && dx > 0 && dx < VIEW_WIDTH;
     move.dx = move.known ? static_cast<int32_t>(dx) : 0;
     if (!move.known) return;
     const auto add = [&move](int64_t x, int64_t y, int64_t w, int64_t h) {
@@ -297,6 +331,7 @@ void Race::advanceCounters() {
 }
 
 int32_t Race::checkEnd(Surface& paintSurface) {
+    ahead.settle();
     const int32_t status = localFlyer().raceStatus();
     if (status != SCREEN_SOLO_ROOM) return status;
     if (!endMarkSet) {
@@ -331,6 +366,7 @@ RaceOutcome Race::decideResult(bool guestWaitOver) const {
 }
 
 void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {
+    ahead.settle();
     // Only a two-player race ends here: the 4.8 MB picture is read when it is shown.
     if (resultPicture.empty()) resultPicture = loadRacePicture(door, "./image/WinLose.bmp");
     const bool win = outcome == RaceOutcome::Win;
@@ -363,6 +399,8 @@ int32_t Race::leaveStartGate() {
 }
 
 void Race::releaseResources() {
+    ahead.settle();
+    ahead.composed = false;
     resultPicture.release();
     itemBoxPicture.release();
     backBuffer.release();
