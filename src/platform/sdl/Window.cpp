@@ -145,6 +145,10 @@ bool x11ServerScales(WindowHandle window) {
     return holdsX11Image(window) && window->x11->serverScales();
 }
 
+bool x11SeesWindowWhole(WindowHandle window) {
+    return holdsX11Image(window) && window->x11->seenWhole();
+}
+
 bool presentedThroughX11(WindowHandle window) {
     return alive(window) && window->x11 != nullptr && window->shownInPlace &&
            window->shownPixels == window->x11.get();
