@@ -137,4 +137,74 @@ TEST_F(Journals, AChangedRuleDivergesAtTheFrameItFirstActs) {
     EXPECT_EQ(plain[first].first, firstLift + 1);
 }
 
+// A picture whose pixels all differ, in a pattern no hash step undoes.
+Surface patterned(int32_t width, int32_t height) {
+    Surface picture;
+    picture.create(width, height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        picture.pixels[i] = static_cast<Colour>(i * 0x9E3779B1u + 0x00A0B0C0u);
+    }
+    return picture;
+}
+
+TEST(PictureHashes, OnePixelChangedAnywhereChangesTheHash) {
+    // Sizes with no last words, with a few, and with an odd pixel at the end; places at the
+    // ends, at both halves of a word and on both sides of where the chains start over.
+    struct Case {
+        int32_t width, height;
+        std::vector<size_t> places;
+    };
+    const Case cases[] = {
+        {VIEW_WIDTH, VIEW_HEIGHT, {0, 1, 14, 15, 16, 17, 300000, 599999}},
+        {16, 1, {0, 7, 8, 15}},
+        {7, 3, {0, 15, 16, 19, 20}},
+        {1, 1, {0}},
+    };
+    for (PictureHashKind kind : {PictureHashKind::Serial, PictureHashKind::Lanes}) {
+        for (const Case& c : cases) {
+            const Surface plain = patterned(c.width, c.height);
+            const uint64_t hash = pictureHash(plain, kind);
+            EXPECT_EQ(pictureHash(Surface(plain), kind), hash) << "an equal picture";
+            for (size_t at : c.places) {
+                for (Colour change : {Colour{1}, Colour{0x80000000u}, ~plain.pixels[at]}) {
+                    Surface changed = plain;
+                    changed.pixels[at] ^= change;
+                    EXPECT_NE(pictureHash(changed, kind), hash)
+                        << c.width << " x " << c.height << ", pixel " << at << " ^ " << change;
+                }
+            }
+        }
+    }
+}
+
+TEST(PictureHashes, TheSameBytesInAnotherShapeHashOtherwise) {
+    Surface wide = patterned(7, 3);
+    Surface tall = patterned(3, 7);
+    ASSERT_EQ(wide.pixels, tall.pixels);
+    EXPECT_NE(pictureHash(wide), pictureHash(tall));
+    EXPECT_NE(pictureHash(wide, PictureHashKind::Serial),
+              pictureHash(tall, PictureHashKind::Serial));
+}
+
+// Kept replays hold these hashes: a hash that comes out otherwise on some system or some build
+// makes every file kept before unplayable. The values come from a separate implementation of
+// each rule.
+TEST(PictureHashes, KeepTheValuesOfTheKeptFiles) {
+    struct Case {
+        int32_t width, height;
+        uint64_t serial, lanes;
+    };
+    const Case cases[] = {
+        {5, 7, 0x122492458cc84838ull, 0x6e53fd631c1bf819ull},
+        {16, 1, 0xe626d1b2b1ff72eaull, 0x2c676685dafbf182ull},
+        {VIEW_WIDTH, VIEW_HEIGHT, 0x5729c3fa903b46bdull, 0xb5f6e16a5153d665ull},
+    };
+    for (const Case& c : cases) {
+        const Surface picture = patterned(c.width, c.height);
+        EXPECT_EQ(pictureHash(picture, PictureHashKind::Serial), c.serial) << c.width;
+        EXPECT_EQ(pictureHash(picture, PictureHashKind::Lanes), c.lanes) << c.width;
+        EXPECT_EQ(pictureHash(picture), c.lanes) << "today's rule by default";
+    }
+}
+
 }  // namespace
