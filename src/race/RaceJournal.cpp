@@ -50,8 +50,17 @@ void mixCourseUnder(Hasher& h, CourseCanvas& course, int32_t courseX) {
     const int64_t to = int64_t{courseX} + UNDER_AHEAD;
     for (int64_t x = from; x < to; x += UNDER_STEP) {
         if (x < 0 || x >= course.width) continue;
+        // The pixels pixelAt gives, the column's chunk looked up once instead of per pixel.
+        const int32_t column = static_cast<int32_t>(x);
+        const CourseCanvas::Chunk* chunk =
+            column < COURSE_LENGTH ? &course.chunkAt(column) : nullptr;
+        const Colour* pixels =
+            chunk ? chunk->pixels + (column - chunk->index * CHUNK_WIDTH) : nullptr;
         for (int32_t y = 0; y < course.height; y += UNDER_STEP) {
-            h.mix(static_cast<uint64_t>(pixelAt(course, static_cast<int32_t>(x), y)));
+            const Colour c = pixels && y < COURSE_HEIGHT
+                                 ? pixels[static_cast<size_t>(y) * chunk->width]
+                                 : COLOUR_INVALID;
+            h.mix(static_cast<uint64_t>(c));
         }
     }
 }

@@ -137,6 +137,49 @@ TEST_F(Journals, AChangedRuleDivergesAtTheFrameItFirstActs) {
     EXPECT_EQ(plain[first].first, firstLift + 1);
 }
 
+// The course under the flyer is in the state: every other column from 40 behind it to 160
+// ahead, every other row. A mark on a pixel taken changes the hash, one beside them does not.
+TEST_F(Journals, TheStateHoldsTheCourseUnderTheFlyer) {
+    passStartGate();
+    flyScripted(200);
+    // On to where the window reads two chunks: the first column taken at or past a chunk's start.
+    const auto boundaryOf = [](int32_t x) {
+        const int32_t b = (x - 40 + CHUNK_WIDTH - 1) / CHUNK_WIDTH * CHUNK_WIDTH;
+        return (b - (x - 40)) % 2 != 0 ? b + 1 : b;
+    };
+    const auto inside = [&](int32_t x) {
+        return boundaryOf(x) > x - 40 && boundaryOf(x) < x + 158;
+    };
+    for (int i = 0; i < 200 && !inside(race.localCourseX()); ++i) flyScripted(1);
+    const int32_t x = race.localCourseX();
+    const int32_t boundary = boundaryOf(x);
+    ASSERT_GE(x, 40 + CHUNK_WIDTH);
+    ASSERT_TRUE(inside(x)) << x;
+    struct Case {
+        int32_t x, y;
+        bool taken;
+    };
+    const Case cases[] = {
+        {x - 40, 0, true},         {x + 158, 598, true}, {boundary, 300, true},
+        {boundary - 2, 300, true}, {x - 42, 0, false},   {x + 160, 0, false},
+        {x - 39, 0, false},        {x - 40, 1, false},   {x + 158, 599, false},
+    };
+    const uint64_t plain = raceStateHash(race);
+    EXPECT_EQ(raceStateHash(race), plain);
+    for (const Case& c : cases) {
+        const Colour was = pixelAt(race.courseSurface, c.x, c.y);
+        Surface mark;
+        mark.create(1, 1);
+        mark.pixels[0] = was ^ 0x00010101u;
+        race.courseSurface.stamp(c.x, c.y, 1, 1, mark, 0, 0, false, 0);
+        ASSERT_NE(pixelAt(race.courseSurface, c.x, c.y), was);
+        EXPECT_EQ(raceStateHash(race) != plain, c.taken) << c.x - x << ", " << c.y;
+        mark.pixels[0] = was;
+        race.courseSurface.stamp(c.x, c.y, 1, 1, mark, 0, 0, false, 0);
+        EXPECT_EQ(raceStateHash(race), plain) << c.x - x << ", " << c.y << " put back";
+    }
+}
+
 // A picture whose pixels all differ, in a pattern no hash step undoes.
 Surface patterned(int32_t width, int32_t height) {
     Surface picture;
