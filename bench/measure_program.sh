@@ -4,7 +4,10 @@
 # bench/minimal_window (100 fps through SDL's frame buffer) and bench/plain_present (a whole
 # 1000 x 600 picture written and presented every 10 ms through SDL's window surface). Every
 # program has an X server of its own, so each server's share is its own client's; each program
-# and its server share one core, and the cores turn between rounds.
+# and its server share one core, and the cores turn between rounds. CPU time is the sum of the
+# threads' nanoseconds in /proc/PID/task/*/schedstat (bench/cpu_time.py), or the 10 ms ticks of
+# /proc/PID/stat where that is missing or a thread ended within the round; the output says
+# which.
 #   bench/measure_program.sh BUILD_DIR [--seconds S] [--rounds N] [--cores LIST]
 #                            [--display :N] [--only SCENARIO,...]
 # --seconds: length of one round (default 4); --rounds: rounds per scenario (default 5);
@@ -50,7 +53,8 @@ GAME=$RUN/talvrin
 MINIMAL=$BUILD/bench/minimal_window
 PLAIN=$BUILD/bench/plain_present
 COUNTER=$BUILD/bench/libframe_counter.so
-for f in "$GAME" "$MINIMAL" "$PLAIN" "$COUNTER"; do
+CPU_TIME=$(cd "$(dirname "$0")" && pwd)/cpu_time.py
+for f in "$GAME" "$MINIMAL" "$PLAIN" "$COUNTER" "$CPU_TIME"; do
     [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
 read -r -a ALLOWED <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
@@ -158,7 +162,6 @@ stop_all() {
     NAMES=()
 }
 
-ticks_of() { [ -n "$1" ] && awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 switches() {
     cat /proc/"$1"/task/*/status 2>/dev/null |
         awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {n += $2} END {print n + 0}'
@@ -166,35 +169,39 @@ switches() {
 frames_of() { od -An -tu8 "$WORK/$1.frames" 2>/dev/null | tr -d ' ' | grep . || echo 0; }
 
 # measure SCENARIO: ROUNDS rounds of SECONDS_EACH, all players at once, cores turned each round;
-# writes one line per player and round to $WORK/rows.
+# writes one line per player and round to $WORK/rows, and the CPU times of every program and
+# X server at the round's start and end to $WORK/cpu.SCENARIO.ROUND.{start,end}.
 measure() {
-    local scenario=$1 round i name pid server core a b
+    local scenario=$1 round i name pid server core a b pids
     for round in $(seq "$ROUNDS"); do
         i=0
+        pids=()
         for name in "${NAMES[@]}"; do
             core=${CORES[$(((i + round) % ${#CORES[@]}))]}
             pid=${name}_PID
             taskset -a -p -c "$core" "${!pid}" >/dev/null
+            pids+=("${!pid}")
             server=${name}_SERVER
-            [ -n "${!server}" ] && taskset -a -p -c "$core" "${!server}" >/dev/null
+            [ -n "${!server}" ] && taskset -a -p -c "$core" "${!server}" >/dev/null &&
+                pids+=("${!server}")
             i=$((i + 1))
         done
         sleep 0.5
-        declare -A c0 x0 s0 f0
+        declare -A s0 f0
         for name in "${NAMES[@]}"; do
-            pid=${name}_PID; server=${name}_SERVER
-            c0[$name]=$(ticks_of "${!pid}"); x0[$name]=$(ticks_of "${!server}")
+            pid=${name}_PID
             s0[$name]=$(switches "${!pid}"); f0[$name]=$(frames_of "$name")
         done
+        python3 "$CPU_TIME" snapshot "${pids[@]}" >"$WORK/cpu.$scenario.$round.start"
         a=$(date +%s.%N)
         sleep "$SECONDS_EACH"
         b=$(date +%s.%N)
+        python3 "$CPU_TIME" snapshot "${pids[@]}" >"$WORK/cpu.$scenario.$round.end"
         for name in "${NAMES[@]}"; do
             pid=${name}_PID; server=${name}_SERVER
-            echo "$scenario $round $name $a $b $(($(ticks_of "${!pid}") - c0[$name])) \
-$(($(ticks_of "${!server}") - x0[$name])) $(($(switches "${!pid}") - s0[$name])) \
-$(($(frames_of "$name") - f0[$name])) $(awk '/^VmHWM/ {print $2}' "/proc/${!pid}/status")" \
-                >>"$WORK/rows"
+            echo "$scenario $round $name $a $b ${!pid} ${!server:--} \
+$(($(switches "${!pid}") - s0[$name])) $(($(frames_of "$name") - f0[$name])) \
+$(awk '/^VmHWM/ {print $2}' "/proc/${!pid}/status")" >>"$WORK/rows"
         done
     done
 }
@@ -284,11 +291,12 @@ if pairs:
 PY
 fi
 
-python3 - "$WORK/rows" "$TICKS" "$SCALED_W x $SCALED_H" <<'PY'
-import collections, statistics, sys
-rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
-hz = float(sys.argv[2])
-scaled = sys.argv[3]
+python3 - "$WORK" "$TICKS" "$SCALED_W x $SCALED_H" "$(dirname "$CPU_TIME")" <<'PY'
+import collections, os, statistics, sys
+work, hz, scaled = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+sys.path.insert(0, sys.argv[4])
+import cpu_time
+rows = [l.split() for l in open(os.path.join(work, "rows")) if l.strip()]
 refs = {"title": ["minimal", "plain"], "help": ["plain"], "room": ["plain"], "hidden": ["plain"],
         "race": ["minimal", "plain"], "pause": ["minimal", "plain"], "scaled": ["game"]}
 label = {"game": "game", "minimal": "minimal_window", "plain": "plain present",
@@ -296,11 +304,35 @@ label = {"game": "game", "minimal": "minimal_window", "plain": "plain present",
 what = {"title": "the title", "help": "the help page over the title", "room": "the host's room, idle",
         "hidden": "the title, window unmapped", "race": "a solo race", "pause": "a paused race",
         "scaled": "a solo race, 1000 x 600 beside " + scaled}
+
+def snapshots(scenario, round, end):
+    path = os.path.join(work, f"cpu.{scenario}.{round}.{end}")
+    return {s.pid: s for s in map(cpu_time.parse, open(path)) if s}
+
+def usage(pid, start, end):
+    """(% of a core, where it was read from) between the round's two snapshots of PID."""
+    if pid == "-":
+        return 0.0, None
+    a, b = start.get(int(pid)), end.get(int(pid))
+    if not a or not b or b.time_ns <= a.time_ns:
+        return 0.0, cpu_time.TICKS
+    seconds, source = cpu_time.spent(a, b, hz)
+    return 100 * seconds / ((b.time_ns - a.time_ns) / 1e9), source
+
 data = collections.defaultdict(dict)  # scenario -> round -> name -> figures
-for s, r, name, a, b, c, x, sw, f, peak in rows:
+sources = collections.Counter()
+for s, r, name, a, b, pid, server, sw, f, peak in rows:
     d = float(b) - float(a)
-    data[s].setdefault(r, {})[name] = dict(cpu=100 * int(c) / hz / d, server=100 * int(x) / hz / d,
-                                           wake=int(sw) / d, fps=int(f) / d, peak=int(peak) / 1024)
+    start, end = snapshots(s, r, "start"), snapshots(s, r, "end")
+    cpu, cpu_from = usage(pid, start, end)
+    xcpu, x_from = usage(server, start, end)
+    sources.update(w for w in (cpu_from, x_from) if w)
+    data[s].setdefault(r, {})[name] = dict(cpu=cpu, server=xcpu, wake=int(sw) / d, fps=int(f) / d,
+                                           peak=int(peak) / 1024,
+                                           ticks=[cpu_from, x_from].count(cpu_time.TICKS))
+if sources:
+    print(f"-- CPU time read from /proc/PID/task/*/schedstat (ns) {sources[cpu_time.SCHEDSTAT]} times, "
+          f"from the 10 ms ticks of /proc/PID/stat {sources[cpu_time.TICKS]} times")
 def mmm(v):
     return f"{min(v):6.2f} / {statistics.median(v):6.2f} / {max(v):6.2f}"
 for s in ["title", "help", "room", "hidden", "race", "pause", "scaled"]:
@@ -311,9 +343,10 @@ for s in ["title", "help", "room", "hidden", "race", "pause", "scaled"]:
     names = list(next(iter(rounds.values())).keys())
     for n in names:
         get = lambda k: [rounds[r][n][k] for r in rounds if n in rounds[r]]
+        ticks = sum(get("ticks"))
         print(f"   {label[n]:22} cpu {mmm(get('cpu'))} %   its X server {mmm(get('server'))} %"
               f"   {statistics.median(get('fps')):6.1f} fps  {statistics.median(get('wake')):6.0f} wake-ups/s"
-              f"  peak {max(get('peak')):4.0f} MB")
+              f"  peak {max(get('peak')):4.0f} MB" + (f"  ({ticks} from ticks)" if ticks else ""))
     subject = "scaled" if s == "scaled" else "game"
     for ref in refs[s]:
         for k, t in [("cpu", "cpu"), ("both", "cpu + X server")]:

@@ -35,7 +35,10 @@ void fillColumns(Surface& dst, int x0, int x1, Colour colour) {
 
 Race::Race() = default;
 
+Race::~Race() { ahead.settle(); }
+
 void Race::startRace(int32_t craft) {
+    ahead.settle();
     endMarkSet = false;
     hitRecently = false;
     rivalCrashed = false;
@@ -95,18 +98,23 @@ void Race::startRace(int32_t craft) {
 }
 
 void Race::buildBuffers(Surface& paintSurface) {
+    ahead.settle();
+    ahead.composed = false;
     backBuffer.create(VIEW_WIDTH, VIEW_HEIGHT);
     paintBackground(paintSurface);
     paintTiles(paintSurface);
 }
 
 void Race::runFrame(Surface& paintSurface) {
+    ahead.settle();
+    ahead.due = false;
     journal.note(frameNo, RaceInput::Frame);
     if (passStartGate()) return;
     const int32_t frameRun = frameNo;
     sendPositionWhenDue();
     advanceHitCooldown();
-    composeCourseView();
+    if (!composedAhead()) composeCourseView(cameraX);
+    ahead.composed = false;
     drawItemBoxes(paintSurface);
     checkCollision(paintSurface);
     runRivalStep(paintSurface);
@@ -122,6 +130,32 @@ void Race::runFrame(Surface& paintSurface) {
         journal.hashes.push_back(
             {frameRun, raceStateHash(*this), pictureHash(paintSurface, journal.pictureHashKind)});
     }
+    ahead.due = true;
+}
+
+void Race::composeAhead() {
+    if (!ahead.due || ahead.running) return;
+    ahead.due = false;
+    if (backBuffer.empty()) return;
+    ahead.composed = true;
+    ahead.cameraX = cameraX;
+    ahead.courseChanges = courseSurface.changes();
+    ahead.target = backBuffer.pixels.data();
+    ahead.running = true;
+    ahead.worker.start(
+        [](void* context) {
+            Race& race = *static_cast<Race*>(context);
+            race.composeCourseView(race.ahead.cameraX);
+        },
+        this);
+}
+
+// The view composed ahead is the one this frame would compose: same camera, same course, and
+// in the back buffer it was composed into.
+bool Race::composedAhead() const {
+    return ahead.composed && ahead.cameraX == cameraX &&
+           ahead.courseChanges == courseSurface.changes() && !backBuffer.empty() &&
+           ahead.target == backBuffer.pixels.data();
 }
 
 bool Race::passStartGate() {
@@ -153,11 +187,11 @@ void Race::advanceHitCooldown() {
     if (hitRecently) ++hitCooldown;
 }
 
-void Race::composeCourseView() {
-    copyCourseView();
-    if (cameraX < 0) fillColumns(backBuffer, 0, -cameraX, OUTSIDE_COURSE);
-    if (cameraX > COURSE_LENGTH - VIEW_WIDTH) {
-        fillColumns(backBuffer, COURSE_LENGTH - cameraX, VIEW_WIDTH, OUTSIDE_COURSE);
+void Race::composeCourseView(int32_t camera) {
+    copyCourseView(camera);
+    if (camera < 0) fillColumns(backBuffer, 0, -camera, OUTSIDE_COURSE);
+    if (camera > COURSE_LENGTH - VIEW_WIDTH) {
+        fillColumns(backBuffer, COURSE_LENGTH - camera, VIEW_WIDTH, OUTSIDE_COURSE);
     }
 }
 
@@ -247,6 +281,7 @@ void Race::advanceCounters() {
 }
 
 int32_t Race::checkEnd(Surface& paintSurface) {
+    ahead.settle();
     const int32_t status = localFlyer().raceStatus();
     if (status != SCREEN_SOLO_ROOM) return status;
     if (!endMarkSet) {
@@ -281,6 +316,7 @@ RaceOutcome Race::decideResult(bool guestWaitOver) const {
 }
 
 void Race::showResult(Surface& paintSurface, RaceOutcome outcome) {
+    ahead.settle();
     // Only a two-player race ends here: the 4.8 MB picture is read when it is shown.
     if (resultPicture.empty()) resultPicture = loadRacePicture(door, "./image/WinLose.bmp");
     const bool win = outcome == RaceOutcome::Win;
@@ -313,6 +349,8 @@ int32_t Race::leaveStartGate() {
 }
 
 void Race::releaseResources() {
+    ahead.settle();
+    ahead.composed = false;
     resultPicture.release();
     itemBoxPicture.release();
     backBuffer.release();
