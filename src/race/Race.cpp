@@ -135,7 +135,8 @@ void Race::runFrame(Surface& paintSurface) {
     advanceCamera();
     advanceCounters();
     if (frameRun % HASH_EVERY == 0 && journal.open) {
-        journal.hashes.push_back({frameRun, raceStateHash(*this), pictureHash(paintSurface)});
+        journal.hashes.push_back(
+            {frameRun, raceStateHash(*this), pictureHash(paintSurface, journal.pictureHashKind)});
     }
     ahead.due = true;
 }
