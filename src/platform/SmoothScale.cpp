@@ -234,6 +234,29 @@ PixelRect SmoothScale::covering(const PixelRect& place) const {
     return PixelRect{left, top, right - left, bottom - top};
 }
 
+bool SmoothScale::movesBy(int dx, int& k, std::vector<PixelRect>& uneven) const {
+    if (dx <= 0 || dx >= fromWidth_ || toWidth_ == 0 || int64_t{dx} * toWidth_ % fromWidth_ != 0) {
+        return false;
+    }
+    k = static_cast<int>(int64_t{dx} * toWidth_ / fromWidth_);
+    if (k <= 0 || k >= toWidth_) return false;
+    const Axis& a = across_;
+    int run = -1;
+    for (int i = 0; i <= toWidth_ - k; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        const size_t moved = at + static_cast<size_t>(k);
+        const bool even = i == toWidth_ - k ||
+                          (a.first[moved] == a.first[at] + dx &&
+                           a.second[moved] == a.second[at] + dx && a.weight[moved] == a.weight[at]);
+        if (!even && run < 0) run = i;
+        if (even && run >= 0) {
+            uneven.push_back(PixelRect{run, 0, i - run, toHeight_});
+            run = -1;
+        }
+    }
+    return true;
+}
+
 void SmoothScale::scale(const uint32_t* from, int fromPitch, uint32_t* out, int outPitch,
                         const PixelRect& place, bool swap) const {
     scale(from, fromPitch, out, outPitch, place, swap, pixelLevel());

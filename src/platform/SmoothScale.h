@@ -26,6 +26,11 @@ public:
     // The scaled pixels that read any picture pixel of place (clipped to both pictures); empty
     // when place holds none.
     PixelRect covering(const PixelRect& place) const;
+    // Whether the picture moved left by dx columns moves its scaled picture left by a whole
+    // number of columns, k (dx times the scale is whole). Then every scaled column reads the
+    // neighbours and weights of the one k to its right, moved by dx, but for those that go into
+    // uneven (whole height): near the edges, and where the positions round differently.
+    bool movesBy(int dx, int& k, std::vector<PixelRect>& uneven) const;
     // The scaled pixels of place (in the scaled picture, clipped to it) from the picture's rows
     // into out, whose first row and column are the scaled picture's; pitches in pixels. Red and
     // blue trade places when swap is set.

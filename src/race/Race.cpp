@@ -31,6 +31,30 @@ void fillColumns(Surface& dst, int x0, int x1, Colour colour) {
     }
 }
 
+// Places that mostly overlap (the same sprite in two frames, the read-out's blends) become the
+// one place around them wherever that holds no more pixels than the two apart.
+void joinOverlapping(std::vector<PixelRect>& places) {
+    const auto area = [](const PixelRect& r) { return int64_t{r.w} * r.h; };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < places.size(); ++i) {
+            for (size_t j = i + 1; j < places.size(); ++j) {
+                const PixelRect& a = places[i];
+                const PixelRect& b = places[j];
+                const int x0 = std::min(a.x, b.x);
+                const int y0 = std::min(a.y, b.y);
+                const PixelRect around{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0,
+                                       std::max(a.y + a.h, b.y + b.h) - y0};
+                if (area(around) > area(a) + area(b)) continue;
+                places[i] = around;
+                places.erase(places.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+                --j;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Race::Race() = default;
@@ -244,6 +268,7 @@ void Race::endPictureMove() {
     for (const PixelRect& r : drawnNow) add(r.x, r.y, r.w, r.h);
     // What the frame before drew over its course has moved with it.
     for (const PixelRect& r : drawnBefore) add(int64_t{r.x} - dx, r.y, r.w, r.h);
+    joinOverlapping(move.places);
 }
 
 void Race::drawItemBoxes(Surface& paintSurface) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -326,10 +327,29 @@ TEST_F(X11Window, SmoothSizesShowSdlsLinearStretchThroughTheOwnImage) {
         std::mt19937 random(13);
         PixelRect r{0, 0, 5, 4};
         Surface before;
-        for (int frame = 0; frame < 12; ++frame) {
+        Surface last;
+        for (int frame = 0; frame < 24; ++frame) {
             Surface& picture = beginPaint(window);
             if (frame == 0) before = picture;
-            if (frame >= 5) {
+            const uint32_t movesBefore = sdlbackend::x11MovedPictures(window);
+            // Moved pictures: those whose step moves the scaled picture by whole columns move
+            // on the server.
+            const int dx = frame >= 12 ? std::array<int, 4>{2, 4, 8, 3}[frame % 4] : 0;
+            if (dx > 0) {
+                for (int y = 0; y < TEST_HEIGHT; ++y)
+                    for (int i = 0; i < TEST_WIDTH; ++i)
+                        picture.pixels[static_cast<size_t>(y) * TEST_WIDTH + i] =
+                            i + dx < TEST_WIDTH
+                                ? last.pixels[static_cast<size_t>(y) * TEST_WIDTH + i + dx]
+                                : rgb(random() % 256, y * 5, 100);
+                const PixelRect place{static_cast<int>(random() % (TEST_WIDTH - 4)),
+                                      static_cast<int>(random() % (TEST_HEIGHT - 4)), 4, 4};
+                for (int y = place.y; y < place.y + place.h; ++y)
+                    for (int i = place.x; i < place.x + place.w; ++i)
+                        picture.pixels[static_cast<size_t>(y) * TEST_WIDTH + i] =
+                            rgb(9, 250, frame);
+                setPaintScroll(window, dx, {PixelRect{TEST_WIDTH - dx, 0, dx, TEST_HEIGHT}, place});
+            } else if (frame >= 5) {
                 paintPattern(picture, frame * 7);  // everywhere
             } else {
                 // A place changes, and in the next frame is as it was before.
@@ -347,10 +367,17 @@ TEST_F(X11Window, SmoothSizesShowSdlsLinearStretchThroughTheOwnImage) {
             }
             const Surface expected = stretched(picture);
             ASSERT_FALSE(expected.empty());
+            last = picture;
             endPaint(window);
             ASSERT_TRUE(sdlbackend::presentedThroughX11(window)) << what;
             ASSERT_FALSE(sdlbackend::x11ServerScales(window)) << what;
             ASSERT_TRUE(shows(expected, fit.x, fit.y, c.w, c.h)) << what << ", frame " << frame;
+            // The first of a run follows a picture shown by the other paths.
+            if (dx > 0 && frame > 12) {
+                EXPECT_EQ(sdlbackend::x11MovedPictures(window) - movesBefore,
+                          dx * fit.width % TEST_WIDTH == 0 ? 1u : 0u)
+                    << what << ", frame " << frame << " moved by " << dx;
+            }
         }
     }
 }
@@ -470,8 +497,14 @@ TEST_F(X11Window, MovedPicturesMoveOnTheServerWhereTheWindowIsSeenWhole) {
             }
             setPaintScroll(window, dx, places);
             const Surface whole = picture;
+            const uint32_t movesBefore = sdlbackend::x11MovedPictures(window);
             endPaint(window);
             ASSERT_TRUE(sdlbackend::presentedThroughX11(window)) << what;
+            // Once the cover went the window is exposed, and shown whole first.
+            if (frame != 16) {
+                EXPECT_EQ(sdlbackend::x11MovedPictures(window) - movesBefore, seenWhole ? 1u : 0u)
+                    << what << ", frame " << frame;
+            }
             shown = seenWhole ? moved : whole;
             if (c.covered && !seenWhole) {
                 // Only the left half can be read back.

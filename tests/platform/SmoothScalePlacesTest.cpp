@@ -93,6 +93,66 @@ TEST(SmoothScale, ScalingWhatAChangeCoversGivesTheWholeScale) {
     }
 }
 
+// A picture moved left by dx, new columns at the right and a few places changed: where the scale
+// moves by whole columns, the last scaled picture moved by them, with the new scaled columns, the
+// uneven ones and what the places cover scaled again, is the scale of the new picture. Sizes whose
+// steps are exact (1.6), rounded (1.8, 0.5) and steps that move by no whole column.
+TEST(SmoothScale, AMovedPictureMovesItsScaleButForTheColumnsItNames) {
+    struct MoveCase {
+        int fromWidth, fromHeight, toWidth, toHeight, dx;
+        bool moves;
+    };
+    const MoveCase cases[] = {{100, 60, 160, 96, 5, true},    {100, 60, 160, 96, 10, true},
+                              {100, 60, 180, 108, 5, true},   {100, 60, 180, 108, 10, true},
+                              {250, 150, 400, 240, 25, true}, {100, 60, 50, 30, 4, true},
+                              {100, 60, 160, 96, 6, false},   {100, 60, 180, 108, 3, false},
+                              {100, 60, 160, 96, 100, false}, {100, 60, 160, 96, 0, false}};
+    std::mt19937 random(9);
+    for (const MoveCase& c : cases) {
+        const std::string what = std::to_string(c.fromWidth) + " to " + std::to_string(c.toWidth) +
+                                 " by " + std::to_string(c.dx);
+        SCOPED_TRACE(what);
+        const SmoothScale scale(c.fromWidth, c.fromHeight, c.toWidth, c.toHeight);
+        int k = 0;
+        std::vector<PixelRect> redo;
+        ASSERT_EQ(scale.movesBy(c.dx, k, redo), c.moves);
+        if (!c.moves) continue;
+        EXPECT_EQ(k * c.fromWidth, c.dx * c.toWidth);
+        std::vector<uint32_t> last(static_cast<size_t>(c.fromWidth) * c.fromHeight);
+        for (uint32_t& p : last) p = random() & 0xFFFFFFu;
+        std::vector<uint32_t> now(last.size());
+        for (int y = 0; y < c.fromHeight; ++y)
+            for (int x = 0; x < c.fromWidth; ++x)
+                now[static_cast<size_t>(y) * c.fromWidth + x] =
+                    x + c.dx < c.fromWidth ? last[static_cast<size_t>(y) * c.fromWidth + x + c.dx]
+                                           : random() & 0xFFFFFFu;
+        const PixelRect places[] = {{c.fromWidth - c.dx, 0, c.dx, c.fromHeight},
+                                    {0, 0, 3, 3},
+                                    {c.fromWidth / 2, c.fromHeight / 2, 4, 5}};
+        for (const PixelRect& place : places) {
+            for (int y = place.y; y < place.y + place.h; ++y)
+                for (int x = place.x; x < place.x + place.w; ++x)
+                    now[static_cast<size_t>(y) * c.fromWidth + x] = random() & 0xFFFFFFu;
+            redo.push_back(scale.covering(place));
+        }
+        redo.push_back(PixelRect{c.toWidth - k, 0, k, c.toHeight});
+        const std::vector<uint32_t> before = scaledWhole(scale, last, true, PixelLevel::Scalar);
+        std::vector<uint32_t> out(before.size(), 0xFF000000u);
+        for (int y = 0; y < c.toHeight; ++y)
+            for (int x = 0; x + k < c.toWidth; ++x)
+                out[static_cast<size_t>(y) * c.toWidth + x] =
+                    before[static_cast<size_t>(y) * c.toWidth + x + k];
+        for (const PixelRect& r : redo)
+            scale.scale(now.data(), c.fromWidth, out.data(), c.toWidth, r, true);
+        const std::vector<uint32_t> want = scaledWhole(scale, now, true, PixelLevel::Scalar);
+        for (int y = 0; y < c.toHeight; ++y)
+            for (int x = 0; x < c.toWidth; ++x)
+                ASSERT_EQ(out[static_cast<size_t>(y) * c.toWidth + x],
+                          want[static_cast<size_t>(y) * c.toWidth + x])
+                    << "at " << x << "," << y;
+    }
+}
+
 TEST(SmoothScale, NothingOutsideThePictures) {
     const SmoothScale scale(100, 60, 160, 96);
     for (const PixelRect& place : {PixelRect{100, 0, 5, 5}, PixelRect{0, 60, 5, 5},

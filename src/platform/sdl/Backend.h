@@ -48,5 +48,7 @@ bool x11ServerScales(WindowHandle window);
 // Whether, as the server last told that image, the window can be seen whole: only then may a
 // moved picture move on the server.
 bool x11SeesWindowWhole(WindowHandle window);
+// How many of the window's pictures its X11 image showed by moving the last one on the server.
+uint32_t x11MovedPictures(WindowHandle window);
 
 }  // namespace sdlbackend

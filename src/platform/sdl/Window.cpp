@@ -149,6 +149,10 @@ bool x11SeesWindowWhole(WindowHandle window) {
     return holdsX11Image(window) && window->x11->seenWhole();
 }
 
+uint32_t x11MovedPictures(WindowHandle window) {
+    return holdsX11Image(window) ? window->x11->movedPictures() : 0;
+}
+
 bool presentedThroughX11(WindowHandle window) {
     return alive(window) && window->x11 != nullptr && window->shownInPlace &&
            window->shownPixels == window->x11.get();

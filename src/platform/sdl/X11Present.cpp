@@ -157,6 +157,8 @@ struct X11Present::Connection {
     std::unique_ptr<SmoothScale> smooth;
     std::vector<Colour> lastPicture;
     bool lastHeld = false;
+    std::vector<PixelRect> scaledPlaces;
+    uint32_t moves = 0;
 
     // The picture handed over, read by the thread alone until it is done with it.
     std::mutex lock;
@@ -303,7 +305,38 @@ struct X11Present::Connection {
 
     bool movesOnServer() const {
         return scroll > 0 && scroll < picture->width && !whole && unobscured && !screenWrong &&
-               smooth == nullptr && factor >= 1;
+               (smooth != nullptr || factor >= 1);
+    }
+
+    // The same at a smooth size, where the step moves the scaled picture by whole columns: the
+    // new columns, those whose neighbours or weights do not move along, and what the places
+    // cover are scaled again. False where it moves by no whole column.
+    bool showMovedSmoothly() {
+        int k = 0;
+        scaledPlaces.clear();
+        if (!smooth->movesBy(scroll, k, scaledPlaces)) return false;
+        x->copyArea(display, window, window, gc, fit.x + k, fit.y,
+                    static_cast<unsigned>(fit.width - k), static_cast<unsigned>(fit.height), fit.x,
+                    fit.y);
+        scaledPlaces.push_back(PixelRect{fit.width - k, 0, k, fit.height});
+        for (const PixelRect& place : damage) {
+            const PixelRect covered = smooth->covering(place);
+            if (covered.w > 0 && covered.h > 0) scaledPlaces.push_back(covered);
+        }
+        places.clear();
+        const bool swap = format == SDL_PIXELFORMAT_RGB888;
+        for (const PixelRect& r : scaledPlaces) {
+            smooth->scale(picture->pixels.data(), picture->width,
+                          reinterpret_cast<uint32_t*>(image->data), image->bytes_per_line / 4, r,
+                          swap);
+            places.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        }
+        imageBehind = true;
+        ++moves;
+        // The copy of the last picture is behind too.
+        lastHeld = false;
+        put();
+        return true;
     }
 
     // The window's picture moves left on the server, and only the places are converted and put:
@@ -318,6 +351,7 @@ struct X11Present::Connection {
                       image->bytes_per_line, format, damage, places);
         for (SDL_Rect& r : places) r = SDL_Rect{r.x * f, r.y * f, r.w * f, r.h * f};
         imageBehind = true;
+        ++moves;
         put();
     }
 
@@ -326,7 +360,8 @@ struct X11Present::Connection {
         const bool plain = plainFrame();
         places.clear();
         const size_t size = picture->pixels.size();
-        if (!whole && !plain && lastHeld && lastPicture.size() == size) {
+        if (!whole && !plain && lastHeld && !imageBehind && !screenWrong &&
+            lastPicture.size() == size) {
             changedSinceLast();
             if (!damageKnown) countChangedRows();
             return;
@@ -339,14 +374,19 @@ struct X11Present::Connection {
             std::vector<Colour>().swap(lastPicture);
         }
         places.assign(1, SDL_Rect{0, 0, picture->width, picture->height});
+        imageBehind = false;
+        screenWrong = false;
     }
 
     void showHandedOver() {
         serverDone();
         noteWindowEvents();
         if (movesOnServer()) {
-            showMoved();
-            return;
+            if (smooth == nullptr) {
+                showMoved();
+                return;
+            }
+            if (showMovedSmoothly()) return;
         }
         auto* pixels = reinterpret_cast<uint8_t*>(image->data);
         const int pitch = image->bytes_per_line;
@@ -626,6 +666,13 @@ void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidt
     p.changed.notify_all();
 }
 
+uint32_t X11Present::movedPictures() {
+    Connection& p = *connection_;
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&p] { return !p.handedOver; });
+    return p.moves;
+}
+
 bool X11Present::seenWhole() {
     Connection& p = *connection_;
     std::unique_lock<std::mutex> hold(p.lock);
@@ -654,7 +701,15 @@ X11Present::X11Present(std::unique_ptr<Connection> connection)
 X11Present::~X11Present() = default;
 bool X11Present::showsAt(int, int, const FitRect&) const { return false; }
 bool X11Present::serverScales() const { return false; }
+uint32_t X11Present::movedPictures() {
+    Connection& p = *connection_;
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&p] { return !p.handedOver; });
+    return p.moves;
+}
+
 bool X11Present::seenWhole() { return false; }
+uint32_t X11Present::movedPictures() { return 0; }
 void X11Present::show(const Surface&, const FitRect&, int, int, bool, const std::vector<PixelRect>*,
                       int) {}
 void X11Present::idle() {}

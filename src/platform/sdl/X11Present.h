@@ -44,6 +44,8 @@ public:
               bool whole, const std::vector<PixelRect>* damage, int scroll = 0);
     // Whether the server last told that the window can be seen whole (for tests).
     bool seenWhole();
+    // How many pictures moved on the server (for tests).
+    uint32_t movedPictures();
     // Waits until the last picture handed over has been read.
     void idle();
 

@@ -489,8 +489,7 @@ void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places) {
     window->damageKnown = true;
 }
 
-// The present compares the picture with the last one where it may have changed: a move says
-// nothing it could use, so the picture is looked at whole.
+// Nothing here moves what the window shows: a moved picture is presented whole.
 void setPaintScroll(WindowHandle window, int, const std::vector<PixelRect>&) {
     if (alive(window)) window->damageKnown = false;
 }
