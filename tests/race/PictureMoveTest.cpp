@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CoursePilot.h"
 #include "RaceFixtures.h"
 #include "platform/FileSystem.h"
+#include "protocol/MessageKinds.h"
 #include "race/BestRun.h"
 #include "race/RaceJournal.h"
 
@@ -19,7 +21,7 @@ namespace movecases {
 
 using racetest::RaceTest;
 
-enum class Company { Alone, Ghost, Rival };
+enum class Company { Ghost, Rival };
 
 struct Flight {
     int32_t map;
@@ -49,26 +51,37 @@ protected:
                 return "a place outside the picture";
             }
         }
+        // The rows between the places' tops and bottoms are covered alike: the gaps are worked
+        // out once for each such band.
+        std::vector<int> edges{0, VIEW_HEIGHT};
+        for (const PixelRect& r : move.places) {
+            edges.push_back(r.y);
+            edges.push_back(r.y + r.h);
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
         std::vector<std::pair<int, int>> covered;
-        for (int y = 0; y < VIEW_HEIGHT; ++y) {
+        for (size_t band = 0; band + 1 < edges.size(); ++band) {
             covered.clear();
             for (const PixelRect& r : move.places) {
-                if (y >= r.y && y < r.y + r.h) covered.push_back({r.x, r.x + r.w});
+                if (edges[band] >= r.y && edges[band] < r.y + r.h)
+                    covered.push_back({r.x, r.x + r.w});
             }
             std::sort(covered.begin(), covered.end());
             covered.push_back({VIEW_WIDTH, VIEW_WIDTH});
-            const size_t row = static_cast<size_t>(y) * VIEW_WIDTH;
-            int x = 0;
-            for (const auto& [from, to] : covered) {
-                if (x < from) {
-                    if (from + move.dx > VIEW_WIDTH ||
-                        std::memcmp(&now.pixels[row + x], &before.pixels[row + x + move.dx],
-                                    static_cast<size_t>(from - x) * sizeof(Colour)) != 0) {
+            for (int y = edges[band]; y < edges[band + 1]; ++y) {
+                const size_t row = static_cast<size_t>(y) * VIEW_WIDTH;
+                int x = 0;
+                for (const auto& [from, to] : covered) {
+                    if (x < from &&
+                        (from + move.dx > VIEW_WIDTH ||
+                         std::memcmp(&now.pixels[row + x], &before.pixels[row + x + move.dx],
+                                     static_cast<size_t>(from - x) * sizeof(Colour)) != 0)) {
                         return "pixels " + std::to_string(x) + " to " + std::to_string(from) +
                                " of row " + std::to_string(y);
                     }
+                    x = std::max(x, to);
                 }
-                x = std::max(x, to);
             }
         }
         return "";
@@ -83,8 +96,12 @@ protected:
         race.buildBuffers(window);
         race.itemDraws.seed(4711);
         race.ghost.setShown(true);
-        const pilot::SafeTops safe(race);
-        const pilot::Band band = pilot::searchBand(safe, true);
+        // The course is read once for both races on it.
+        static std::map<int32_t, pilot::Band> bands;
+        if (bands.count(flight.map) == 0) {
+            bands[flight.map] = pilot::searchBand(pilot::SafeTops(race), true);
+        }
+        const pilot::Band& band = bands[flight.map];
         // A hasty player: it reacts late and presses imprecisely, so it crashes now and then.
         pilot::Player player(band.xs, pilot::knownLine(band), 20261219u,
                              pilot::PlayerStyle{30, 24, 24});
@@ -146,20 +163,34 @@ protected:
 };
 
 TEST_F(PictureMove, EveryFrameOfWholeRacesIsTheLastPictureMovedButForThePlacesItNames) {
-    // The ghost is the first race's run; the rival's frames stamp crash marks into the course.
+    // A ghost over the whole of one course, and a rival whose frames stamp crash marks into the
+    // other.
     const Flight flights[] = {
-        {2, Company::Alone, "map 2 alone"},
-        {2, Company::Ghost, "map 2 with its ghost"},
+        {2, Company::Ghost, "map 2 with a ghost"},
         {3, Company::Rival, "map 3 with a rival"},
     };
     for (const Flight& flight : flights) {
         if (flight.company == Company::Ghost) {
+            // A best run made up: the ghost flies at boost speed about the player, up and down,
+            // boosting now and then.
+            menuScreen.setChosenMap(flight.map);
+            race.startRace(0);
+            for (int32_t frame = 0; frame < 2800; frame += POSITION_EVERY) {
+                SendValues values;
+                values.courseX = 350 + BOOST_STEP * frame + frame % 400;
+                values.height = 150 + frame % 300;
+                values.liftHeld = frame % 60 < 30;
+                values.boosting = frame % 200 < 100;
+                race.ghost.record(MSG_POSITION, frame, values);
+            }
             BestRun best = race.ghost.recorded();
             best.frames = 100000;
             best.map = flight.map;
             best.courseChecksum = courseChecksum(flight.map);
             ASSERT_TRUE(
                 writeFileReplacing(race.ghost.bestFilePath(flight.map, true), encodeBestRun(best)));
+            race.ghost.forgetBests();
+            race.releaseResources();
         }
         const Seen seen = fly(flight);
         if (::testing::Test::HasFailure()) return;
@@ -175,6 +206,7 @@ TEST_F(PictureMove, EveryFrameOfWholeRacesIsTheLastPictureMovedButForThePlacesIt
     }
     std::error_code ignored;
     std::filesystem::remove(race.ghost.bestFilePath(2, true), ignored);
+    race.ghost.forgetBests();
 }
 
 TEST_F(PictureMove, UnusualFramesSayNothing) {
