@@ -120,12 +120,12 @@ void Race::paintTiles(Surface&) {
 // view goes row by row across the chunks: the whole picture is written in one sweep, which
 // moves memory at nearly the speed of one plain copy, where a chunk's column at a time walks
 // every row of the picture five times over.
-void Race::copyCourseView() {
-    const int32_t x0 = std::max(cameraX, 0);
+void Race::copyCourseView(int32_t camera) {
+    const int32_t x0 = std::max(camera, 0);
     const int32_t x1 =
-        static_cast<int32_t>(std::min<int64_t>(int64_t{cameraX} + VIEW_WIDTH, COURSE_LENGTH));
+        static_cast<int32_t>(std::min<int64_t>(int64_t{camera} + VIEW_WIDTH, COURSE_LENGTH));
     if (courseSurface.empty()) {
-        copyBackgroundView(cameraX, cameraX + VIEW_WIDTH, 0, VIEW_HEIGHT);
+        copyBackgroundView(camera, camera + VIEW_WIDTH, 0, VIEW_HEIGHT, camera);
         return;
     }
     // Rows are written straight into the back buffer, which must hold the view's rows.
@@ -164,7 +164,7 @@ void Race::copyCourseView() {
                 const int bx1 = std::min({chunkX + end * KEY_BLOCK, x1, chunkX + chunk.width});
                 if (bx0 < bx1) {
                     runs[runCount++] =
-                        Run{&chunk, bx0 - chunkX, bx0, bx1 - bx0, bx0 - cameraX, keyed};
+                        Run{&chunk, bx0 - chunkX, bx0, bx1 - bx0, bx0 - camera, keyed};
                 }
                 block = end;
             }
@@ -172,7 +172,8 @@ void Race::copyCourseView() {
         const int y0 = row * KEY_BLOCK;
         const int y1 = std::min(y0 + KEY_BLOCK, COURSE_HEIGHT);
         for (size_t r = 0; r < runCount; ++r) {
-            if (runs[r].keyed) copyBackgroundView(runs[r].x, runs[r].x + runs[r].n, y0, y1 - y0);
+            if (runs[r].keyed)
+                copyBackgroundView(runs[r].x, runs[r].x + runs[r].n, y0, y1 - y0, camera);
         }
         for (int y = y0; y < y1; ++y) {
             Colour* to = backBuffer.pixels.data() + static_cast<size_t>(y) * VIEW_WIDTH;
@@ -192,7 +193,7 @@ void Race::copyCourseView() {
 
 // Course x from x0 to x1 (excluded) and rows y to y + h of the background, to the back buffer
 // under the camera: what a copy from a surface of the 40 copies would give.
-void Race::copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h) {
+void Race::copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h, int32_t camera) {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, COURSE_LENGTH);
     const int32_t y1 = std::min(y + h, COURSE_HEIGHT);
@@ -207,15 +208,15 @@ void Race::copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h) {
     for (int32_t x = x0; x < std::min(x1, covered);) {
         const int32_t inPicture = x % w;
         const int32_t n = std::min(w - inPicture, std::min(x1, covered) - x);
-        copyRect(backBuffer, x - cameraX, y, n, pictureRows, backgroundPicture, inPicture, y);
+        copyRect(backBuffer, x - camera, y, n, pictureRows, backgroundPicture, inPicture, y);
         x += n;
     }
     // What the copies do not reach is the black of a new surface.
     if (pictureRows < y1 - y) {
-        drawRectangle(backBuffer, x0 - cameraX, y + pictureRows, x1 - cameraX, y1, 0, 1, 0);
+        drawRectangle(backBuffer, x0 - camera, y + pictureRows, x1 - camera, y1, 0, 1, 0);
     }
     if (std::max(covered, x0) < x1) {
-        drawRectangle(backBuffer, std::max(covered, x0) - cameraX, y, x1 - cameraX, y + pictureRows,
+        drawRectangle(backBuffer, std::max(covered, x0) - camera, y, x1 - camera, y + pictureRows,
                       0, 1, 0);
     }
 }

@@ -30,6 +30,7 @@ CourseCanvas::CourseCanvas(const CourseCanvas& other)
 CourseCanvas& CourseCanvas::operator=(const CourseCanvas& other) {
     if (this != &other) {
         release();
+        ++changeCount;
         width = other.width;
         height = other.height;
         background = other.background;
@@ -45,6 +46,7 @@ void CourseCanvas::paintBackground(const Surface& picture, Colour key) {
     height = COURSE_HEIGHT;
     background = picture;
     viewKey = key;
+    ++changeCount;
 }
 
 void CourseCanvas::paintTiles(const Surface& sheet, const TileGrid& grid, int32_t rows,
@@ -60,6 +62,7 @@ void CourseCanvas::paintTiles(const Surface& sheet, const TileGrid& grid, int32_
     layer.tiles = std::move(tiles);
     layers.push_back(std::move(layer));
     forget(0, COURSE_LENGTH);
+    ++changeCount;
 }
 
 std::shared_ptr<const Surface> CourseCanvas::share(const Surface& src) {
@@ -101,6 +104,7 @@ void CourseCanvas::stamp(int dx, int dy, int w, int h, const Surface& src, int s
     layer.key = key;
     layers.push_back(std::move(layer));
     forget(x, x + cw);
+    ++changeCount;
 }
 
 void CourseCanvas::release() {
@@ -113,6 +117,7 @@ void CourseCanvas::release() {
     chunks.shrink_to_fit();
     Pixels().swap(store);
     scratch.release();
+    ++changeCount;
 }
 
 size_t CourseCanvas::stampCount() const {

@@ -66,6 +66,9 @@ public:
     // stamp over it, or until CHUNKS_KEPT other chunks were asked for since.
     const Chunk& chunkAt(int32_t x);
     size_t stampCount() const;
+    // Moves on with every change of what the course shows (a paint, a stamp, a release, an
+    // assignment); composing chunks leaves it.
+    uint64_t changes() const { return changeCount; }
 
 private:
     struct Tiles {
@@ -96,6 +99,7 @@ private:
     Pixels store;
     Surface scratch;
     uint64_t useClock = 0;
+    uint64_t changeCount = 0;
 };
 
 // The surface operations that draw onto a course, and its pixel read (COLOUR_INVALID outside).

@@ -6,6 +6,7 @@
 #include "flyer/Flyer.h"
 #include "platform/Surface.h"
 #include "platform/Window.h"
+#include "platform/Worker.h"
 #include "race/CourseCanvas.h"
 #include "race/Ghost.h"
 #include "race/ItemDraws.h"
@@ -33,6 +34,17 @@ constexpr int32_t GUEST_GOAL_WAIT_MS = 500;
 enum class RaceOutcome : uint8_t { Pending, Win, Lose };
 constexpr uint8_t DISTANCE_ALPHA = 50;
 
+// How a frame's picture came from the picture of the frame before it: that picture moved left by
+// dx pixels, except inside the places, which hold the new columns at the right and wherever
+// anything was drawn over the course in either frame. Not known (the whole picture changed, as
+// far as anyone may rely on) for the first frame, a camera that did not step on or stepped by
+// the whole view, a pan, a crash mark stamped into the course and the goal.
+struct PictureMove {
+    bool known = false;
+    int32_t dx = 0;
+    std::vector<PixelRect> places;
+};
+
 // Rule numbers that a test may change to watch a replay drift from its journal; the game keeps
 // the defaults.
 struct RaceRules {
@@ -42,12 +54,53 @@ struct RaceRules {
 // The one race: course, camera, surfaces, the two flyers and the flags that keep two programs
 // of a two-player race in step.
 class Race {
+    // The next frame's course view, composed on a worker between frames (composeAhead), and
+    // what it was composed for. Declared first: a copy or an assignment of a race waits for the
+    // job before any other member is read, and a copy has nothing composed ahead.
+    struct AheadView {
+        AheadView() = default;
+        AheadView(const AheadView& other) { other.settle(); }
+        AheadView& operator=(const AheadView& other) {
+            settle();
+            other.settle();
+            due = composed = false;
+            return *this;
+        }
+        ~AheadView() = default;
+        void settle() const {
+            if (running) worker.wait();
+            running = false;
+        }
+
+        mutable Worker worker;
+        mutable bool running = false;
+        // A frame ran since the last view composed ahead.
+        bool due = false;
+        bool composed = false;
+        int32_t cameraX = 0;
+        uint64_t courseChanges = 0;
+        const Colour* target = nullptr;
+    };
+    AheadView ahead;
+
 public:
     Race();
+    ~Race();
+    Race(const Race&) = default;
+    Race& operator=(const Race&) = default;
+    Race(Race&&) = default;
+    Race& operator=(Race&&) = default;
 
     void startRace(int32_t craft);
     void buildBuffers(Surface& paintSurface);
     void runFrame(Surface& paintSurface);
+    // Between frames: the next frame's course view (the course under the camera as it is now)
+    // is composed into the back buffer on a worker while the caller waits for its tick. The
+    // frame starts from it unless the camera or the course changed meanwhile. Only the race's
+    // own calls may touch the back buffer, the course or the camera meanwhile; anything else
+    // calls settleAhead first.
+    void composeAhead();
+    void settleAhead() { ahead.settle(); }
     int32_t checkEnd(Surface& paintSurface);
     // Both sides of a two-player race come to the same result wherever the messages allow:
     // a goal reached after the peer's goal message came loses, two goals that crossed each
@@ -70,6 +123,8 @@ public:
     int32_t localCourseX() const;
     // What the race's own messages carry now; the room's fields (craft, ready, map) stay 0.
     SendValues sendValues() const;
+    // How the last frame run moved the picture of the one before.
+    const PictureMove& lastPictureMove() const { return pictureMove; }
 
     void loadCourse();
     void paintBackground(Surface& paintSurface);
@@ -161,7 +216,8 @@ private:
     bool passStartGate();
     void sendPositionWhenDue();
     void advanceHitCooldown();
-    void composeCourseView();
+    void composeCourseView(int32_t camera);
+    bool composedAhead() const;
     void drawItemBoxes(Surface& paintSurface);
     void noteRivalOut();
     void runRivalStep(Surface& paintSurface);
@@ -171,6 +227,23 @@ private:
     void reachGoal();
     void advanceCounters();
 
-    void copyCourseView();
-    void copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h);
+    void copyCourseView(int32_t camera);
+    void copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h, int32_t camera);
+    void beginPictureMove();
+    void endPictureMove();
+
+    // What the picture move is worked out from: each frame's camera and course changes when its
+    // course view was composed, and the places drawn over the view in it and in the frame
+    // before.
+    struct MoveBasis {
+        int32_t frame = -2;
+        int32_t camera = 0;
+        uint64_t courseChanges = 0;
+        bool plain = false;
+    };
+    MoveBasis moveNow;
+    MoveBasis moveBefore;
+    std::vector<PixelRect> drawnNow;
+    std::vector<PixelRect> drawnBefore;
+    PictureMove pictureMove;
 };

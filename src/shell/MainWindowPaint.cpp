@@ -57,11 +57,18 @@ void paintScreen(Surface& paintSurface) {
                 const int64_t started = frameTraceOn() ? frameTraceClock() : 0;
                 race.runFrame(paintSurface);
                 if (started != 0) traceFrame(race.frameNo, started);
+                mainWindow.raceFrameAlone = true;
             }
-            if (!mainWindow.soloRace && race.atStartGate()) drawStartGate(paintSurface);
+            if (!mainWindow.soloRace && race.atStartGate()) {
+                drawStartGate(paintSurface);
+                mainWindow.raceFrameAlone = false;
+            }
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
+            if (mainWindow.currentScreen != SCREEN_RACE) mainWindow.raceFrameAlone = false;
             if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
             if (mainWindow.currentScreen == SCREEN_RESULT) noteRaceEnd();
+            // The next frame's course view is composed while the loop waits for its tick.
+            if (mainWindow.currentScreen == SCREEN_RACE) race.composeAhead();
             // The end line of a solo race stays over its last frame for a moment.
             if (mainWindow.soloRace && mainWindow.currentScreen == SCREEN_SOLO_ROOM &&
                 race.ghost.endPauseMs > 0) {
@@ -110,7 +117,9 @@ void paintScreen(Surface& paintSurface) {
 void paintWindow(WindowHandle window) {
     Surface& paintSurface = beginPaint(window);
     // A held picture stays as it is: nothing is drawn and nothing presented.
+    mainWindow.raceFrameAlone = false;
     if (pictureHeld()) {
+        mainWindow.raceShownAlone = false;
         setPaintDamage(window, {});
         endPaint(window);
         return;
@@ -183,11 +192,18 @@ void paintWindow(WindowHandle window) {
     // Only a frame the menu drew alone lets its next frame restore just the places it drew, and
     // lets the present look only where it changed.
     if (!menuAlone) menuScreen.forgetShownFrame();
+    // A race's frame that follows its frame before, each alone on the window, says how it moved.
+    const bool raceAlone =
+        mainWindow.raceFrameAlone && !covered && !paused && !mainWindow.helpShown && !notice;
+    const bool raceMoved = raceAlone && mainWindow.raceShownAlone && race.lastPictureMove().known;
+    mainWindow.raceShownAlone = raceAlone;
     std::vector<PixelRect> damage;
     if (menuAlone && menuScreen.frameDamage(damage)) {
         setPaintDamage(window, damage);
     } else if (pageAlone && !helpDrew && !pauseDrew) {
         setPaintDamage(window, {});  // the picture shown already
+    } else if (raceMoved) {
+        setPaintScroll(window, race.lastPictureMove().dx, race.lastPictureMove().places);
     }
     endPaint(window);
 }
