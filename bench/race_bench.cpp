@@ -6,7 +6,9 @@
 //   value, the course surfaces the race once held (goal: at most 1.5 times);
 // - the resident memory a whole solo race adds, against one such surface (72 MB);
 // - the race's pictures decoded directly against stb_image;
-// - the keyed copy and the blend at each vector level, on short and long rows.
+// - the keyed copy and the blend at each vector level, on short and long rows;
+// - the hash of a race picture, every tenth frame, in the first replays' form and in today's,
+//   beside one plain copy of the picture.
 // Run it in the run folder (or with TALVRIN_RUN_DIR set) so that the course and pictures load.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,7 @@
 #include "platform/PixelRows.h"
 #include "race/Colours.h"
 #include "race/Race.h"
+#include "race/RaceJournal.h"
 #include "shell/Globals.h"
 #include "shell/ScreenState.h"
 
@@ -346,3 +349,25 @@ BENCHMARK(BM_PixelRows)
     ->ArgNames({"level", "width", "blend"})
     ->ArgsProduct({{0, 1, 2}, {64, 290}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// Arg 0: the serial hash of the first replays; 1: today's; 2: one copy of the picture, for scale.
+void BM_PictureHash(benchmark::State& state) {
+    Surface picture;
+    picture.create(VIEW_WIDTH, VIEW_HEIGHT);
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = rgb(int(i % 251), int(i % 7), int(i / 4096 % 256));
+    Surface copy;
+    copy.create(VIEW_WIDTH, VIEW_HEIGHT);
+    for (auto _ : state) {
+        if (state.range(0) == 2) {
+            std::memcpy(copy.pixels.data(), picture.pixels.data(),
+                        picture.pixels.size() * sizeof(Colour));
+            benchmark::DoNotOptimize(copy.pixels.data());
+            benchmark::ClobberMemory();
+        } else {
+            benchmark::DoNotOptimize(pictureHash(
+                picture, state.range(0) == 0 ? PictureHashKind::Serial : PictureHashKind::Lanes));
+        }
+    }
+}
+BENCHMARK(BM_PictureHash)->ArgName("kind")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

@@ -26,6 +26,8 @@ void drawCoverage(Surface& dst, int x, int y, int width, int height, const uint8
     int top = std::max(y, 0);
     int right = static_cast<int>(std::min<int64_t>(int64_t{x} + width, dst.width));
     int bottom = static_cast<int>(std::min<int64_t>(int64_t{y} + height, dst.height));
+    if (left < right && top < bottom)
+        noteDrawn(dst, PixelRect{left, top, right - left, bottom - top});
     for (int py = top; py < bottom; ++py) {
         Colour* row = dst.pixels.data() + static_cast<size_t>(py) * dst.width;
         const uint8_t* cover = coverage + static_cast<size_t>(py - y) * stride;

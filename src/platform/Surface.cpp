@@ -92,6 +92,7 @@ void copyRect(Surface& dst, int dx, int dy, int w, int h, const Surface& src, in
     if (!clipTransfer(dst, src, t)) {
         return;
     }
+    noteDrawn(dst, PixelRect{t.dx, t.dy, t.w, t.h});
     if (&dst == &src) {
         forEachRow(dst, src, t, [](Colour* d, const Colour* s, int n) {
             std::memmove(d, s, static_cast<size_t>(n) * sizeof(Colour));
@@ -107,6 +108,7 @@ void copyKeyed(Surface& dst, int dx, int dy, int w, int h, const Surface& src, i
     if (!clipTransfer(dst, src, t)) {
         return;
     }
+    noteDrawn(dst, PixelRect{t.dx, t.dy, t.w, t.h});
     if (overlapsOnOneRow(dst, src, t)) {
         Surface copy;
         copy.create(t.w, t.h);
@@ -123,6 +125,7 @@ void blendConstant(Surface& dst, int dx, int dy, int w, int h, const Surface& sr
     if (!clipTransfer(dst, src, t)) {
         return;
     }
+    noteDrawn(dst, PixelRect{t.dx, t.dy, t.w, t.h});
     if (overlapsOnOneRow(dst, src, t)) {
         Surface copy;
         copy.create(t.w, t.h);
@@ -168,6 +171,7 @@ void drawRectangle(Surface& dst, int left, int top, int right, int bottom, Colou
     if (top > bottom) {
         std::swap(top, bottom);
     }
+    noteDrawn(dst, PixelRect{left, top, right - left, bottom - top});
     int64_t pw = std::max(penWidth, 1);
     // The pen fills the whole box, the brush what is left inside the pen's frame.
     fillBox(dst, left, top, right, bottom, pen);

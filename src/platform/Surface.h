@@ -65,16 +65,31 @@ struct PixelRect {
     int h = 0;
 };
 
+// Where drawing onto a surface went, for one that presents only what moved: while `to` is set,
+// every copy, blend, rectangle and text drawn onto the surface adds its place (clipped to the
+// surface; text as textPlace). A copy of the surface does not take it along.
+struct DrawnPlaces {
+    std::vector<PixelRect>* to = nullptr;
+    DrawnPlaces() = default;
+    DrawnPlaces(const DrawnPlaces&) {}
+    DrawnPlaces& operator=(const DrawnPlaces&) { return *this; }
+};
+
 struct Surface {
     int width = 0;
     int height = 0;
     Pixels pixels;  // row-major, width * height
+    DrawnPlaces drawn;
 
     bool empty() const { return width <= 0 || height <= 0; }
     // A new surface is black, as a freshly created compatible bitmap is.
     void create(int w, int h, Colour fill = 0);
     void release();
 };
+
+inline void noteDrawn(Surface& dst, const PixelRect& place) {
+    if (dst.drawn.to != nullptr) dst.drawn.to->push_back(place);
+}
 
 // Each operation clips to both surfaces; pixels outside either are left untouched.
 void copyRect(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);

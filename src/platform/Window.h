@@ -119,6 +119,10 @@ Surface& beginPaint(WindowHandle window);
 // Before endPaint: since the last paint the picture changed only inside these places. A present
 // may then look at no other pixel; without the call every pixel is looked at.
 void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places);
+// Before endPaint, instead of the damage: the picture is the one of the last paint moved left by
+// dx pixels (0 < dx < its width), except inside these places, which hold the columns that came
+// in at the right. A present may show it by moving what the screen holds, or whole.
+void setPaintScroll(WindowHandle window, int dx, const std::vector<PixelRect>& places);
 void endPaint(WindowHandle window);
 // The window's picture outside a paint (GetDC); releasing it presents what was drawn.
 Surface& acquireWindowSurface(WindowHandle window);

@@ -339,6 +339,7 @@ void Ghost::runFrame(Race& race, Surface& paintSurface) {
     copyRect(layer, bx, by, bx1 - bx, by1 - by, race.backBuffer, bx, by);
     rival.runRivalFrame(paintSurface, noCourse, layer, race.cameraX, race.frameNo,
                         race.rivalLiftHeld, race.rivalBoosting, race.rivalCrashed);
+    noteDrawn(race.backBuffer, PixelRect{bx, by, bx1 - bx, by1 - by});
     // A pixel the replica did not touch blends onto itself unchanged, so only the runs of
     // pixels it drew are blended: the same picture as one blend over the whole part.
     for (int line = by; line < by1; ++line) {

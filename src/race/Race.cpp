@@ -63,6 +63,9 @@ void Race::startRace(int32_t craft) {
     rivalOutNoted = false;
     rivalOutX = 0;
     ownOutX = 0;
+    moveNow = MoveBasis{};
+    moveBefore = MoveBasis{};
+    pictureMove.known = false;
 
     loadCourse();
 
@@ -109,12 +112,16 @@ void Race::runFrame(Surface& paintSurface) {
     ahead.settle();
     ahead.due = false;
     journal.note(frameNo, RaceInput::Frame);
-    if (passStartGate()) return;
+    if (passStartGate()) {
+        pictureMove.known = false;
+        return;
+    }
     const int32_t frameRun = frameNo;
     sendPositionWhenDue();
     advanceHitCooldown();
     if (!composedAhead()) composeCourseView(cameraX);
     ahead.composed = false;
+    beginPictureMove();
     drawItemBoxes(paintSurface);
     checkCollision(paintSurface);
     runRivalStep(paintSurface);
@@ -122,12 +129,14 @@ void Race::runFrame(Surface& paintSurface) {
     ghost.drawLabelOnTop(*this);
     drawDistance(paintSurface);
     drawExplosion();
+    endPictureMove();
     showFrame(paintSurface);
     // The camera moves after the copy, so each frame shows the camera of the step before.
     advanceCamera();
     advanceCounters();
     if (frameRun % HASH_EVERY == 0 && journal.open) {
-        journal.hashes.push_back({frameRun, raceStateHash(*this), pictureHash(paintSurface)});
+        journal.hashes.push_back(
+            {frameRun, raceStateHash(*this), pictureHash(paintSurface, journal.pictureHashKind)});
     }
     ahead.due = true;
 }
@@ -192,6 +201,49 @@ void Race::composeCourseView(int32_t camera) {
     if (camera > COURSE_LENGTH - VIEW_WIDTH) {
         fillColumns(backBuffer, COURSE_LENGTH - camera, VIEW_WIDTH, OUTSIDE_COURSE);
     }
+}
+
+// From here to the end of the frame's drawing, every place drawn onto the back buffer is noted.
+void Race::beginPictureMove() {
+    moveBefore = moveNow;
+    moveNow = MoveBasis{frameNo, cameraX, courseSurface.changes(), false};
+    drawnBefore.swap(drawnNow);
+    drawnNow.clear();
+    // The fills outside the course stay where the window is, not where the course is.
+    if (cameraX < 0) drawnNow.push_back(PixelRect{0, 0, -cameraX, VIEW_HEIGHT});
+    if (cameraX > COURSE_LENGTH - VIEW_WIDTH) {
+        drawnNow.push_back(PixelRect{COURSE_LENGTH - cameraX, 0, VIEW_WIDTH, VIEW_HEIGHT});
+    }
+    backBuffer.drawn.to = &drawnNow;
+}
+
+void Race::endPictureMove() {
+    backBuffer.drawn.to = nullptr;
+    // A pan moves the camera during the frame; the goal's frame ends the flying.
+    moveNow.plain = cameraX == moveNow.camera && !ownGoal &&
+                    localFlyer().raceStatus() != SCREEN_SOLO_ROOM &&
+                    backBuffer.width == VIEW_WIDTH && backBuffer.height == VIEW_HEIGHT;
+    const int64_t dx = int64_t{moveNow.camera} - moveBefore.camera;
+    PictureMove& move = pictureMove;
+    move.places.clear();
+    move.known = moveNow.plain && moveBefore.plain && moveBefore.frame == moveNow.frame - 1 &&
+                 moveBefore.courseChanges == moveNow.courseChanges && dx > 0 && dx < VIEW_WIDTH;
+    move.dx = move.known ? static_cast<int32_t>(dx) : 0;
+    if (!move.known) return;
+    const auto add = [&move](int64_t x, int64_t y, int64_t w, int64_t h) {
+        const int64_t x0 = std::max<int64_t>(x, 0);
+        const int64_t y0 = std::max<int64_t>(y, 0);
+        const int64_t x1 = std::min<int64_t>(x + w, VIEW_WIDTH);
+        const int64_t y1 = std::min<int64_t>(y + h, VIEW_HEIGHT);
+        if (x0 < x1 && y0 < y1) {
+            move.places.push_back(PixelRect{static_cast<int>(x0), static_cast<int>(y0),
+                                            static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
+        }
+    };
+    add(VIEW_WIDTH - dx, 0, dx, VIEW_HEIGHT);
+    for (const PixelRect& r : drawnNow) add(r.x, r.y, r.w, r.h);
+    // What the frame before drew over its course has moved with it.
+    for (const PixelRect& r : drawnBefore) add(int64_t{r.x} - dx, r.y, r.w, r.h);
 }
 
 void Race::drawItemBoxes(Surface& paintSurface) {

@@ -34,6 +34,17 @@ constexpr int32_t GUEST_GOAL_WAIT_MS = 500;
 enum class RaceOutcome : uint8_t { Pending, Win, Lose };
 constexpr uint8_t DISTANCE_ALPHA = 50;
 
+// How a frame's picture came from the picture of the frame before it: that picture moved left by
+// dx pixels, except inside the places, which hold the new columns at the right and wherever
+// anything was drawn over the course in either frame. Not known (the whole picture changed, as
+// far as anyone may rely on) for the first frame, a camera that did not step on or stepped by
+// the whole view, a pan, a crash mark stamped into the course and the goal.
+struct PictureMove {
+    bool known = false;
+    int32_t dx = 0;
+    std::vector<PixelRect> places;
+};
+
 // Rule numbers that a test may change to watch a replay drift from its journal; the game keeps
 // the defaults.
 struct RaceRules {
@@ -113,6 +124,8 @@ public:
     int32_t localCourseX() const;
     // What the race's own messages carry now; the room's fields (craft, ready, map) stay 0.
     SendValues sendValues() const;
+    // How the last frame run moved the picture of the one before.
+    const PictureMove& lastPictureMove() const { return pictureMove; }
 
     void loadCourse();
     void paintBackground(Surface& paintSurface);
@@ -217,4 +230,21 @@ private:
 
     void copyCourseView(int32_t camera);
     void copyBackgroundView(int32_t x0, int32_t x1, int32_t y, int32_t h, int32_t camera);
+    void beginPictureMove();
+    void endPictureMove();
+
+    // What the picture move is worked out from: each frame's camera and course changes when its
+    // course view was composed, and the places drawn over the view in it and in the frame
+    // before.
+    struct MoveBasis {
+        int32_t frame = -2;
+        int32_t camera = 0;
+        uint64_t courseChanges = 0;
+        bool plain = false;
+    };
+    MoveBasis moveNow;
+    MoveBasis moveBefore;
+    std::vector<PixelRect> drawnNow;
+    std::vector<PixelRect> drawnBefore;
+    PictureMove pictureMove;
 };

@@ -1,5 +1,8 @@
 #include "race/RaceJournal.h"
 
+#include <array>
+#include <cstring>
+
 #include "protocol/MessageKinds.h"
 #include "race/Ghost.h"
 #include "race/Race.h"
@@ -47,8 +50,17 @@ void mixCourseUnder(Hasher& h, CourseCanvas& course, int32_t courseX) {
     const int64_t to = int64_t{courseX} + UNDER_AHEAD;
     for (int64_t x = from; x < to; x += UNDER_STEP) {
         if (x < 0 || x >= course.width) continue;
+        // The pixels pixelAt gives, the column's chunk looked up once instead of per pixel.
+        const int32_t column = static_cast<int32_t>(x);
+        const CourseCanvas::Chunk* chunk =
+            column < COURSE_LENGTH ? &course.chunkAt(column) : nullptr;
+        const Colour* pixels =
+            chunk ? chunk->pixels + (column - chunk->index * CHUNK_WIDTH) : nullptr;
         for (int32_t y = 0; y < course.height; y += UNDER_STEP) {
-            h.mix(static_cast<uint64_t>(pixelAt(course, static_cast<int32_t>(x), y)));
+            const Colour c = pixels && y < COURSE_HEIGHT
+                                 ? pixels[static_cast<size_t>(y) * chunk->width]
+                                 : COLOUR_INVALID;
+            h.mix(static_cast<uint64_t>(c));
         }
     }
 }
@@ -114,10 +126,46 @@ uint64_t raceStateHash(Race& race) {
     return h.hash;
 }
 
-uint64_t pictureHash(const Surface& picture) {
+uint64_t pictureHash(const Surface& picture, PictureHashKind kind) {
     Hasher h;
     h.mix(static_cast<uint64_t>(picture.width));
     h.mix(static_cast<uint64_t>(picture.height));
-    for (Colour c : picture.pixels) h.mix(static_cast<uint64_t>(c));
+    const Colour* p = picture.pixels.data();
+    const size_t n = picture.pixels.size();
+    if (kind == PictureHashKind::Serial) {
+        for (size_t i = 0; i < n; ++i) h.mix(static_cast<uint64_t>(p[i]));
+        return h.hash;
+    }
+    // Eight FNV chains over words of two pixels, word k on chain k % 8: their multiplies run side
+    // by side where one chain waits on each. Every step is one-to-one in the word and in the
+    // chain, so a pixel changed anywhere changes its chain's end, and folding the chains in
+    // one after another keeps that. The chains are named one by one so that they stay in
+    // registers. A word is read in one load, as pixel i | pixel i + 1 << 32 on the little-endian
+    // machines both systems run on.
+    const auto word = [p](size_t i) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        return w;
+    };
+    uint64_t c0 = FNV_START, c1 = FNV_START + 1, c2 = FNV_START + 2, c3 = FNV_START + 3,
+             c4 = FNV_START + 4, c5 = FNV_START + 5, c6 = FNV_START + 6, c7 = FNV_START + 7;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        c0 = (c0 ^ word(i)) * FNV_PRIME;
+        c1 = (c1 ^ word(i + 2)) * FNV_PRIME;
+        c2 = (c2 ^ word(i + 4)) * FNV_PRIME;
+        c3 = (c3 ^ word(i + 6)) * FNV_PRIME;
+        c4 = (c4 ^ word(i + 8)) * FNV_PRIME;
+        c5 = (c5 ^ word(i + 10)) * FNV_PRIME;
+        c6 = (c6 ^ word(i + 12)) * FNV_PRIME;
+        c7 = (c7 ^ word(i + 14)) * FNV_PRIME;
+    }
+    // The last words, fewer than eight, go to the first chains; an odd pixel at the end is a
+    // word of its own.
+    std::array<uint64_t, 8> chain = {c0, c1, c2, c3, c4, c5, c6, c7};
+    for (size_t c = 0; i < n; ++c, i += 2) {
+        chain[c] = (chain[c] ^ (i + 1 < n ? word(i) : p[i])) * FNV_PRIME;
+    }
+    for (uint64_t c : chain) h.mix(c);
     return h.hash;
 }

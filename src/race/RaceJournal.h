@@ -26,6 +26,10 @@ enum class RaceInput : uint8_t {
 constexpr uint8_t RACE_INPUT_COUNT = 9;
 
 constexpr int32_t HASH_EVERY = 10;
+
+// How the pictures of a race are hashed. Replays of the first format hold one FNV chain over
+// every pixel; they are played with it so that their pictures are still checked.
+enum class PictureHashKind : uint8_t { Serial, Lanes };
 // A race that goes on for hours stops journaling instead of growing without end; it is not kept.
 constexpr size_t JOURNAL_MOST_ENTRIES = 4000000;
 constexpr size_t JOURNAL_MOST_MESSAGE_BYTES = 8u << 20;
@@ -62,6 +66,7 @@ struct RaceJournal {
     std::vector<JournalEntry> entries;
     std::vector<uint8_t> messageBytes;
     std::vector<FrameHash> hashes;
+    PictureHashKind pictureHashKind = PictureHashKind::Lanes;
     // Between the start of a race and its end; only then are the peer's messages noted.
     bool open = false;
     bool overflowed = false;
@@ -73,6 +78,7 @@ struct RaceJournal {
         entries.clear();
         messageBytes.clear();
         hashes.clear();
+        pictureHashKind = PictureHashKind::Lanes;
         ghostFlew = false;
         ghostRun = BestRun{};
         open = true;
@@ -110,5 +116,6 @@ void applyRaceInput(Race& race, RaceInput input, uintptr_t key);
 // draws and the composed course under the flyers. No text is in it, so every system agrees.
 uint64_t raceStateHash(Race& race);
 
-// A hash of every pixel of a picture, for comparing frames.
-uint64_t pictureHash(const Surface& picture);
+// A hash of every pixel of a picture and of its size, for comparing frames. The same on every
+// system; pictures that differ in one pixel have different hashes.
+uint64_t pictureHash(const Surface& picture, PictureHashKind kind = PictureHashKind::Lanes);

@@ -182,7 +182,7 @@ std::vector<uint8_t> encodeReplay(const Replay& replay) {
     const RaceJournal& j = replay.journal;
     Writer w;
     w.bytes(MAGIC.data(), MAGIC.size());
-    w.u32(REPLAY_VERSION);
+    w.u32(j.pictureHashKind == PictureHashKind::Serial ? REPLAY_OLDEST_VERSION : REPLAY_VERSION);
     w.u32(0);  // the total size, filled in below
     w.text(replay.system.substr(0, REPLAY_LONGEST_SYSTEM));
     w.i32(j.map);
@@ -233,8 +233,9 @@ bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string
     if (!std::equal(MAGIC.begin(), MAGIC.end(), bytes)) return fail(why, "not a replay file");
     Reader lead(bytes + 4, LEAD_BYTES - 4);
     const uint32_t version = lead.u32();
-    if (version != REPLAY_VERSION) {
+    if (version < REPLAY_OLDEST_VERSION || version > REPLAY_VERSION) {
         return fail(why, "format version " + std::to_string(version) + ", this game reads " +
+                             std::to_string(REPLAY_OLDEST_VERSION) + " to " +
                              std::to_string(REPLAY_VERSION));
     }
     const uint32_t total = lead.u32();
@@ -251,6 +252,8 @@ bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string
 
     Replay read;
     RaceJournal& j = read.journal;
+    j.pictureHashKind =
+        version == REPLAY_OLDEST_VERSION ? PictureHashKind::Serial : PictureHashKind::Lanes;
     Reader r(bytes + LEAD_BYTES, size - LEAD_BYTES - TAIL_BYTES);
     if (!r.text(read.system, REPLAY_LONGEST_SYSTEM) || !printable(read.system)) {
         return fail(why, "bad system name");

@@ -14,7 +14,9 @@
 
 #include "race/RaceJournal.h"
 
-constexpr uint32_t REPLAY_VERSION = 1;
+// Version 1 hashed the pictures with one FNV chain; its files are still read and checked.
+constexpr uint32_t REPLAY_VERSION = 2;
+constexpr uint32_t REPLAY_OLDEST_VERSION = 1;
 constexpr size_t REPLAY_MOST_BYTES = 64u << 20;
 constexpr size_t REPLAY_MOST_FILES = 64;
 constexpr size_t REPLAY_LONGEST_NAME = 120;
@@ -36,9 +38,10 @@ struct Replay {
     std::vector<ReplayFile> files;
 };
 
+// The file's version follows how its journal's pictures were hashed.
 std::vector<uint8_t> encodeReplay(const Replay& replay);
-// False, with the reason in `why`, for anything that is not a whole, undamaged replay of this
-// version.
+// False, with the reason in `why`, for anything that is not a whole, undamaged replay of a
+// version this game reads.
 bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string& why);
 
 // The files a race on this course with these crafts loads and whose bytes shape what it does

@@ -60,6 +60,9 @@ public:
     // The host's notice lines and the screen at the last paint.
     int32_t closeLineSeen = 0;
     int32_t screenPainted = -1;
+    // The paint under way showed a race's frame and nothing over it; so did the paint before.
+    bool raceFrameAlone = false;
+    bool raceShownAlone = false;
     // The steps left of what is read after the first picture (finishStartupLoads).
     int32_t startupStepsLeft = 0;
 };

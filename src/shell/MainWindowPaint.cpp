@@ -46,7 +46,9 @@ void paintScreen(Surface& paintSurface) {
             menuScreen.drawTitle(paintSurface);
             break;
         case SCREEN_RACE:
-            playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
+            // The track's name is made only when the track is to start, not every frame.
+            playUnlessLobbyMusic(mainWindow.lobbyMusicOn ? raceTrack(menuScreen.chosenMap())
+                                                         : std::string());
             if (mainWindow.soloRace || !race.atStartGate()) {
                 mainWindow.gateOpenedAt = -1;
             } else if (startGateOverdue()) {
@@ -57,9 +59,14 @@ void paintScreen(Surface& paintSurface) {
                 const int64_t started = frameTraceOn() ? frameTraceClock() : 0;
                 race.runFrame(paintSurface);
                 if (started != 0) traceFrame(race.frameNo, started);
+                mainWindow.raceFrameAlone = true;
             }
-            if (!mainWindow.soloRace && race.atStartGate()) drawStartGate(paintSurface);
+            if (!mainWindow.soloRace && race.atStartGate()) {
+                drawStartGate(paintSurface);
+                mainWindow.raceFrameAlone = false;
+            }
             mainWindow.currentScreen = screenAfterRaceFrame(race.checkEnd(paintSurface));
+            if (mainWindow.currentScreen != SCREEN_RACE) mainWindow.raceFrameAlone = false;
             if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
             if (mainWindow.currentScreen == SCREEN_RESULT) noteRaceEnd();
             // The next frame's course view is composed while the loop waits for its tick.
@@ -112,7 +119,9 @@ void paintScreen(Surface& paintSurface) {
 void paintWindow(WindowHandle window) {
     Surface& paintSurface = beginPaint(window);
     // A held picture stays as it is: nothing is drawn and nothing presented.
+    mainWindow.raceFrameAlone = false;
     if (pictureHeld()) {
+        mainWindow.raceShownAlone = false;
         setPaintDamage(window, {});
         endPaint(window);
         return;
@@ -185,11 +194,18 @@ void paintWindow(WindowHandle window) {
     // Only a frame the menu drew alone lets its next frame restore just the places it drew, and
     // lets the present look only where it changed.
     if (!menuAlone) menuScreen.forgetShownFrame();
+    // A race's frame that follows its frame before, each alone on the window, says how it moved.
+    const bool raceAlone =
+        mainWindow.raceFrameAlone && !covered && !paused && !mainWindow.helpShown && !notice;
+    const bool raceMoved = raceAlone && mainWindow.raceShownAlone && race.lastPictureMove().known;
+    mainWindow.raceShownAlone = raceAlone;
     std::vector<PixelRect> damage;
     if (menuAlone && menuScreen.frameDamage(damage)) {
         setPaintDamage(window, damage);
     } else if (pageAlone && !helpDrew && !pauseDrew) {
         setPaintDamage(window, {});  // the picture shown already
+    } else if (raceMoved) {
+        setPaintScroll(window, race.lastPictureMove().dx, race.lastPictureMove().places);
     }
     endPaint(window);
 }

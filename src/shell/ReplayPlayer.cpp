@@ -70,6 +70,7 @@ bool ReplayPlayer::start(const Replay& kept, std::string& why) {
     race.journal.seed = j.seed;
     race.journal.role = j.role;
     race.journal.netMode = j.netMode;
+    race.journal.pictureHashKind = j.pictureHashKind;
     if (!sameFilesAsLoaded(replay, loadedPaths, why)) {
         finish();
         return false;

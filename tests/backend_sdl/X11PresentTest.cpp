@@ -374,6 +374,116 @@ void destroyFromOutside(unsigned long id) {
     close(other);
 }
 
+// A race's picture is the last one moved left, but for the places it names. Each frame here also
+// holds pixels outside its places that a moved picture would not show (they stand for what the
+// game never draws there): where the window's pixels move on the server, the screen shows the
+// last picture moved and the places; where the window cannot be seen whole it shows the picture
+// whole, lies and all. At 1x, 2x (the server scales) and 2x with bars; a window partly under
+// another falls back to whole pictures, and once it shows whole again moves are right again.
+TEST_F(X11Window, MovedPicturesMoveOnTheServerWhereTheWindowIsSeenWhole) {
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    ASSERT_NE(x11, nullptr);
+    auto createCover = reinterpret_cast<decltype(&::XCreateSimpleWindow)>(
+        SDL_LoadFunction(x11, "XCreateSimpleWindow"));
+    auto mapRaised = reinterpret_cast<decltype(&::XMapRaised)>(SDL_LoadFunction(x11, "XMapRaised"));
+    auto destroyCover =
+        reinterpret_cast<decltype(&::XDestroyWindow)>(SDL_LoadFunction(x11, "XDestroyWindow"));
+    ASSERT_TRUE(createCover != nullptr && mapRaised != nullptr && destroyCover != nullptr);
+    Display* display = info.info.x11.display;
+
+    struct Case {
+        int factor, barX;
+        bool covered;
+    };
+    std::mt19937 random(5);
+    for (const Case& c : {Case{1, 0, false}, Case{2, 0, false}, Case{2, 10, false},
+                          Case{1, 0, true}, Case{2, 0, true}}) {
+        const int w = TEST_WIDTH * c.factor + 2 * c.barX, h = TEST_HEIGHT * c.factor;
+        const std::string what =
+            std::to_string(w) + "x" + std::to_string(h) + (c.covered ? ", partly covered" : "");
+        resize(w, h);
+        auto widened = [&](const Surface& picture) {
+            Surface out;
+            out.create(TEST_WIDTH * c.factor, h);
+            for (int y = 0; y < out.height; ++y)
+                for (int i = 0; i < out.width; ++i)
+                    out.pixels[static_cast<size_t>(y) * out.width + i] =
+                        picture
+                            .pixels[static_cast<size_t>(y / c.factor) * TEST_WIDTH + i / c.factor];
+            return out;
+        };
+        Surface shown;
+        {
+            Surface& picture = beginPaint(window);
+            paintPattern(picture, c.factor + c.barX);
+            shown = picture;
+            endPaint(window);
+        }
+        ASSERT_TRUE(shows(widened(shown), c.barX, 0, w, h)) << what;
+        ::Window cover = 0;
+        for (int frame = 0; frame < 24; ++frame) {
+            // Halfway through, a window goes over the right half of ours, and again away.
+            if (c.covered && frame == 8) {
+                int left = 0, top = 0;
+                SDL_GetWindowPosition(sdlWindow, &left, &top);
+                cover = createCover(display, DefaultRootWindow(display), left + w / 2, top,
+                                    static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0, 0);
+                mapRaised(display, cover);
+                x.sync(display, False);
+                settle();
+                ASSERT_FALSE(sdlbackend::x11SeesWindowWhole(window)) << what;
+            }
+            if (c.covered && frame == 16) {
+                destroyCover(display, cover);
+                x.sync(display, False);
+                settle();
+                ASSERT_TRUE(sdlbackend::x11SeesWindowWhole(window)) << what;
+            }
+            const bool seenWhole = !c.covered || frame < 8 || frame >= 16;
+            const int dx = 1 + static_cast<int>(random() % 9);
+            Surface& picture = beginPaint(window);
+            std::vector<PixelRect> places{PixelRect{TEST_WIDTH - dx, 0, dx, TEST_HEIGHT}};
+            for (int y = 0; y < TEST_HEIGHT; ++y)
+                for (int i = 0; i < TEST_WIDTH; ++i)
+                    picture.pixels[static_cast<size_t>(y) * TEST_WIDTH + i] =
+                        i + dx < TEST_WIDTH
+                            ? shown.pixels[static_cast<size_t>(y) * TEST_WIDTH + i + dx]
+                            : rgb(random() % 256, y * 5, 200);
+            for (int k = 0; k < 3; ++k) {
+                const PixelRect r{static_cast<int>(random() % (TEST_WIDTH - 6)),
+                                  static_cast<int>(random() % (TEST_HEIGHT - 6)), 6, 5};
+                const Colour colour = rgb(random() % 256, random() % 256, frame);
+                for (int y = r.y; y < r.y + r.h; ++y)
+                    for (int i = r.x; i < r.x + r.w; ++i)
+                        picture.pixels[static_cast<size_t>(y) * TEST_WIDTH + i] = colour;
+                places.push_back(r);
+            }
+            Surface moved = picture;
+            // The lie, outside every place.
+            for (int i = 0; i < 4; ++i) {
+                const size_t at = static_cast<size_t>(TEST_HEIGHT - 1) * TEST_WIDTH + i * 3;
+                bool inPlace = false;
+                for (const PixelRect& r : places)
+                    inPlace = inPlace || (i * 3 >= r.x && i * 3 < r.x + r.w &&
+                                          TEST_HEIGHT - 1 >= r.y && TEST_HEIGHT - 1 < r.y + r.h);
+                if (!inPlace) picture.pixels[at] = rgb(255, 255, 255) ^ picture.pixels[at];
+            }
+            setPaintScroll(window, dx, places);
+            const Surface whole = picture;
+            endPaint(window);
+            ASSERT_TRUE(sdlbackend::presentedThroughX11(window)) << what;
+            shown = seenWhole ? moved : whole;
+            if (c.covered && !seenWhole) {
+                // Only the left half can be read back.
+                ASSERT_TRUE(shows(widened(shown), c.barX, 0, c.barX + w / 2, h))
+                    << what << ", frame " << frame;
+            } else {
+                ASSERT_TRUE(shows(widened(shown), c.barX, 0, w, h)) << what << ", frame " << frame;
+            }
+        }
+    }
+}
+
 // The window gets its close, as from its close button, and only it: the main window stays. Still,
 // only the DestroyNotify tells; drawing, the present thread meets the refused puts at once (and
 // must not wait for ever for their completion), before anyone has read the event. Scaled by

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Replays recorded by one process and checked by another: the shell's test program flies a solo
-# race, a race against the ghost and a two-player race from each side (the peer scripted on
-# loopback) and keeps their files; the program, with no display at all, checks each with
-# --check-replay and says 0. A damaged, a foreign and a tampered file, and a file checked beside
-# a changed course, are refused with their reasons and codes.
+# race, a race against the ghost, a two-player race from each side (the peer scripted on
+# loopback) and a solo race kept in the first format, and keeps their files; the program, with
+# no display at all, checks each with --check-replay and says 0. A damaged, a foreign and a
+# tampered file, and a file checked beside a changed course, are refused with their reasons and
+# codes.
 # Usage: replay_check.sh <talvrin> <run folder> <test_shell>
 BIN=$(realpath "$1")
 RUN=$(realpath "$2")
@@ -29,7 +30,7 @@ check() {
     echo "$name: $code: $(grep '^talvrin:' "$WORK/$name.log")"
 }
 
-for race in solo ghost host guest; do
+for race in solo ghost host guest first-format; do
     [ -s "$WORK/made/$race.replay" ] || fail "no replay of the $race race"
     # A path relative to where the program was started.
     check "$race" "made/$race.replay" 0 "hashes match (state and picture)"
@@ -63,7 +64,7 @@ open(f"{work}/tampered.replay", "wb").write(reseal(tampered))
 PY
 check cut cut.replay 2 "cut short"
 check flipped flipped.replay 2 "damaged (checksum)"
-check foreign foreign.replay 2 "format version 7, this game reads 1"
+check foreign foreign.replay 2 "format version 7, this game reads 1 to 2"
 check tampered tampered.replay 1 "frame 30 differs (state)"
 check missing no-such.replay 2 "cannot be read"
 

@@ -106,6 +106,42 @@ TEST_F(Replays, ASoloRaceReadsBackAndPlaysToTheSameHashes) {
     EXPECT_EQ(race.localFlyer().positionX + race.cameraX, endX);
 }
 
+// A file of the first format hashed its pictures with one chain: it still reads, plays, and
+// has its pictures checked with that hash; what it is written back as is what it was.
+TEST_F(Replays, AFileOfTheFirstFormatPlaysWithItsPictures) {
+    passStartGate();
+    race.journal.pictureHashKind = PictureHashKind::Serial;
+    fly(300);
+    race.journal.open = false;
+    const std::vector<uint8_t> bytes = encodeReplay(replayOfJournal(race.journal, systemName()));
+    ASSERT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8),
+              (std::vector<uint8_t>{1, 0, 0, 0}));
+    Replay first;
+    std::string why;
+    ASSERT_TRUE(decodeReplay(bytes.data(), bytes.size(), first, why)) << why;
+    EXPECT_EQ(first.journal.pictureHashKind, PictureHashKind::Serial);
+    EXPECT_EQ(encodeReplay(first), bytes);
+    ASSERT_EQ(first.journal.hashes.size(), 30u);
+
+    Played played = play(first);
+    EXPECT_EQ(played.differentFrame, -1) << played.difference;
+    EXPECT_EQ(played.hashes, 30u);
+
+    // Its pictures are compared: one recorded picture hash changed is found at its frame.
+    Replay changed = first;
+    changed.journal.hashes[12].picture ^= 1;
+    played = play(changed);
+    EXPECT_EQ(played.differentFrame, changed.journal.hashes[12].frame);
+    EXPECT_EQ(played.difference, "picture");
+
+    // Played with today's hash, the same race's states match and its pictures do not.
+    Replay asToday = first;
+    asToday.journal.pictureHashKind = PictureHashKind::Lanes;
+    played = play(asToday);
+    EXPECT_EQ(played.differentFrame, first.journal.hashes[0].frame);
+    EXPECT_EQ(played.difference, "picture");
+}
+
 TEST_F(Replays, AnInputLeftOutOrARuleChangedShowsWhereItFirstActs) {
     passStartGate();
     fly(300);
@@ -300,12 +336,18 @@ TEST_F(DamagedReplays, EachIsRefusedWithItsReason) {
              return b;
          },
          "damaged (checksum)"},
-        {"foreign version",
+        {"a later version",
          [](std::vector<uint8_t> b, size_t) {
-             b[4] = 2;
+             b[4] = 3;
              return b;
          },
-         "format version 2, this game reads 1"},
+         "format version 3, this game reads 1 to 2"},
+        {"version 0",
+         [](std::vector<uint8_t> b, size_t) {
+             b[4] = 0;
+             return b;
+         },
+         "format version 0, this game reads 1 to 2"},
         {"a best run",
          [](std::vector<uint8_t>, size_t) {
              BestRun run;

@@ -88,11 +88,13 @@ protected:
         if (f == 90) send(WMSG_RBUTTONDOWN);
     }
 
-    void flySoloAndLeave(int32_t frames) {
+    // `pictures`: how the race's journal hashes its pictures, and so which format it is kept in.
+    void flySoloAndLeave(int32_t frames, PictureHashKind pictures = PictureHashKind::Lanes) {
         mainWindow.currentScreen = SCREEN_SOLO_ROOM;
         menuScreen.menuPage = MENU_PAGE_ROOM;
         click(ROOM_START_X, ROOM_START_Y);
         ASSERT_EQ(mainWindow.currentScreen, SCREEN_RACE);
+        race.journal.pictureHashKind = pictures;
         for (int32_t i = 0; i < frames; ++i) {
             playerInput(race.frameNo);
             paint();
@@ -160,6 +162,14 @@ TEST_F(ShellReplays, ASoloRaceIsKeptAndPlaysBack) {
     EXPECT_EQ(replay.journal.role, ROLE_NONE);
     EXPECT_FALSE(replay.journal.ghostFlew);
     EXPECT_EQ(replay.journal.hashes.size(), 22u);
+}
+
+// As a game before this one kept it: pictures hashed with one chain, format version 1.
+TEST_F(ShellReplays, AFirstFormatRacePlaysBack) {
+    flySoloAndLeave(120, PictureHashKind::Serial);
+    const Replay replay = checkNewest("first-format");
+    EXPECT_EQ(replay.journal.pictureHashKind, PictureHashKind::Serial);
+    EXPECT_EQ(replay.journal.hashes.size(), 12u);
 }
 
 TEST_F(ShellReplays, ARaceAgainstTheGhostKeepsItsRun) {

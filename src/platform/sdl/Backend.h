@@ -45,5 +45,8 @@ void loadTextFrom(const char* ttfLibrary, const char* fontconfigLibrary);
 bool holdsX11Image(WindowHandle window);
 // Whether the X server scales that image to the window's size (a whole multiple above 1).
 bool x11ServerScales(WindowHandle window);
+// Whether, as the server last told that image, the window can be seen whole: only then may a
+// moved picture move on the server.
+bool x11SeesWindowWhole(WindowHandle window);
 
 }  // namespace sdlbackend

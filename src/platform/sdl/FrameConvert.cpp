@@ -139,6 +139,43 @@ void widenChangedPlaces(const Surface& picture, int factor, uint8_t* out, int pi
     }
 }
 
+bool convertPlaces(const Surface& picture, int factor, uint8_t* out, int pitch, uint32_t format,
+                   const std::vector<PixelRect>& places, std::vector<SDL_Rect>& written) {
+    const bool swap = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    if ((!swap && format != SDL_PIXELFORMAT_XBGR8888 && format != SDL_PIXELFORMAT_ABGR8888) ||
+        factor < 1) {
+        return false;
+    }
+    const size_t width = static_cast<size_t>(picture.width);
+    for (const PixelRect& place : places) {
+        const int x0 = std::max(place.x, 0);
+        const int y0 = std::max(place.y, 0);
+        const int x1 =
+            static_cast<int>(std::min<int64_t>(int64_t{place.x} + place.w, picture.width));
+        const int y1 =
+            static_cast<int>(std::min<int64_t>(int64_t{place.y} + place.h, picture.height));
+        if (x0 >= x1 || y0 >= y1) continue;
+        const size_t n = static_cast<size_t>(x1 - x0);
+        for (int y = y0; y < y1; ++y) {
+            const Colour* from = picture.pixels.data() + width * y + x0;
+            if (factor > 1) {
+                widenRow(from, widenedRow(out, pitch, factor, y) + static_cast<size_t>(x0) * factor,
+                         n, factor, swap);
+                copyToRowsBelow(out, pitch, factor, y, x0 * factor, (x1 - x0) * factor);
+                continue;
+            }
+            auto* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * y) + x0;
+            if (swap) {
+                swapRedBlue(from, to, n);
+            } else {
+                std::memcpy(to, from, n * sizeof(Colour));
+            }
+        }
+        written.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+    return true;
+}
+
 std::vector<SDL_Rect> barsAround(const FitRect& fit, int width, int height) {
     std::vector<SDL_Rect> bars;
     const SDL_Rect all[4] = {

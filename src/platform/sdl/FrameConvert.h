@@ -21,6 +21,12 @@ void streamPicture(const Surface& picture, void* to, int pitch, uint32_t format)
 // format it does not write in place.
 bool convertChangedPlaces(const Surface& picture, uint8_t* out, int pitch, uint32_t format,
                           const std::vector<PixelRect>* damage, std::vector<SDL_Rect>& changed);
+// The places of the picture into a frame buffer whatever it holds (one whose pixels the screen
+// no longer mirrors: they moved there), at factor times their size where factor is above 1 (each
+// pixel a block). The places as written, in the picture's pixels; false for a format it does not
+// write in place.
+bool convertPlaces(const Surface& picture, int factor, uint8_t* out, int pitch, uint32_t format,
+                   const std::vector<PixelRect>& places, std::vector<SDL_Rect>& written);
 // The picture at factor times its size, each pixel a factor x factor block, into rows of 0x00RRGGBB
 // (swap) or of our own order.
 void widenPicture(const Surface& picture, int factor, uint8_t* out, int pitch, bool swap);

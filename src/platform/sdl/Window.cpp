@@ -145,6 +145,10 @@ bool x11ServerScales(WindowHandle window) {
     return holdsX11Image(window) && window->x11->serverScales();
 }
 
+bool x11SeesWindowWhole(WindowHandle window) {
+    return holdsX11Image(window) && window->x11->seenWhole();
+}
+
 bool presentedThroughX11(WindowHandle window) {
     return alive(window) && window->x11 != nullptr && window->shownInPlace &&
            window->shownPixels == window->x11.get();
@@ -289,13 +293,24 @@ void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places) {
     if (!alive(window)) return;
     window->damage = places;
     window->damageKnown = true;
+    window->scrollKnown = false;
+}
+
+void setPaintScroll(WindowHandle window, int dx, const std::vector<PixelRect>& places) {
+    if (!alive(window)) return;
+    window->damage = places;
+    window->damageKnown = false;
+    window->scrollDx = dx;
+    window->scrollKnown = dx > 0 && dx < window->surface.width;
 }
 
 void endPaint(WindowHandle window) {
     if (alive(window)) {
         const bool useDamage = window->damageKnown && window->lastPresentPainted;
-        present(*window, useDamage ? &window->damage : nullptr);
+        const int scroll = window->scrollKnown && window->lastPresentPainted ? window->scrollDx : 0;
+        present(*window, useDamage || scroll != 0 ? &window->damage : nullptr, scroll);
         window->damageKnown = false;
+        window->scrollKnown = false;
         window->lastPresentPainted = true;
         startWhatThePictureDidNotWaitFor();
     }

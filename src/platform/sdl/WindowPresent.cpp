@@ -38,7 +38,7 @@ SDL_Surface* stagingFor(PlatformWindow& window, const SDL_Surface* target) {
 // size or a whole multiple of it scaled by the server or widened by our rows, at any other size
 // scaled smoothly by our rows, into an image of its own each time. False where there is no such
 // image: SDL's frame buffer shows the picture then.
-bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* damage) {
+bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* damage, int scroll) {
     const Surface& picture = window.surface;
     int width = 0;
     int height = 0;
@@ -68,7 +68,7 @@ bool presentThroughX11(PlatformWindow& window, const std::vector<PixelRect>* dam
     }
     window.smooth.reset();
     const bool whole = !(window.shownInPlace && window.shownPixels == window.x11.get());
-    window.x11->show(picture, fit, width, height, whole, damage);
+    window.x11->show(picture, fit, width, height, whole, damage, scroll);
     window.shownInPlace = true;
     window.shownPixels = window.x11.get();
     return true;
@@ -115,7 +115,7 @@ void waitForPictureRead(PlatformWindow& window) {
 // that changed go to the screen, none when nothing did; any other size is scaled into it, smooth
 // by our rows, nearest-neighbour at whole multiples (and smooth in a format not ours) from a copy
 // in the window's format.
-void present(PlatformWindow& window, const std::vector<PixelRect>* damage) {
+void present(PlatformWindow& window, const std::vector<PixelRect>* damage, int scroll) {
     if (!window.alive || window.sdl == nullptr || window.surface.empty() || window.lostOutside ||
         sdlbackend::shutDown()) {
         return;
@@ -124,7 +124,9 @@ void present(PlatformWindow& window, const std::vector<PixelRect>* damage) {
         window.shownInPlace = false;
         return;
     }
-    if (presentThroughX11(window, damage)) return;
+    if (presentThroughX11(window, damage, scroll)) return;
+    // SDL's frame buffer cannot move what the screen holds: a moved picture is looked at whole.
+    if (scroll != 0) damage = nullptr;
     waitForPictureRead(window);
     SDL_Surface* target = SDL_GetWindowSurface(window.sdl);
     if (target == nullptr) {

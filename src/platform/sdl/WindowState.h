@@ -38,6 +38,9 @@ struct PlatformWindow {
     // only if that paint was also the last present (no picture shown outside a paint since).
     std::vector<PixelRect> damage;
     bool damageKnown = false;
+    // Or the picture is the last one moved left by scrollDx, except inside the damage's places.
+    int scrollDx = 0;
+    bool scrollKnown = false;
     bool lastPresentPainted = false;
     // Hidden or minimised: nothing is presented until it shows again, and then all of it.
     bool unseen = false;
@@ -97,6 +100,9 @@ struct WindowState {
     bool gatherDue = true;
     int64_t gatheredMs = 0;
     int64_t lookedMs = 0;
+    // The display's next request number as its queues were last read empty (by a gather or a
+    // look after reading); 0 before that.
+    unsigned long requestAtLastRead = 0;
 };
 
 WindowState& state();
@@ -111,7 +117,10 @@ bool videoWithoutEvents();
 // WindowPresent.cpp
 // The picture may be written: the present thread has read the one handed over.
 void waitForPictureRead(PlatformWindow& window);
-void present(PlatformWindow& window, const std::vector<PixelRect>* damage = nullptr);
+// With scroll, the picture is the last one moved left by that many pixels except inside the
+// damage's places.
+void present(PlatformWindow& window, const std::vector<PixelRect>* damage = nullptr,
+             int scroll = 0);
 
 // WindowEvents.cpp
 void translate(const SDL_Event& event);

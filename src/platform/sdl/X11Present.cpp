@@ -39,6 +39,10 @@ struct Xlib {
     decltype(&::XSetForeground) setForeground = nullptr;
     decltype(&::XFillRectangle) fillRectangle = nullptr;
     decltype(&::XCheckTypedEvent) checkTypedEvent = nullptr;
+    // To move the window's pixels on the server, where it can be seen whole.
+    decltype(&::XCopyArea) copyArea = nullptr;
+    decltype(&::XSelectInput) selectInput = nullptr;
+    decltype(&::XCheckIfEvent) checkIfEvent = nullptr;
     decltype(&::XShmQueryExtension) shmQueryExtension = nullptr;
     decltype(&::XShmGetEventBase) shmGetEventBase = nullptr;
     decltype(&::XShmCreateImage) shmCreateImage = nullptr;
@@ -81,6 +85,8 @@ const Xlib* xlib() {
                    load(x11, "XSetForeground", x.setForeground) &&
                    load(x11, "XFillRectangle", x.fillRectangle) &&
                    load(x11, "XCheckTypedEvent", x.checkTypedEvent) &&
+                   load(x11, "XCopyArea", x.copyArea) && load(x11, "XSelectInput", x.selectInput) &&
+                   load(x11, "XCheckIfEvent", x.checkIfEvent) &&
                    load(xext, "XShmQueryExtension", x.shmQueryExtension) &&
                    load(xext, "XShmGetEventBase", x.shmGetEventBase) &&
                    load(xext, "XShmCreateImage", x.shmCreateImage) &&
@@ -164,6 +170,16 @@ struct X11Present::Connection {
     bool whole = false;
     bool damageKnown = false;
     std::vector<PixelRect> damage;
+    // The picture is the last one moved left by scroll pixels, but inside the damage's places.
+    int scroll = 0;
+    // Whether the window can be seen whole, as the server last told: only then do its pixels
+    // move on the server (a part under another window holds nothing to move).
+    bool unobscured = false;
+    // A move read from a part that could not be seen: what the screen holds is not the picture.
+    bool screenWrong = false;
+    // After pixels moved on the server the image holds only the places put since, not the
+    // picture the screen shows.
+    bool imageBehind = false;
     std::vector<SDL_Rect> places;
     std::thread thread;
     // Pictures without damage that changed nearly everywhere, one after the other (a race's):
@@ -267,6 +283,44 @@ struct X11Present::Connection {
         }
     }
 
+    // What the server said about the window since, in its order: whether it can be seen whole
+    // now, and whether a move read from a part that could not be seen.
+    void noteWindowEvents() {
+        auto ours = [](Display*, XEvent* event, XPointer) -> Bool {
+            return event->type == VisibilityNotify || event->type == GraphicsExpose ||
+                   event->type == NoExpose;
+        };
+        XEvent event;
+        while (x->checkIfEvent(display, &event, ours, nullptr)) {
+            if (event.type == VisibilityNotify) {
+                unobscured = event.xvisibility.state == VisibilityUnobscured;
+            } else if (event.type == GraphicsExpose) {
+                unobscured = false;
+                screenWrong = true;
+            }
+        }
+    }
+
+    bool movesOnServer() const {
+        return scroll > 0 && scroll < picture->width && !whole && unobscured && !screenWrong &&
+               smooth == nullptr && factor >= 1;
+    }
+
+    // The window's picture moves left on the server, and only the places are converted and put:
+    // the image is behind the screen from here on.
+    void showMoved() {
+        const int f = factor;
+        x->copyArea(display, window, window, gc, fit.x + scroll * f, fit.y,
+                    static_cast<unsigned>((picture->width - scroll) * f),
+                    static_cast<unsigned>(picture->height * f), fit.x, fit.y);
+        places.clear();
+        convertPlaces(*picture, serverScales ? 1 : f, reinterpret_cast<uint8_t*>(image->data),
+                      image->bytes_per_line, format, damage, places);
+        for (SDL_Rect& r : places) r = SDL_Rect{r.x * f, r.y * f, r.w * f, r.h * f};
+        imageBehind = true;
+        put();
+    }
+
     // The places of the picture to scale again, in the picture's pixels.
     void smoothPlaces() {
         const bool plain = plainFrame();
@@ -289,6 +343,11 @@ struct X11Present::Connection {
 
     void showHandedOver() {
         serverDone();
+        noteWindowEvents();
+        if (movesOnServer()) {
+            showMoved();
+            return;
+        }
         auto* pixels = reinterpret_cast<uint8_t*>(image->data);
         const int pitch = image->bytes_per_line;
         // Our rows widen the picture where the server does not scale it.
@@ -307,7 +366,7 @@ struct X11Present::Connection {
         }
         const bool plain = plainFrame();
         places.clear();
-        bool inPlace = !whole && !plain;
+        bool inPlace = !whole && !plain && !imageBehind && !screenWrong;
         if (inPlace && widen == 1) {
             inPlace = convertChangedPlaces(*picture, pixels, pitch, format,
                                            damageKnown ? &damage : nullptr, places);
@@ -323,6 +382,8 @@ struct X11Present::Connection {
                 widenPicture(*picture, widen, pixels, pitch, swap);
             }
             places.assign(1, SDL_Rect{0, 0, picture->width, picture->height});
+            imageBehind = false;
+            screenWrong = false;
         }
         // In the image's pixels from here on.
         for (SDL_Rect& r : places)
@@ -450,6 +511,17 @@ std::unique_ptr<X11Present::Connection> connect(const SDL_SysWMinfo& info, const
     connection->attached = true;
     connection->gc = x->createGC(display, connection->window, 0, nullptr);
     if (connection->gc == nullptr) return nullptr;
+    // Whether the window can be seen whole: told from now on when it changes, and found out now
+    // by copying the window onto itself, which changes nothing and comes back with an exposure
+    // for any part that cannot be seen.
+    x->selectInput(display, connection->window, VisibilityChangeMask);
+    connection->unobscured = true;
+    x->copyArea(display, connection->window, connection->window, connection->gc, 0, 0,
+                static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
+                0, 0);
+    x->sync(display, False);
+    connection->noteWindowEvents();
+    connection->screenWrong = false;
     if (serverScales) {
         // A server that refuses any of it (a pixmap format of its own) answers with an error.
         attachFailed = false;
@@ -527,9 +599,9 @@ bool X11Present::showsAt(int pictureWidth, int pictureHeight, const FitRect& fit
 bool X11Present::serverScales() const { return connection_->serverScales; }
 
 void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidth, int clientHeight,
-                      bool whole, const std::vector<PixelRect>* damage) {
+                      bool whole, const std::vector<PixelRect>* damage, int scroll) {
     // Nothing changed since the picture shown: no look, no request, no flush.
-    if (!whole && damage != nullptr && damage->empty()) return;
+    if (!whole && damage != nullptr && damage->empty() && scroll == 0) return;
     Connection& p = *connection_;
     std::unique_lock<std::mutex> hold(p.lock);
     p.changed.wait(hold, [&p] { return !p.handedOver; });
@@ -538,11 +610,13 @@ void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidt
     p.clientWidth = clientWidth;
     p.clientHeight = clientHeight;
     p.whole = whole;
-    p.damageKnown = damage != nullptr;
+    // The places of a move are no damage: where the picture is not moved, it is looked at whole.
+    p.scroll = damage != nullptr ? scroll : 0;
+    p.damageKnown = damage != nullptr && p.scroll == 0;
     if (damage != nullptr) p.damage = *damage;
     // A picture that names its damage (a menu's) changed in few places, shown here at once as
     // the thread would show them: waking the thread costs more, and menus are not in a hurry.
-    if (!whole && damage != nullptr) {
+    if (!whole && p.damageKnown) {
         hold.unlock();
         p.showHandedOver();
         return;
@@ -550,6 +624,15 @@ void X11Present::show(const Surface& picture, const FitRect& fit, int clientWidt
     p.handedOver = true;
     hold.unlock();
     p.changed.notify_all();
+}
+
+bool X11Present::seenWhole() {
+    Connection& p = *connection_;
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&p] { return !p.handedOver; });
+    p.x->sync(p.display, False);
+    p.noteWindowEvents();
+    return p.unobscured;
 }
 
 void X11Present::idle() {
@@ -571,8 +654,9 @@ X11Present::X11Present(std::unique_ptr<Connection> connection)
 X11Present::~X11Present() = default;
 bool X11Present::showsAt(int, int, const FitRect&) const { return false; }
 bool X11Present::serverScales() const { return false; }
-void X11Present::show(const Surface&, const FitRect&, int, int, bool,
-                      const std::vector<PixelRect>*) {}
+bool X11Present::seenWhole() { return false; }
+void X11Present::show(const Surface&, const FitRect&, int, int, bool, const std::vector<PixelRect>*,
+                      int) {}
 void X11Present::idle() {}
 
 #endif

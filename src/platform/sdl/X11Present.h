@@ -34,10 +34,16 @@ public:
 
     // Shows the picture at fit in a client area of the given size: all of it with the bars when
     // whole, else only the pixels that differ from the picture shown last, inside the damage
-    // when there is one. A picture with damage is shown before this returns; any other is handed
-    // to the thread and must stay as it is until idle() returns.
+    // when there is one. With scroll, the picture is the last one moved left by that many
+    // pixels except inside the damage's places: at the picture's size or a whole multiple, in a
+    // window that can be seen whole, the window's pixels move on the server and only the places
+    // are sent; else it is shown as without damage. A picture with damage and no scroll is
+    // shown before this returns; any other is handed to the thread and must stay as it is until
+    // idle() returns.
     void show(const Surface& picture, const FitRect& fit, int clientWidth, int clientHeight,
-              bool whole, const std::vector<PixelRect>* damage);
+              bool whole, const std::vector<PixelRect>* damage, int scroll = 0);
+    // Whether the server last told that the window can be seen whole (for tests).
+    bool seenWhole();
     // Waits until the last picture handed over has been read.
     void idle();
 

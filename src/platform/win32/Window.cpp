@@ -489,6 +489,12 @@ void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places) {
     window->damageKnown = true;
 }
 
+// The present compares the picture with the last one where it may have changed: a move says
+// nothing it could use, so the picture is looked at whole.
+void setPaintScroll(WindowHandle window, int, const std::vector<PixelRect>&) {
+    if (alive(window)) window->damageKnown = false;
+}
+
 void endPaint(WindowHandle window) {
     if (!alive(window) || window->paintDc == nullptr) {
         return;
