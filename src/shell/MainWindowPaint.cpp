@@ -46,7 +46,9 @@ void paintScreen(Surface& paintSurface) {
             menuScreen.drawTitle(paintSurface);
             break;
         case SCREEN_RACE:
-            playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
+            // The track's name is made only when the track is to start, not every frame.
+            playUnlessLobbyMusic(mainWindow.lobbyMusicOn ? raceTrack(menuScreen.chosenMap())
+                                                         : std::string());
             if (mainWindow.soloRace || !race.atStartGate()) {
                 mainWindow.gateOpenedAt = -1;
             } else if (startGateOverdue()) {
