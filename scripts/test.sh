@@ -55,16 +55,17 @@ host_run_dir() {
 }
 
 # The present thread and the race's worker beside the game's thread under ThreadSanitizer,
-# through SDL's X11 driver: the X11 window's cases, the race's frames composed ahead, one solo
-# race and the window destroyed from outside. Only what they
-# run is built, at -O1 with line tables alone.
+# through SDL's X11 driver: the X11 window's cases, the worker's and the race's frames composed
+# ahead, one solo race and the window destroyed from outside. Only what they run is built, at
+# -O1 with line tables alone.
 stage_threads() {
     cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVRIN_TSAN=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-g1 -O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-g1 -O1" \
         -DTALVRIN_BENCH=OFF -DTALVRIN_WERROR=ON "$(host_run_dir)" &&
-        cmake --build "$tsan_build" -j "$jobs" --target talvrin test_backend_sdl test_race &&
+        cmake --build "$tsan_build" -j "$jobs" \
+            --target talvrin test_backend_sdl test_race test_platform &&
         (cd "$tsan_build" && ctest --output-on-failure -j "$ctest_jobs" \
-            -R '^(backend_sdl\.X11Window|race\.AheadView\..*|e2e_solo_race|e2e_window_gone)$')
+            -R '^(backend_sdl\.X11Window|platform\.Worker\..*|race\.AheadView\..*|e2e_solo_race|e2e_window_gone)$')
 }
 
 # Short bounded runs of the libFuzzer targets from their corpora.

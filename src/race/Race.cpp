@@ -165,7 +165,7 @@ void Race::runFrame(Surface& paintSurface) {
     ahead.due = true;
 }
 
-void Race::composeAhead() {
+void Race::composeAhead(int32_t delayUs) {
     if (!ahead.due || ahead.running) return;
     ahead.due = false;
     if (backBuffer.empty()) return;
@@ -179,7 +179,7 @@ void Race::composeAhead() {
             Race& race = *static_cast<Race*>(context);
             race.composeCourseView(race.ahead.cameraX);
         },
-        this);
+        this, delayUs);
 }
 
 // The view composed ahead is the one this frame would compose: same camera, same course, and

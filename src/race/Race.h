@@ -95,11 +95,12 @@ public:
     void buildBuffers(Surface& paintSurface);
     void runFrame(Surface& paintSurface);
     // Between frames: the next frame's course view (the course under the camera as it is now)
-    // is composed into the back buffer on a worker while the caller waits for its tick. The
-    // frame starts from it unless the camera or the course changed meanwhile. Only the race's
-    // own calls may touch the back buffer, the course or the camera meanwhile; anything else
-    // calls settleAhead first.
-    void composeAhead();
+    // is composed into the back buffer on a worker, delayUs from now, while the caller waits for
+    // its tick; the frame composes it itself where the worker has not begun by then. The frame
+    // starts from it unless the camera or the course changed meanwhile. Only the race's own
+    // calls may touch the back buffer, the course or the camera meanwhile; anything else calls
+    // settleAhead first.
+    void composeAhead(int32_t delayUs);
     void settleAhead() { ahead.settle(); }
     int32_t checkEnd(Surface& paintSurface);
     // Both sides of a two-player race come to the same result wherever the messages allow:

@@ -279,65 +279,61 @@ void MenuScreen::drawMeetingPanel() {
     if (roomBackground.empty()) {
         return;
     }
-    std::vector<std::string> lines;
-    std::string news = meetingNote;
+    boxOnto(MEETING_PANEL.left, MEETING_PANEL.top, MEETING_PANEL.right, MEETING_PANEL.bottom,
+            PANEL_EDGE, 2, PANEL_FILL);
+    // What does not fit the panel is left out rather than drawn over the room below it. The
+    // lines go straight to their steps: a frame of an idle room allocates nothing for them.
+    const int32_t lastY = MEETING_PANEL.bottom - 6 - LINE_HEIGHT;
+    int32_t y = MEETING_PANEL.top + 10;
+    int32_t lines = 0;
+    auto line = [&](const char* text, Colour colour) {
+        ++lines;
+        if (y > lastY) return;
+        textOnto(MEETING_PANEL.left + 10, y, text, colour, false, 0);
+        y += LINE_HEIGHT;
+    };
+    auto wrapped = [&](const std::string& text, Colour colour) {
+        for (const std::string& each : wrapWords(text, MEETING_LINE_CHARS)) {
+            line(each.c_str(), colour);
+        }
+    };
+    const std::string* news = &meetingNote;
     Flyer& rival = race.rivalFlyer();
     if (roomKind == ROOM_HOST) {
-        lines.push_back("Hosting on");
-        for (const std::string& line : hostingLines) lines.push_back(line);
-        lines.push_back("");
-        lines.push_back(!rival.isConnected() ? "Waiting for a guest"
-                        : rival.isReady()    ? "Guest is ready"
-                                             : "Guest joined");
+        line("Hosting on", TEXT_LIGHT);
+        for (const std::string& each : hostingLines) line(each.c_str(), TEXT_LIGHT);
+        line("", TEXT_LIGHT);
+        line(!rival.isConnected() ? "Waiting for a guest"
+             : rival.isReady()    ? "Guest is ready"
+                                  : "Guest joined",
+             TEXT_LIGHT);
     } else {
         switch (netGuest.joinState) {
             case JoinState::Connecting:
-                lines = wrapWords(netGuest.joinStatus, MEETING_LINE_CHARS);
+                wrapped(netGuest.joinStatus, TEXT_LIGHT);
                 break;
             case JoinState::Failed:
-                news = netGuest.joinStatus;
+                news = &netGuest.joinStatus;
                 break;
             case JoinState::Connected:
-                lines.push_back("Joined");
-                for (const std::string& line : wrapWords(netGuest.joinTarget, MEETING_LINE_CHARS)) {
-                    lines.push_back(line);
-                }
+                line("Joined", TEXT_LIGHT);
+                wrapped(netGuest.joinTarget, TEXT_LIGHT);
                 if (ownReady && rival.isConnected()) {
-                    lines.push_back("");
-                    for (const std::string& line :
-                         wrapWords("Waiting for the host to start", MEETING_LINE_CHARS)) {
-                        lines.push_back(line);
-                    }
+                    line("", TEXT_LIGHT);
+                    wrapped("Waiting for the host to start", TEXT_LIGHT);
                 }
                 if (!netGuest.saveNotice.empty()) {
-                    lines.push_back("");
-                    for (const std::string& line :
-                         wrapWords(netGuest.saveNotice, MEETING_LINE_CHARS)) {
-                        lines.push_back(line);
-                    }
+                    line("", TEXT_LIGHT);
+                    wrapped(netGuest.saveNotice, TEXT_LIGHT);
                 }
                 break;
             case JoinState::Idle:
                 break;
         }
     }
-    boxOnto(MEETING_PANEL.left, MEETING_PANEL.top, MEETING_PANEL.right, MEETING_PANEL.bottom,
-            PANEL_EDGE, 2, PANEL_FILL);
-    // What does not fit the panel is left out rather than drawn over the room below it.
-    const int32_t lastY = MEETING_PANEL.bottom - 6 - LINE_HEIGHT;
-    int32_t y = MEETING_PANEL.top + 10;
-    for (const std::string& line : lines) {
-        if (y > lastY) break;
-        textOnto(MEETING_PANEL.left + 10, y, line.c_str(), TEXT_LIGHT, false, 0);
-        y += LINE_HEIGHT;
-    }
-    if (!news.empty()) {
-        y += lines.empty() ? 0 : LINE_HEIGHT / 2;
-        for (const std::string& line : wrapWords(news, MEETING_LINE_CHARS)) {
-            if (y > lastY) break;
-            textOnto(MEETING_PANEL.left + 10, y, line.c_str(), TEXT_NEWS, false, 0);
-            y += LINE_HEIGHT;
-        }
+    if (!news->empty()) {
+        y += lines == 0 ? 0 : LINE_HEIGHT / 2;
+        wrapped(*news, TEXT_NEWS);
     }
     // The host's connection-ended notice stays until the next meeting event.
     if (roomKind == ROOM_HOST && !netHost.closedNotice.empty()) {

@@ -24,6 +24,16 @@ Surface silhouetteOf(const Surface& picture, Colour colour) {
     return shape;
 }
 
+// A place named twice would be drawn, compared and sent twice: a step that changed has mostly
+// the place it had, and meets itself.
+bool addPlace(std::vector<PixelRect>& places, const PixelRect& r) {
+    for (const PixelRect& p : places) {
+        if (p.x == r.x && p.y == r.y && p.w == r.w && p.h == r.h) return false;
+    }
+    places.push_back(r);
+    return true;
+}
+
 }  // namespace
 
 void MenuScreen::load() {
@@ -206,8 +216,9 @@ void MenuScreen::presentFrame(Surface& paintSurface) {
                       shown.backgroundLoad == composing.backgroundLoad;
         damage.clear();
         if (damageKnown) {
-            damage = shown.drawn;
-            damage.insert(damage.end(), composing.drawn.begin(), composing.drawn.end());
+            damage.clear();
+            for (const PixelRect& r : shown.drawn) addPlace(damage, r);
+            for (const PixelRect& r : composing.drawn) addPlace(damage, r);
         }
         std::swap(paintSurface.pixels, backBuffer.pixels);
         std::swap(composing, shown);
@@ -245,8 +256,8 @@ bool MenuScreen::changedPlaces(std::vector<PixelRect>& places) const {
     if (steps.size() != shownSteps.size()) return false;
     for (size_t i = 0; i < steps.size(); ++i) {
         if (steps[i] == shownSteps[i]) continue;
-        places.push_back(steps[i].place);
-        places.push_back(shownSteps[i].place);
+        addPlace(places, steps[i].place);
+        addPlace(places, shownSteps[i].place);
     }
     std::vector<bool> met(steps.size(), false);
     for (bool grew = true; grew;) {
@@ -254,8 +265,7 @@ bool MenuScreen::changedPlaces(std::vector<PixelRect>& places) const {
         for (size_t i = 0; i < steps.size(); ++i) {
             if (met[i] || !meetsAny(steps[i].place, places)) continue;
             met[i] = true;
-            places.push_back(steps[i].place);
-            grew = true;
+            grew = addPlace(places, steps[i].place) || grew;
         }
     }
     return !places.empty();

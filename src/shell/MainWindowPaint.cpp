@@ -46,7 +46,9 @@ void paintScreen(Surface& paintSurface) {
             menuScreen.drawTitle(paintSurface);
             break;
         case SCREEN_RACE:
-            playUnlessLobbyMusic(raceTrack(menuScreen.chosenMap()));
+            // The track's name is made only when the track is to start, not every frame.
+            playUnlessLobbyMusic(mainWindow.lobbyMusicOn ? raceTrack(menuScreen.chosenMap())
+                                                         : std::string());
             if (mainWindow.soloRace || !race.atStartGate()) {
                 mainWindow.gateOpenedAt = -1;
             } else if (startGateOverdue()) {
@@ -68,7 +70,7 @@ void paintScreen(Surface& paintSurface) {
             if (mainWindow.currentScreen != SCREEN_RACE) keepRaceReplay(true);
             if (mainWindow.currentScreen == SCREEN_RESULT) noteRaceEnd();
             // The next frame's course view is composed while the loop waits for its tick.
-            if (mainWindow.currentScreen == SCREEN_RACE) race.composeAhead();
+            if (mainWindow.currentScreen == SCREEN_RACE) race.composeAhead(COMPOSE_AHEAD_DELAY_US);
             // The end line of a solo race stays over its last frame for a moment.
             if (mainWindow.soloRace && mainWindow.currentScreen == SCREEN_SOLO_ROOM &&
                 race.ghost.endPauseMs > 0) {

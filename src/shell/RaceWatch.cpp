@@ -81,7 +81,7 @@ void paintWatch(WindowHandle window) {
     bool ended = false;
     if (!w.paused) {
         for (int i = 0; i < (w.fast ? 2 : 1) && !ended; ++i) ended = !w.player.step(paintSurface);
-        if (!ended) race.composeAhead();
+        if (!ended) race.composeAhead(COMPOSE_AHEAD_DELAY_US);
     }
     drawOverlay(paintSurface);
     mainWindow.sound.drawNotice(paintSurface);

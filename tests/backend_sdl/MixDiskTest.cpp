@@ -1,6 +1,7 @@
 // The mixed output as the sound card would get it: SDL's disk audio driver writes every buffer
 // it plays to a file (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE, set by this group's test), here
-// 16-bit stereo at 44100 Hz. A crash over each race track must not clip a single sample.
+// 16-bit stereo at 22050 Hz, the sound files' own rate. A crash over each race track must not
+// clip a single sample.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int FRAME_BYTES = 4;  // two 16-bit channels
-constexpr int RATE = 44100;
+constexpr int RATE = 22050;
 
 // Bytes the driver has written so far: its clock.
 uintmax_t written(const std::string& file) {

@@ -14,6 +14,8 @@ namespace {
 
 using AheadView = RaceTest;
 
+constexpr int32_t TEN_MINUTES_US = 600 * 1000 * 1000;
+
 // What the game may do to a race between two of its frames.
 struct Between {
     const char* what;
@@ -39,7 +41,7 @@ TEST_F(AheadView, FramesShowTheirOwnCameraAndCourse) {
          [](Race& r, Surface&) { stampMark(r, r.cameraX + 300, 120); }},
         {"a crash mark out of view", [](Race& r, Surface&) { stampMark(r, r.cameraX + 5000, 0); }},
         {"buffers built again", [](Race& r, Surface& w) { r.buildBuffers(w); }},
-        {"a second compose without a frame", [](Race& r, Surface&) { r.composeAhead(); }},
+        {"a second compose without a frame", [](Race& r, Surface&) { r.composeAhead(0); }},
         {"a copy of the race",
          [](Race& r, Surface&) {
              Race copy = r;
@@ -66,7 +68,9 @@ TEST_F(AheadView, FramesShowTheirOwnCameraAndCourse) {
                 inFrame.runFrame(inFrameWindow);
                 ASSERT_EQ(raceStateHash(race), raceStateHash(inFrame)) << at;
                 ASSERT_EQ(pictureHash(window), pictureHash(inFrameWindow)) << at;
-                race.composeAhead();
+                // Every other view's time comes long after its frame, which then composes it
+                // itself.
+                race.composeAhead(f % 2 == 0 ? 0 : TEN_MINUTES_US);
                 if (f == 4 || f == 10) {
                     c.change(race, window);
                     c.change(inFrame, inFrameWindow);
@@ -83,7 +87,7 @@ TEST_F(AheadView, TheBackBufferHoldsTheNextViewOnceSettled) {
     passStartGate();
     race.runFrame(window);
     std::fill(race.backBuffer.pixels.begin(), race.backBuffer.pixels.end(), SENTINEL);
-    race.composeAhead();
+    race.composeAhead(0);
     race.settleAhead();
     const Colour* row = race.backBuffer.pixels.data() + 5 * VIEW_WIDTH;
     for (int x = 0; x < VIEW_WIDTH; ++x) {
@@ -93,10 +97,10 @@ TEST_F(AheadView, TheBackBufferHoldsTheNextViewOnceSettled) {
             << "x " << x;
     }
     // A race that ends lets the worker finish first; nothing is composed after it.
-    race.composeAhead();
+    race.composeAhead(0);
     race.releaseResources();
     EXPECT_TRUE(race.backBuffer.empty());
-    race.composeAhead();
+    race.composeAhead(0);
     EXPECT_TRUE(race.backBuffer.empty());
 }
 

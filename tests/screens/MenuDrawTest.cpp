@@ -561,6 +561,15 @@ TEST_F(NetRoomDraw, FramesRestoringWhatWasDrawnMatchWholeFrames) {
         std::vector<PixelRect> damage;
         if (!menu.frameDamage(damage)) return;
         ++framesWithDamage;
+        // Each place once: a place named twice is converted and sent twice.
+        for (size_t i = 0; i < damage.size(); ++i) {
+            for (size_t j = i + 1; j < damage.size(); ++j) {
+                const PixelRect &a = damage[i], &b = damage[j];
+                ASSERT_FALSE(a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h)
+                    << what << ", frame " << frames << ": (" << a.x << ", " << a.y << ", " << a.w
+                    << ", " << a.h << ") named twice";
+            }
+        }
         std::vector<bool> inside(shown.pixels.size(), false);
         for (const PixelRect& r : damage) {
             for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, 600); ++y) {

@@ -30,9 +30,11 @@ struct Mixer {
     decltype(&::Mix_HaltChannel) haltChannel = nullptr;
 };
 
-constexpr int OUTPUT_RATE = 44100;
+// The sound files' own rate (tools/assets): mixed at twice it, every buffer of the music was
+// resampled first, a fifth of an idle room's time. Buffers of 512 frames: 23 ms, as before.
+constexpr int OUTPUT_RATE = 22050;
 constexpr int OUTPUT_CHANNELS = 2;
-constexpr int OUTPUT_CHUNK_BYTES = 1024;
+constexpr int OUTPUT_CHUNK_BYTES = 512;
 
 struct AudioState {
     std::string library = sdlbackend::MIXER_LIBRARY;

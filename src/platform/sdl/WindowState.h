@@ -100,6 +100,9 @@ struct WindowState {
     bool gatherDue = true;
     int64_t gatheredMs = 0;
     int64_t lookedMs = 0;
+    // The display's next request number as its queues were last read empty (by a gather or a
+    // look after reading); 0 before that.
+    unsigned long requestAtLastRead = 0;
 };
 
 WindowState& state();

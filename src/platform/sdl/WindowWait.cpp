@@ -82,6 +82,7 @@ bool takeNext(Message& out, PumpLimits* limits) {
 // From the library SDL has loaded; the program itself does not link Xlib.
 struct XlibQueue {
     decltype(&::XEventsQueued) eventsQueued = nullptr;
+    decltype(&::XNextRequest) nextRequest = nullptr;
 };
 
 const XlibQueue& xlibQueue() {
@@ -90,6 +91,8 @@ const XlibQueue& xlibQueue() {
         if (void* library = SDL_LoadObject("libX11.so.6")) {
             x.eventsQueued = reinterpret_cast<decltype(&::XEventsQueued)>(
                 SDL_LoadFunction(library, "XEventsQueued"));
+            x.nextRequest = reinterpret_cast<decltype(&::XNextRequest)>(
+                SDL_LoadFunction(library, "XNextRequest"));
         }
         return x;
     }();
@@ -125,13 +128,32 @@ bool waitWatchesDisplay() {
            state().display != nullptr;
 }
 
+// The display's next request number, 0 where it is not known.
+unsigned long nextRequest() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    auto* display = static_cast<Display*>(state().display);
+    if (display != nullptr && xlibQueue().nextRequest != nullptr) {
+        return xlibQueue().nextRequest(display);
+    }
+#endif
+    return 0;
+}
+
 // What a wait on the descriptors would not see: events SDL queued itself, and events read from
 // the connection along with a reply (SDL's present syncs, so does its warp), which wait in
-// xcb's queue until Xlib is asked after reading.
+// xcb's queue until Xlib is asked after reading. The connection is read only by such asks, by
+// a gather, and as requests are written or their replies awaited: where no request went out
+// since the queues were last read empty, nothing can wait there, and the look that reads (two
+// system calls, a tenth of an idle frame) is left out.
 bool eventsHeldInside() {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (auto* display = static_cast<Display*>(state().display)) {
+        const unsigned long request = nextRequest();
+        if (request != 0 && request == state().requestAtLastRead) {
+            return xlibQueue().eventsQueued(display, QueuedAlready) > 0;
+        }
+        state().requestAtLastRead = request;
         return xlibQueue().eventsQueued(display, QueuedAfterReading) > 0;
     }
 #endif
@@ -176,7 +198,9 @@ bool nextMessage(Message& out, int64_t deadlineMs, PumpLimits* limits) {
         const int64_t now = nowMs();
         const bool gathering = s.gatherDue || !watched || now - s.lookedMs >= GATHER_WHEN_BUSY_MS;
         if (gathering) {
-            // The wait has just handled the sockets.
+            // The wait has just handled the sockets. Taken before: a request the gather sends
+            // may leave what it reads for the next look.
+            s.requestAtLastRead = nextRequest();
             gatherEvents(!(waited && watched));
             s.gatherDue = false;
             s.gatheredMs = now;

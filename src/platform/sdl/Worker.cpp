@@ -1,5 +1,6 @@
 #include "platform/Worker.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -11,7 +12,10 @@ struct Worker::Thread {
     std::condition_variable done;
     Job job = nullptr;
     void* context = nullptr;
+    std::chrono::steady_clock::time_point due;
+    // Handed over and not begun; begun and not ended.
     bool pending = false;
+    bool running = false;
     bool leaving = false;
     std::thread thread;
 
@@ -19,21 +23,32 @@ struct Worker::Thread {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
             handed.wait(hold, [this] { return pending || leaving; });
-            if (!pending) return;
-            const Job now = job;
-            void* const on = context;
-            hold.unlock();
-            now(on);
-            hold.lock();
-            pending = false;
-            done.notify_all();
+            // The caller may take the job meanwhile (wait), or hand over another with its time.
+            while (pending && !leaving && std::chrono::steady_clock::now() < due) {
+                handed.wait_until(hold, due);
+            }
+            if (leaving) return;
+            if (pending) runTaken(hold);
         }
+    }
+
+    void runTaken(std::unique_lock<std::mutex>& hold) {
+        const Job now = job;
+        void* const on = context;
+        pending = false;
+        running = true;
+        hold.unlock();
+        now(on);
+        hold.lock();
+        running = false;
+        done.notify_all();
     }
 };
 
 Worker::Worker() = default;
 
 Worker::~Worker() {
+    wait();
     if (!thread || !thread->thread.joinable()) return;
     {
         std::lock_guard<std::mutex> hold(thread->lock);
@@ -43,7 +58,7 @@ Worker::~Worker() {
     thread->thread.join();
 }
 
-void Worker::start(Job job, void* context) {
+void Worker::start(Job job, void* context, int32_t delayUs) {
     wait();
     if (!thread) thread = std::make_unique<Thread>();
     Thread& t = *thread;
@@ -59,6 +74,7 @@ void Worker::start(Job job, void* context) {
         std::lock_guard<std::mutex> hold(t.lock);
         t.job = job;
         t.context = context;
+        t.due = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs);
         t.pending = true;
     }
     t.handed.notify_one();
@@ -66,6 +82,13 @@ void Worker::start(Job job, void* context) {
 
 void Worker::wait() {
     if (!thread) return;
-    std::unique_lock<std::mutex> hold(thread->lock);
-    thread->done.wait(hold, [this] { return !thread->pending; });
+    Thread& t = *thread;
+    std::unique_lock<std::mutex> hold(t.lock);
+    if (t.pending) {
+        // Not begun: done here rather than handed back and forth. The thread, waiting for its
+        // time, finds nothing to do and sleeps on.
+        t.runTaken(hold);
+        return;
+    }
+    t.done.wait(hold, [&t] { return !t.running; });
 }

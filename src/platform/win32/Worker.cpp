@@ -3,6 +3,8 @@
 #include <process.h>
 #include <windows.h>
 
+// The system's timers here tick every 15.6 ms unless a program asks for finer ones: a delay
+// shorter than a frame cannot be kept, so jobs run at once.
 struct Worker::Thread {
     SRWLOCK lock = SRWLOCK_INIT;
     CONDITION_VARIABLE handed = CONDITION_VARIABLE_INIT;
@@ -10,6 +12,7 @@ struct Worker::Thread {
     Job job = nullptr;
     void* context = nullptr;
     bool pending = false;
+    bool running = false;
     bool leaving = false;
     HANDLE handle = nullptr;
 
@@ -17,16 +20,23 @@ struct Worker::Thread {
         AcquireSRWLockExclusive(&lock);
         for (;;) {
             while (!pending && !leaving) SleepConditionVariableSRW(&handed, &lock, INFINITE, 0);
-            if (!pending) break;
-            const Job now = job;
-            void* const on = context;
-            ReleaseSRWLockExclusive(&lock);
-            now(on);
-            AcquireSRWLockExclusive(&lock);
-            pending = false;
-            WakeAllConditionVariable(&done);
+            if (leaving) break;
+            runTaken();
         }
         ReleaseSRWLockExclusive(&lock);
+    }
+
+    // With the lock held; it is let go while the job runs.
+    void runTaken() {
+        const Job now = job;
+        void* const on = context;
+        pending = false;
+        running = true;
+        ReleaseSRWLockExclusive(&lock);
+        now(on);
+        AcquireSRWLockExclusive(&lock);
+        running = false;
+        WakeAllConditionVariable(&done);
     }
 
     static unsigned __stdcall entry(void* self) {
@@ -38,6 +48,7 @@ struct Worker::Thread {
 Worker::Worker() = default;
 
 Worker::~Worker() {
+    wait();
     if (!thread || thread->handle == nullptr) return;
     AcquireSRWLockExclusive(&thread->lock);
     thread->leaving = true;
@@ -47,7 +58,7 @@ Worker::~Worker() {
     CloseHandle(thread->handle);
 }
 
-void Worker::start(Job job, void* context) {
+void Worker::start(Job job, void* context, int32_t /*delayUs*/) {
     wait();
     if (!thread) thread = std::make_unique<Thread>();
     Thread& t = *thread;
@@ -70,7 +81,13 @@ void Worker::start(Job job, void* context) {
 
 void Worker::wait() {
     if (!thread) return;
-    AcquireSRWLockExclusive(&thread->lock);
-    while (thread->pending) SleepConditionVariableSRW(&thread->done, &thread->lock, INFINITE, 0);
-    ReleaseSRWLockExclusive(&thread->lock);
+    Thread& t = *thread;
+    AcquireSRWLockExclusive(&t.lock);
+    // Not begun yet: done here rather than waited for.
+    if (t.pending) {
+        t.runTaken();
+    } else {
+        while (t.running) SleepConditionVariableSRW(&t.done, &t.lock, INFINITE, 0);
+    }
+    ReleaseSRWLockExclusive(&t.lock);
 }
