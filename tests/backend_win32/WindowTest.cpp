@@ -342,6 +342,69 @@ TEST(Win32Scaling, WholeMultiplesShowEveryPixelAsABlockAndNamedPlacesAlone) {
     resizeClient(window, 320, 200);
 }
 
+// A race's picture is the last one moved left but for its places; each frame here also holds
+// pixels outside the places that a moved picture would not show. The window's pixels move on the
+// window and only the places are sent: the screen shows the last picture moved and the places,
+// not those pixels. At the picture's size and whole multiples, with bars or not.
+TEST(Win32Scaling, MovedPicturesMoveOnTheWindowAndOnlyThePlacesAreSent) {
+    WindowHandle window = testWindow();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int factor, bar;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{2, 7}}) {
+        const int w = 320 * c.factor + 2 * c.bar, h = 200 * c.factor;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        resizeClient(window, w, h);
+        std::vector<Colour> shown(static_cast<size_t>(320) * 200);
+        uint32_t seed = static_cast<uint32_t>(c.factor * 31 + c.bar);
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<Colour>(seed >> 8 & 0xFFFFFFu);
+        };
+        for (int frame = 0; frame < 4; ++frame) {
+            const int dx = 3 + 2 * frame;
+            const PixelRect place{40 * frame + 20, 9 * frame + 30, 12, 8};
+            invalidateWindow(window);
+            Surface& surface = beginPaint(window);
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    Colour& p = surface.pixels[static_cast<size_t>(y) * 320 + x];
+                    const bool inPlace = x >= place.x && x < place.x + place.w && y >= place.y &&
+                                         y < place.y + place.h;
+                    if (frame == 0) {
+                        p = next();
+                    } else if (x >= 320 - dx || inPlace) {
+                        p = next();
+                    } else {
+                        p = shown[static_cast<size_t>(y) * 320 + x + dx];
+                    }
+                }
+            std::vector<Colour> now(surface.pixels.begin(), surface.pixels.end());
+            if (frame > 0) {
+                // Outside the places: never to be shown.
+                for (int x = 0; x < 8; ++x)
+                    surface.pixels[static_cast<size_t>(190) * 320 + x] ^= 0xFFFFFF;
+                setPaintScroll(window, dx, {PixelRect{320 - dx, 0, dx, 200}, place});
+            }
+            endPaint(window);
+            shown = now;
+            const std::vector<Colour> got = shownPicture(window, w, h);
+            ASSERT_EQ(got.size(), static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int px = (x - c.bar) / c.factor;
+                    const bool bar = x < c.bar || x >= c.bar + 320 * c.factor;
+                    const Colour want =
+                        bar ? rgb(0, 0, 0) : shown[static_cast<size_t>(y / c.factor) * 320 + px];
+                    ASSERT_EQ(got[static_cast<size_t>(y) * w + x], want)
+                        << "frame " << frame << " at " << x << "," << y;
+                }
+        }
+    }
+    resizeClient(window, 320, 200);
+}
+
 TEST(Win32Scaling, F11AndAltEnterAreTheWindowsOwn) {
     WindowHandle window = testWindow();
     win32test::drain();

@@ -29,6 +29,8 @@ struct PlatformWindow {
     // only if that paint was also the last present.
     std::vector<PixelRect> damage;
     bool damageKnown = false;
+    // Or the picture is the last one moved left by scrollDx, except inside the damage's places.
+    int scrollDx = 0;
     bool lastPresentPainted = false;
     PAINTSTRUCT paint{};
     HDC paintDc = nullptr;

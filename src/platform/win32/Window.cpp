@@ -267,12 +267,30 @@ void presentPlaces(PlatformWindow& window, HDC dc, const FitRect& fit,
     }
 }
 
+// The picture's place on the window moves left by dx on the window itself. False where a part
+// of it could not be moved (under another window, where the system keeps no pixels of it): what
+// it could not fill comes back as a region, which holds no more than the columns at the right
+// when all went well.
+bool movedOnWindow(HDC dc, const FitRect& fit, int dx) {
+    RECT area{fit.x, fit.y, fit.x + fit.width, fit.y + fit.height};
+    HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+    if (uncovered == nullptr) return false;
+    const bool moved = ScrollDC(dc, -dx, 0, &area, &area, uncovered, nullptr) != 0;
+    RECT box{};
+    const int kind = GetRgnBox(uncovered, &box);
+    DeleteObject(uncovered);
+    return moved && (kind == NULLREGION ||
+                     (kind == SIMPLEREGION && box.left >= area.right - dx &&
+                      box.right <= area.right && box.top >= area.top && box.bottom <= area.bottom));
+}
+
 // Our pixels are 0x00BBGGRR; a 32-bit DIB wants blue in the low byte, so red and blue swap. At
 // the picture's size or a whole multiple of it it is shown from a DIB section, each pixel a block
 // at a multiple: only the places the game names as changed when the window holds the last
 // picture untouched, the whole picture otherwise. Any other size is StretchDIBits with the
 // system's smooth halftone, always whole.
-void present(PlatformWindow& window, HDC dc, const std::vector<PixelRect>* damage = nullptr) {
+void present(PlatformWindow& window, HDC dc, const std::vector<PixelRect>* damage = nullptr,
+             int scroll = 0) {
     const Surface& surface = window.surface;
     if (dc == nullptr || surface.empty() || !windowShowing(&window)) {
         window.shownInPlace = false;
@@ -289,7 +307,12 @@ void present(PlatformWindow& window, HDC dc, const std::vector<PixelRect>* damag
     if (factor > 0 && shownBitmapFor(window, dc, fit.width, fit.height)) {
         // The copy a smooth present needed.
         std::vector<uint32_t>().swap(window.bgra);
-        if (damage != nullptr && window.shownInPlace) {
+        // A moved picture: the window's pixels move, and only the places are converted (the DIB
+        // is read only where places are converted into it).
+        if (damage != nullptr && window.shownInPlace && scroll > 0 && scroll < surface.width &&
+            movedOnWindow(dc, fit, scroll * factor)) {
+            presentPlaces(window, dc, fit, *damage, factor);
+        } else if (damage != nullptr && window.shownInPlace && scroll == 0) {
             presentPlaces(window, dc, fit, *damage, factor);
         } else {
             fillBars(dc, client, fit);
@@ -487,11 +510,14 @@ void setPaintDamage(WindowHandle window, const std::vector<PixelRect>& places) {
     if (!alive(window)) return;
     window->damage = places;
     window->damageKnown = true;
+    window->scrollDx = 0;
 }
 
-// Nothing here moves what the window shows: a moved picture is presented whole.
-void setPaintScroll(WindowHandle window, int, const std::vector<PixelRect>&) {
-    if (alive(window)) window->damageKnown = false;
+void setPaintScroll(WindowHandle window, int dx, const std::vector<PixelRect>& places) {
+    if (!alive(window)) return;
+    window->damage = places;
+    window->damageKnown = false;
+    window->scrollDx = dx;
 }
 
 void endPaint(WindowHandle window) {
@@ -499,10 +525,12 @@ void endPaint(WindowHandle window) {
         return;
     }
     const bool useDamage = window->damageKnown && window->lastPresentPainted;
-    present(*window, window->paintDc, useDamage ? &window->damage : nullptr);
+    const int scroll = window->lastPresentPainted ? window->scrollDx : 0;
+    present(*window, window->paintDc, useDamage || scroll > 0 ? &window->damage : nullptr, scroll);
     EndPaint(window->hwnd, &window->paint);
     window->paintDc = nullptr;
     window->damageKnown = false;
+    window->scrollDx = 0;
     window->lastPresentPainted = true;
 }
 
