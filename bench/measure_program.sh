@@ -41,8 +41,20 @@ while [ $# -gt 0 ]; do
 done
 if [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
     export TALVRIN_OWN_NETWORK=1
-    exec unshare -rn bash -c 'ip link set lo up 2>/dev/null || true; exec bash "$0" "$@"' \
-        "$0" "$BUILD" --seconds "$SECONDS_EACH" --rounds "$ROUNDS" --cores "$CORE_LIST" \
+    # The script's own X servers keep their socket files in a folder of their own: choosing a
+    # display in this network, they would see the machine's displays as free and take over (and
+    # at their end delete) the socket files that programs of other networks reach them through.
+    # A display given with --display is reached through its socket file, so that folder stays.
+    own=-rn
+    [ -z "$ONE_DISPLAY" ] && unshare -rnm true 2>/dev/null && own=-rnm
+    exec unshare "$own" bash -c 'ip link set lo up 2>/dev/null || true
+        if [ "$1" = -rnm ]; then
+            mkdir -p -m 1777 /tmp/.X11-unix 2>/dev/null
+            mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null ||
+                echo "note: the X socket files of this measure are shared" >&2
+        fi
+        shift; exec bash "$0" "$@"' \
+        "$0" "$own" "$BUILD" --seconds "$SECONDS_EACH" --rounds "$ROUNDS" --cores "$CORE_LIST" \
         --display "$ONE_DISPLAY" --only "$ONLY" --scaled-size "$SCALED_SIZE"
 fi
 [[ $SCALED_SIZE =~ ^[0-9]+x[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
