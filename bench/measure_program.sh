@@ -52,6 +52,10 @@ if [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
             mkdir -p -m 1777 /tmp/.X11-unix 2>/dev/null
             mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null ||
                 echo "note: the X socket files of this measure are shared" >&2
+            # Its servers are then display 0 or so, and write their compiled keymaps as
+            # server-<display>.xkm, which servers of other networks would read as their own.
+            [ ! -d /var/lib/xkb ] || mount -t tmpfs tmpfs /var/lib/xkb 2>/dev/null ||
+                echo "note: the X keymap folder of this measure is shared" >&2
         fi
         shift; exec bash "$0" "$@"' \
         "$0" "$own" "$BUILD" --seconds "$SECONDS_EACH" --rounds "$ROUNDS" --cores "$CORE_LIST" \

@@ -20,6 +20,9 @@ if [ "${E2E_NETWORK:-}" = own ] && [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
     # their own: an Xvfb choosing its display in another network sees the display numbers of
     # this machine's network as free and would take over (and at its end delete) their shared
     # socket files, which the programs of other networks reach their servers through.
+    # So every such server here is display 0 or so; each also writes its compiled keymap as
+    # server-<display>.xkm in /var/lib/xkb, where two at once would read each other's: that
+    # folder is theirs alone too.
     for own_network in -rnm -nm -rn -n; do
         if unshare "$own_network" true 2>/dev/null; then
             export TALVRIN_OWN_NETWORK=1
@@ -27,7 +30,9 @@ if [ "${E2E_NETWORK:-}" = own ] && [ -z "${TALVRIN_OWN_NETWORK:-}" ]; then
                 { echo "FAIL: no loopback in the script'"'"'s own network" >&2; exit 1; }
                 case $1 in *m) mkdir -p -m 1777 /tmp/.X11-unix 2>/dev/null
                     mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null ||
-                    echo "note: the X socket files of this script are shared" >&2 ;; esac
+                    echo "note: the X socket files of this script are shared" >&2
+                    [ ! -d /var/lib/xkb ] || mount -t tmpfs tmpfs /var/lib/xkb 2>/dev/null ||
+                    echo "note: the X keymap folder of this script is shared" >&2 ;; esac
                 shift; exec bash "$0" "$@"' "$0" "$own_network" "$@"
         fi
     done
